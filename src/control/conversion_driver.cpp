@@ -1,0 +1,125 @@
+#include "control/conversion_driver.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "control/run_names.h"
+#include "platform/binary_file.h"
+#include "platform/console.h"
+#include "platform/exit_status.h"
+#include "platform/file_names.h"
+#include "platform/process_end.h"
+#include "reader/staging_file_name.h"
+#include "reader/street_file_reader.h"
+#include "text/text_utils.h"
+#include "writers/address_file_writer.h"
+#include "writers/name_file_writer.h"
+#include "writers/segment_file_writer.h"
+
+namespace {
+
+// One print per text, in this order.
+constexpr const char* kBanner[] = {
+    "\n--- Version 2.0 to 3.0 Street Translator ---",
+    "  \n    (V1.0)",
+    "\n\n    Converts an old single-file street database into the new",
+    "\n    three-file layout: segments (.ST1), addresses (.ST2), names (.ST3).",
+    "\n    Free software under the MIT licence; see the LICENSE file.",
+    "\n    Please report problems in the project's issue tracker,",
+    "\n    with the program's output and, if you can, the street file.",
+    "\n\nThis program will convert a street file compatible with ",
+    "\nToremo Engineering mapping software from an old version",
+    "\n2.0 format into a new street file version 3.0.",
+    "\nRefer to your manual for details.",
+    "\n\nNote: All version 2.0 street addresses found will be assigned to",
+    "\nthe LEFT side of the street. The other side of the street will be",
+    "\ngiven the same address + 1. Check each street and edit as needed.",
+    "\n\nInput street filename: ",
+    "\nExtension .ST will be added automatically.\n ",
+};
+
+constexpr std::size_t kMaxLineLength = kNameFieldSize - 1;
+
+[[noreturn]] void end_run(const char* last_output, int status) {
+  console_print(last_output);
+  delete_file(kStagingFileName);
+  end_process(status);
+}
+
+[[noreturn]] void refuse_long_name() {
+  console_print("\nFile name too long.");
+  end_run("\nbye!", kExitFailure);
+}
+
+// Reads one typed name into field and cuts it before its first ".".
+void read_name(char* field) {
+  const LineRead line = console_read_line(field, kNameFieldSize);
+  if (line.length > kMaxLineLength) {
+    refuse_long_name();
+  }
+  replace_char(field, '.', '\0');
+}
+
+bool find_input_file(char* path) {
+  if (file_exists(path)) {
+    return true;
+  }
+  return match_name_ignoring_case(path) && file_exists(path);
+}
+
+// Refuses an output base name whose new files would overwrite the input.
+void check_input_differs() {
+  for (const char* extension : {".st1", ".st2", ".st3"}) {
+    char path[kNameFieldSize + 4];
+    std::strcpy(path, g_run.output_base_name);
+    std::strcat(path, extension);
+    if (is_same_file(path, g_run.input_file_name)) {
+      end_run("\n* error - input and output files must be different *", kExitFailure);
+    }
+  }
+}
+
+}  // namespace
+
+bool file_exists(const char* path) { return is_readable_regular_file(path); }
+
+int run_conversion() {
+  set_header_texts();
+  for (const char* text : kBanner) {
+    console_print(text);
+  }
+
+  read_name(g_run.input_file_name);
+  if (std::strlen(g_run.input_file_name) > kInputBaseMaxLength) {
+    refuse_long_name();
+  }
+  if (g_run.input_file_name[0] == '\0') {
+    end_run("\nbye!", kExitSuccess);
+  }
+  std::strcat(g_run.input_file_name, ".st");
+  if (!find_input_file(g_run.input_file_name)) {
+    end_run("\nFile not found. \nbye!", kExitFailure);
+  }
+
+  console_print("\nOutput Street filename: (example: CHICAGO) ");
+  console_print("\nExtensions .ST1, .ST2, .ST3 will be added automatically.\n ");
+  read_name(g_run.output_base_name);
+  if (g_run.output_base_name[0] == '\0') {
+    end_run("\nbye!", kExitSuccess);
+  }
+  check_input_differs();
+
+  console_print("\nReading streets...");
+  read_v2_street_file();
+  console_print("\nWriting streets ST1 file...");
+  write_segment_file();
+  console_print("\nWriting streets ST2 file...");
+  write_address_file();
+  console_print("\nWriting streets ST3 file...");
+  write_name_file();
+  console_print("\nComplete.");
+  delete_file(kStagingFileName);
+  console_print("\nbye!");
+  console_flush();
+  return kExitSuccess;
+}

@@ -1,0 +1,257 @@
+#include "platform/binary_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/fault_plan.h"
+
+// The conversion holds at most two files open at a time; two spare handles
+// cover an open made while another end of the program still holds files.
+constexpr int kPoolSize = 4;
+// Large enough that a street file of the largest tables (about 100 KB) is
+// read in two or three calls.
+constexpr std::size_t kBufferSize = 64 * 1024;
+// Transfers of this size or more go straight between the caller and the
+// kernel when no buffered bytes stand in the way.
+constexpr std::size_t kDirectTransfer = 16 * 1024;
+constexpr std::size_t kPathCapacity = 256;
+
+struct BinaryFile {
+  bool in_use = false;
+  int fd = -1;
+  FileMode mode = FileMode::kRead;
+  bool failed = false;          // a write could not be handed on
+  std::int64_t position = 0;    // next byte to read (read mode)
+  std::int64_t buffer_start = 0;  // file offset of buffer[0] (read mode)
+  std::size_t buffer_length = 0;  // valid bytes (read) or pending bytes (write)
+  char path[kPathCapacity] = {};
+  unsigned char buffer[kBufferSize] = {};
+};
+
+namespace {
+
+BinaryFile g_pool[kPoolSize];
+
+bool strikes(FaultOp op, const BinaryFile* file) {
+#ifdef V2TO3_TEST_BUILD
+  return fault_strikes(op, file->path);
+#else
+  (void)op;
+  (void)file;
+  return false;
+#endif
+}
+
+bool write_all(int fd, const unsigned char* data, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(fd, data, length);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    data += n;
+    length -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool flush_pending(BinaryFile* file) {
+  if (file->mode == FileMode::kRead || file->buffer_length == 0) {
+    return !file->failed;
+  }
+  const bool ok = !file->failed && write_all(file->fd, file->buffer, file->buffer_length);
+  file->buffer_length = 0;
+  file->failed = file->failed || !ok;
+  return ok;
+}
+
+// Reads from the kernel at a position until length bytes or the end of the
+// file; answers the bytes read, or -1 when the system reports an error.
+std::int64_t read_at(int fd, unsigned char* destination, std::size_t length, std::int64_t offset) {
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n = ::pread(fd, destination + done, length - done, static_cast<off_t>(offset) +
+                                                                         static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return -1;
+    }
+    if (n == 0) {
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+// Copies into destination what the buffer holds at the current position.
+std::size_t take_from_buffer(BinaryFile* file, unsigned char* destination, std::size_t length) {
+  const std::int64_t end = file->buffer_start + static_cast<std::int64_t>(file->buffer_length);
+  if (file->position < file->buffer_start || file->position >= end) {
+    return 0;
+  }
+  const auto offset = static_cast<std::size_t>(file->position - file->buffer_start);
+  const std::size_t n = std::min(length, file->buffer_length - offset);
+  std::memcpy(destination, file->buffer + offset, n);
+  file->position += static_cast<std::int64_t>(n);
+  return n;
+}
+
+std::size_t read_bytes(BinaryFile* file, unsigned char* destination, std::size_t length) {
+  std::size_t done = take_from_buffer(file, destination, length);
+  while (done < length) {
+    const std::size_t wanted = length - done;
+    if (wanted >= kDirectTransfer) {
+      const std::int64_t n = read_at(file->fd, destination + done, wanted, file->position);
+      if (n <= 0) {
+        break;
+      }
+      file->position += n;
+      done += static_cast<std::size_t>(n);
+      break;  // read_at stops short only at the end of the file
+    }
+    const std::int64_t n = read_at(file->fd, file->buffer, kBufferSize, file->position);
+    if (n <= 0) {
+      file->buffer_length = 0;
+      break;
+    }
+    file->buffer_start = file->position;
+    file->buffer_length = static_cast<std::size_t>(n);
+    done += take_from_buffer(file, destination + done, wanted);
+  }
+  return done;
+}
+
+bool write_bytes(BinaryFile* file, const unsigned char* source, std::size_t length) {
+  if (file->failed) {
+    return false;
+  }
+  if (file->buffer_length + length > kBufferSize && !flush_pending(file)) {
+    return false;
+  }
+  if (file->buffer_length == 0 && length >= kDirectTransfer) {
+    file->failed = !write_all(file->fd, source, length);
+    return !file->failed;
+  }
+  std::memcpy(file->buffer + file->buffer_length, source, length);
+  file->buffer_length += length;
+  return true;
+}
+
+BinaryFile* take_handle() {
+  for (BinaryFile& file : g_pool) {
+    if (!file.in_use) {
+      return &file;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+BinaryFile* open_binary_file(const char* path, FileMode mode) {
+  BinaryFile* file = take_handle();
+  if (file == nullptr || std::strlen(path) >= kPathCapacity) {
+    return nullptr;
+  }
+  std::strcpy(file->path, path);
+  if (strikes(FaultOp::kOpen, file)) {
+    return nullptr;
+  }
+  int flags = O_RDONLY;
+  if (mode == FileMode::kWrite) {
+    flags = O_WRONLY | O_CREAT | O_TRUNC;
+  } else if (mode == FileMode::kAppend) {
+    flags = O_WRONLY | O_CREAT | O_APPEND;
+  }
+  int fd = -1;
+  do {
+    fd = ::open(path, flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    return nullptr;
+  }
+  file->in_use = true;
+  file->fd = fd;
+  file->mode = mode;
+  file->failed = false;
+  file->position = 0;
+  file->buffer_start = 0;
+  file->buffer_length = 0;
+  return file;
+}
+
+std::size_t read_items(BinaryFile* file, void* destination, std::size_t size, std::size_t count) {
+  if (size == 0 || count == 0 || file->mode != FileMode::kRead) {
+    return 0;
+  }
+  if (strikes(FaultOp::kRead, file)) {
+    return 0;
+  }
+  const std::size_t done = read_bytes(file, static_cast<unsigned char*>(destination), size * count);
+  return done / size;
+}
+
+std::size_t write_items(BinaryFile* file, const void* source, std::size_t size, std::size_t count) {
+  if (size == 0 || count == 0 || file->mode == FileMode::kRead) {
+    return 0;
+  }
+  if (strikes(FaultOp::kWrite, file)) {
+    return 0;
+  }
+  return write_bytes(file, static_cast<const unsigned char*>(source), size * count) ? count : 0;
+}
+
+bool seek_from_start(BinaryFile* file, std::int64_t offset) {
+  if (file->mode != FileMode::kRead || offset < 0) {
+    return false;
+  }
+  file->position = offset;
+  return true;
+}
+
+bool seek_to_end(BinaryFile* file) {
+  if (file->mode != FileMode::kRead) {
+    return false;
+  }
+  const off_t end = ::lseek(file->fd, 0, SEEK_END);
+  if (end < 0) {
+    return false;
+  }
+  file->position = static_cast<std::int64_t>(end);
+  return true;
+}
+
+std::int64_t tell_position(const BinaryFile* file) { return file->position; }
+
+bool close_binary_file(BinaryFile* file) {
+  bool ok = flush_pending(file);
+  if (strikes(FaultOp::kClose, file)) {
+    ok = false;
+  }
+  if (::close(file->fd) != 0 && errno != EINTR) {
+    ok = false;
+  }
+  file->in_use = false;
+  file->fd = -1;
+  file->buffer_length = 0;
+  return ok;
+}
+
+void delete_file(const char* path) { ::unlink(path); }
+
+void close_all_binary_files() {
+  for (BinaryFile& file : g_pool) {
+    if (file.in_use) {
+      close_binary_file(&file);
+    }
+  }
+}

@@ -1,0 +1,35 @@
+#include "platform/disk_space.h"
+
+#include <sys/statvfs.h>
+
+namespace {
+#ifdef V2TO3_TEST_BUILD
+DiskSpaceOverride g_override;
+#endif
+}  // namespace
+
+#ifdef V2TO3_TEST_BUILD
+void set_disk_space_override(const DiskSpaceOverride& value) { g_override = value; }
+#endif
+
+bool query_disk_free_bytes(int drive, std::uint64_t* free_bytes) {
+  *free_bytes = 0;
+#ifdef V2TO3_TEST_BUILD
+  if (g_override.active) {
+    if (!g_override.valid_drive) {
+      return false;
+    }
+    *free_bytes = g_override.free_bytes;
+    return true;
+  }
+#endif
+  if (drive != 0) {
+    return false;
+  }
+  struct statvfs info {};
+  if (::statvfs(".", &info) != 0) {
+    return false;
+  }
+  *free_bytes = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+  return true;
+}

@@ -1,0 +1,159 @@
+#include "reader/address_staging.h"
+
+#include <cstring>
+
+#include "platform/binary_file.h"
+#include "platform/disk_space.h"
+#include "platform/little_endian.h"
+#include "text/text_utils.h"
+
+AddressRecordV2 g_current_address = {};
+BinaryFile* g_staging_read = nullptr;
+
+namespace {
+
+constexpr std::size_t kDriveTextSize = 100;
+
+unsigned char g_copy_buffer[kCopyPieceSize];
+
+// Copies the text of a field up to its terminator, at most width - 1
+// characters.
+void take_text(char* destination, const unsigned char* field, std::size_t width) {
+  std::size_t length = 0;
+  while (length + 1 < width && field[length] != 0) {
+    ++length;
+  }
+  std::memcpy(destination, field, length);
+  destination[length] = '\0';
+}
+
+void clean_tag(char* tag) {
+  remove_spaces(tag);
+  if (tag[0] == '\0') {
+    std::strcpy(tag, ".");
+  }
+}
+
+void reset_current_address() {
+  g_current_address.first_address = 0;
+  std::strcpy(g_current_address.tag1, ".");
+  g_current_address.second_address = 0;
+  std::strcpy(g_current_address.tag2, ".");
+  std::strcpy(g_current_address.tag3, ".");
+}
+
+// The copy loop: pieces of kCopyPieceSize bytes from the current position of
+// input to its end. Answers false at the first short read or failed write.
+bool copy_pieces(BinaryFile* input, BinaryFile* staging, std::int64_t size) {
+  std::int64_t position = tell_position(input);
+  for (;;) {
+    const std::int64_t remaining = size > position ? size - position : 0;
+    const std::size_t piece = remaining > static_cast<std::int64_t>(kCopyPieceSize)
+                                  ? kCopyPieceSize
+                                  : static_cast<std::size_t>(remaining);
+    if (piece == 0) {
+      return true;
+    }
+    if (read_items(input, g_copy_buffer, 1, piece) != piece ||
+        write_items(staging, g_copy_buffer, 1, piece) != piece) {
+      return false;
+    }
+    position += static_cast<std::int64_t>(piece);
+  }
+}
+
+}  // namespace
+
+std::int16_t stage_address_records(const char* input_name, std::int32_t address_start,
+                                   const char* staging_name) {
+  if (std::strcmp(input_name, staging_name) == 0) {
+    return 0;
+  }
+  BinaryFile* input = open_binary_file(input_name, FileMode::kRead);
+  BinaryFile* staging = open_binary_file(staging_name, FileMode::kAppend);
+  if (input == nullptr || staging == nullptr) {
+    if (input != nullptr) {
+      close_binary_file(input);
+    }
+    if (staging != nullptr) {
+      close_binary_file(staging);
+    }
+    return 0;
+  }
+
+  const bool sized = seek_to_end(input);
+  const std::int64_t size = tell_position(input);
+  const std::int64_t needed = size - address_start + kFreeSpaceMargin;
+  if (!sized || has_free_space(staging_name, needed) == 0) {
+    close_binary_file(input);
+    close_binary_file(staging);
+    return 0;
+  }
+
+  // A copy that stops short would silently drop address records from the
+  // new address file, so any failure throws the partial copy away.
+  const bool copied = seek_from_start(input, address_start) && copy_pieces(input, staging, size);
+  close_binary_file(input);
+  const bool closed = close_binary_file(staging);
+  if (!copied || !closed) {
+    delete_file(staging_name);
+    return 0;
+  }
+  return 1;
+}
+
+std::int16_t has_free_space(const char* path, std::int64_t needed) {
+  std::uint64_t free_bytes = 0;
+  if (drive_free_bytes(path, &free_bytes) == 0) {
+    return 0;
+  }
+  if (needed < 0) {
+    return 1;
+  }
+  return free_bytes > static_cast<std::uint64_t>(needed) ? 1 : 0;
+}
+
+int drive_number_of(const char* path) {
+  if (count_char(path, ':') == 0 || std::strlen(path) >= kDriveTextSize) {
+    return 0;
+  }
+  char drive[kDriveTextSize];
+  std::strcpy(drive, path);
+  replace_char(drive, ':', '\0');
+  remove_spaces(drive);
+  to_upper_string(drive);
+  if (drive[0] >= 'A' && drive[0] <= 'Z' && drive[1] == '\0') {
+    return drive[0] - 'A' + 1;
+  }
+  return 0;
+}
+
+std::int16_t drive_free_bytes(const char* path, std::uint64_t* free_bytes) {
+  if (!query_disk_free_bytes(drive_number_of(path), free_bytes)) {
+    *free_bytes = 0;
+    return 0;
+  }
+  return 1;
+}
+
+std::int16_t fetch_address_record(std::int16_t index) {
+  reset_current_address();
+  if (g_staging_read == nullptr || index < 0) {
+    return 0;
+  }
+  unsigned char record[kAddressRecordV2Size];
+  const std::int64_t offset = static_cast<std::int64_t>(index) * static_cast<std::int64_t>(kAddressRecordV2Size);
+  if (!seek_from_start(g_staging_read, offset) ||
+      read_items(g_staging_read, record, kAddressRecordV2Size, 1) != 1) {
+    return 0;
+  }
+  g_current_address.first_address = read_le32s(record + 0);
+  take_text(g_current_address.tag1, record + 4, kTag1Size);
+  g_current_address.second_address = read_le32s(record + 7);
+  take_text(g_current_address.tag2, record + 11, kTag2Size);
+  take_text(g_current_address.tag3, record + 14, kTag3Size);
+  clean_tag(g_current_address.tag1);
+  clean_tag(g_current_address.tag2);
+  clean_tag(g_current_address.tag3);
+  return 1;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+// The staging file: the address area of the old street file, copied byte
+// for byte into "v2to3.tmp" in the current directory, and read back one
+// record at a time, by segment index, while the address file is written.
+//
+// AddressRecordV2, 20 bytes, fields back to back, integers little-endian.
+// The second address starts at the odd offset 7, so records are decoded
+// field by field:
+//
+//   OFFSET  SIZE  FIELD
+//        0     4  first_address   signed, one end of the address range
+//        4     3  tag1            text, at most 2 characters
+//        7     4  second_address  signed, the other end of the range
+//       11     3  tag2            text, at most 2 characters
+//       14     6  tag3            text, at most 5 characters
+//
+// Texts end at their terminator; one that fills its field without one is
+// cut a character short of the field. Record i of the staging file starts
+// at byte 20 * i and belongs to segment i.
+
+#include <cstddef>
+#include <cstdint>
+
+struct BinaryFile;
+
+constexpr std::size_t kAddressRecordV2Size = 20;
+constexpr std::size_t kTag1Size = 3;
+constexpr std::size_t kTag2Size = 3;
+constexpr std::size_t kTag3Size = 6;
+static_assert(4 + kTag1Size + 4 + kTag2Size + kTag3Size == kAddressRecordV2Size);
+
+// Pieces of the copy; one buffer of this size serves every piece.
+constexpr std::size_t kCopyPieceSize = 32766;
+// Room asked for on the drive beyond the length of the address area.
+constexpr std::int64_t kFreeSpaceMargin = 5000;
+
+// The decoded fields of the last record fetched. After a fetch no tag is
+// empty or holds whitespace: "." stands for no text.
+struct AddressRecordV2 {
+  std::int32_t first_address;
+  char tag1[kTag1Size];
+  std::int32_t second_address;
+  char tag2[kTag2Size];
+  char tag3[kTag3Size];
+};
+
+extern AddressRecordV2 g_current_address;
+
+// Open on the staging file while the address file is written; the address
+// writer opens and closes it, fetch_address_record only reads through it.
+extern BinaryFile* g_staging_read;
+
+// Copies everything from address_start to the end of the input file onto
+// the end of the staging file, after checking the drive has room for it.
+// Answers 1 after a complete copy, 0 when no copy was made; a copy that
+// fails part way deletes the staging file and answers 0.
+std::int16_t stage_address_records(const char* input_name, std::int32_t address_start,
+                                   const char* staging_name);
+
+// 1 when the drive named by the path has more than needed bytes free.
+std::int16_t has_free_space(const char* path, std::int64_t needed);
+
+// 1 with the free bytes of the drive named by the path, or 0 with free_bytes
+// 0 when the drive is invalid.
+std::int16_t drive_free_bytes(const char* path, std::uint64_t* free_bytes);
+
+// The drive a path names: 1 to 26 for a single letter A to Z before its
+// first colon (blanks and case aside), else 0, the current drive.
+int drive_number_of(const char* path);
+
+// Fills g_current_address from record index of the staging file and answers
+// 1, or answers 0 with the defaults (0, ".", 0, ".", ".") when that record
+// cannot be read whole.
+std::int16_t fetch_address_record(std::int16_t index);

@@ -1,0 +1,157 @@
+#include "reader/street_file_reader.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "control/fatal_io_error.h"
+#include "control/run_names.h"
+#include "platform/binary_file.h"
+#include "platform/console.h"
+#include "platform/exit_status.h"
+#include "platform/little_endian.h"
+#include "platform/process_end.h"
+#include "reader/address_staging.h"
+#include "reader/staging_file_name.h"
+#include "reader/street_tables.h"
+#include "text/text_utils.h"
+
+namespace {
+
+// Eight values: P1, two integers, five more reals. Only P1 is kept; the
+// others must still be there for the parameter line to count as valid.
+constexpr const char* kParameterFormat = "%lf %hd %hd %lf %lf %lf %lf %lf ";
+constexpr int kParameterCount = 8;
+
+// Reads one 100-byte text block; answers the bytes that arrived. The text
+// ends at the first zero byte among them, and never runs past 99 bytes.
+std::size_t read_text_block(BinaryFile* file, char* text) {
+  unsigned char block[kTextBlockSize] = {};
+  const std::size_t arrived = read_items(file, block, 1, kTextBlockSize);
+  const std::size_t limit = arrived < kTextBlockSize ? arrived : kTextBlockSize - 1;
+  std::size_t length = 0;
+  while (length < limit && block[length] != 0) {
+    ++length;
+  }
+  std::memcpy(text, block, length);
+  text[length] = '\0';
+  return arrived;
+}
+
+// A count field is read over the value it holds, so a file that ends inside
+// the field changes only the byte that arrived.
+void read_last_index(BinaryFile* file, std::int16_t* last_index) {
+  unsigned char raw[2];
+  write_le16s(raw, *last_index);
+  read_items(file, raw, 2, 1);
+  *last_index = read_le16s(raw);
+}
+
+std::int16_t count_from(std::int16_t last_index) {
+  return static_cast<std::int16_t>(last_index + 1);
+}
+
+// Loads count records straight into a table; a count outside the table's
+// capacity is refused like a short read.
+void read_table(BinaryFile* file, void* table, std::size_t record_size, std::int16_t count,
+                std::size_t capacity, std::int16_t code) {
+  if (count < 0 || static_cast<std::size_t>(count) > capacity) {
+    fatal_io_error(g_run.input_file_name, code);
+  }
+  if (count == 0) {
+    return;
+  }
+  const auto wanted = static_cast<std::size_t>(count);
+  if (read_items(file, table, record_size, wanted) != wanted) {
+    fatal_io_error(g_run.input_file_name, code);
+  }
+}
+
+[[noreturn]] void refuse_file() {
+  console_print("\nbye!");
+  delete_file(kStagingFileName);
+  end_process(kExitFailure);
+}
+
+void validate_header() {
+  char word[kTextBlockSize];
+  extract_word(g_street.header_text, word, 1, 0);
+  if (std::strcmp(word, "Street") != 0) {
+    console_print("\nThe input file is not a valid street file.");
+    refuse_file();
+  }
+  extract_word(g_street.header_text, word, 4, 0);
+  if (std::strcmp(word, "1.0") != 0 && std::strcmp(word, "2.0") != 0) {
+    console_print("\nThe input file is not a version 1.0 or 2.0 file.");
+    console_print("\n|");
+    console_print(word);
+    console_print("|");
+    refuse_file();
+  }
+}
+
+void read_parameter_line(BinaryFile* file) {
+  char text[kTextBlockSize];
+  if (read_text_block(file, text) < kTextBlockSize) {
+    fatal_io_error(g_run.input_file_name, kReadParameterBlock);
+  }
+  double p1 = 0;
+  double unused[5] = {};
+  short p2 = 0;
+  short p3 = 0;
+  const int converted = std::sscanf(text, kParameterFormat, &p1, &p2, &p3, &unused[0], &unused[1],
+                                    &unused[2], &unused[3], &unused[4]);
+  if (converted != kParameterCount) {
+    fatal_io_error(g_run.input_file_name, kScanParameters);
+  }
+  g_street.P1 = p1;
+}
+
+}  // namespace
+
+std::int16_t read_v2_street_file() {
+  const char* input = g_run.input_file_name;
+  BinaryFile* file = open_binary_file(input, FileMode::kRead);
+  if (file == nullptr) {
+    fatal_io_error(input, kOpenInput);
+  }
+
+  if (read_text_block(file, g_street.header_text) < kTextBlockSize) {
+    fatal_io_error(input, kReadHeaderBlock);
+  }
+  console_print("\n");
+  console_print(g_street.header_text);
+  validate_header();
+
+  read_last_index(file, &g_street.segment_last_index);
+  const std::int16_t segments = count_from(g_street.segment_last_index);
+  console_printf("\nStreet segments: %d", segments);
+  read_table(file, g_street.segments, kSegmentRecordV2Size, segments, kSegmentCapacity,
+             kReadSegments);
+
+  read_last_index(file, &g_street.name_last_index);
+  const std::int16_t names = count_from(g_street.name_last_index);
+  console_printf("\nUnique street names: %d", names);
+  read_table(file, g_street.names, kNameRecordSize, names, kNameCapacity, kReadNames);
+
+  // The title is shown as it stands, carriage return and all, before it is
+  // cut and before a short block is reported.
+  const std::size_t title_bytes = read_text_block(file, g_street.map_title);
+  console_print("\nMap title: ");
+  console_print(g_street.map_title);
+  replace_char(g_street.map_title, '\r', '\0');
+  if (title_bytes < kTextBlockSize) {
+    fatal_io_error(input, kReadTitleBlock);
+  }
+
+  read_parameter_line(file);
+  g_street.address_start = static_cast<std::int32_t>(tell_position(file));
+  close_binary_file(file);
+
+  console_print("\nCreating a temporary file...");
+  delete_file(kStagingFileName);
+  if (stage_address_records(input, g_street.address_start, kStagingFileName) == 0) {
+    console_print("Can't create street temporary file or not enough disk space.");
+    return 0;
+  }
+  return 1;
+}

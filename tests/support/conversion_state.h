@@ -1,0 +1,74 @@
+#pragma once
+
+// In-process runs of the conversion code (its test build): the process-wide
+// state back to what a new process starts with, and one phase run with its
+// console output captured and the process end caught.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "control/run_names.h"
+#include "support/scratch_dir.h"
+#include "platform/binary_file.h"
+#include "platform/console.h"
+#include "platform/disk_space.h"
+#include "platform/fault_plan.h"
+#include "platform/process_end.h"
+#include "reader/address_staging.h"
+#include "reader/street_tables.h"
+#include "writers/address_file_writer.h"
+#include "writers/segment_file_writer.h"
+
+inline void reset_conversion_state() {
+  close_all_binary_files();
+  clear_fault_plan();
+  set_disk_space_override(DiskSpaceOverride{});
+  g_run = RunNames{};
+  set_header_texts();
+  g_street = StreetTables{};
+  g_current_address = AddressRecordV2{};
+  g_staging_read = nullptr;
+  g_st1_header = St1Header{};
+  std::memset(g_address_record, 0, sizeof g_address_record);
+}
+
+struct PhaseOutcome {
+  std::string out;
+  bool ended = false;  // the process end was reached
+  int status = -1;     // its status, when it was
+};
+
+inline PhaseOutcome run_phase(const std::function<void()>& phase) {
+  PhaseOutcome outcome;
+  console_flush();
+  ::testing::internal::CaptureStdout();
+  try {
+    phase();
+  } catch (const ProcessEnd& end) {
+    outcome.ended = true;
+    outcome.status = end.status;
+  }
+  console_flush();
+  outcome.out = ::testing::internal::GetCapturedStdout();
+  return outcome;
+}
+
+// A test in its own scratch folder with the state of a new process.
+class ConversionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_.enter();
+    reset_conversion_state();
+  }
+  void TearDown() override { reset_conversion_state(); }
+
+  void set_names(const char* input, const char* output) {
+    std::strcpy(g_run.input_file_name, input);
+    std::strcpy(g_run.output_base_name, output);
+  }
+
+  ScratchDir dir_;
+};

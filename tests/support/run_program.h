@@ -1,0 +1,15 @@
+#pragma once
+
+// Runs the built translator as a user would: in a given folder, with the
+// typed lines on standard input, capturing both output streams.
+
+#include <string>
+
+struct ProgramRun {
+  std::string out;
+  std::string err;
+  int status = -1;  // exit status; -1 when the program did not exit normally
+};
+
+ProgramRun run_program(const std::string& program, const std::string& folder,
+                       const std::string& input);

@@ -1,0 +1,134 @@
+#include "writers/address_file_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "street_file_builder.h"
+#include "support/conversion_state.h"
+#include "support/expected_bytes.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+class AddressWriterTest : public ConversionTest {
+ protected:
+  void SetUp() override {
+    ConversionTest::SetUp();
+    set_names("in.st", "out");
+  }
+  void stage(int segments, const std::vector<V2Address>& addresses, const Bytes& tail = {}) {
+    g_street.segment_last_index = static_cast<std::int16_t>(segments - 1);
+    Bytes bytes;
+    for (const V2Address& a : addresses) {
+      const Bytes r = encode_v2_address(a);
+      bytes.insert(bytes.end(), r.begin(), r.end());
+    }
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    write_whole_file("v2to3.tmp", bytes);
+  }
+};
+
+ExpectedBytes st2_header() {
+  ExpectedBytes e;
+  e.text("STREET FILE2", 40).text("V3.0", 10).zeros(250);
+  return e;
+}
+
+TEST(SplitAddressRange, LeftGetsTheRangeRightTheRangePlusOne) {
+  const struct {
+    std::int32_t a, b;
+    AddressRangeV3 expected;
+  } cases[] = {
+      {100, 198, {101, 198, 102, 199}},
+      {198, 100, {198, 101, 199, 102}},
+      {150, 150, {150, 150, 151, 151}},
+      {0, 0, {0, 0, 0, 0}},
+      {-1, 0, {0, 0, 0, 0}},
+      {0, 5, {1, 5, 2, 6}},
+      {INT_MAX, INT_MAX, {INT_MAX, INT_MAX, INT_MIN, INT_MIN}},  // wraps, no overflow
+      {INT_MAX - 1, INT_MAX, {INT_MAX, INT_MAX, INT_MIN, INT_MIN}},
+  };
+  for (const auto& c : cases) {
+    const AddressRangeV3 r = split_address_range(c.a, c.b);
+    EXPECT_EQ(r.left_from, c.expected.left_from) << c.a << ".." << c.b;
+    EXPECT_EQ(r.left_to, c.expected.left_to) << c.a << ".." << c.b;
+    EXPECT_EQ(r.right_from, c.expected.right_from) << c.a << ".." << c.b;
+    EXPECT_EQ(r.right_to, c.expected.right_to) << c.a << ".." << c.b;
+  }
+}
+
+TEST_F(AddressWriterTest, RecordsKeepTheStaleBytesOfLongerTexts) {
+  stage(3, {{100, "NW", 198, "XX", "AVE"}, {0, "", 0, "S", "  "}, {7, "E", 3, "", "BLVD"}});
+  write_address_file();
+  ExpectedBytes e = st2_header();
+  e.i32(101).i32(198).i32(102).i32(199).raw("NW\0"s).raw("NW\0"s).raw("AVE\0\0\0"s).raw("AVE\0\0\0"s);
+  // "." over "AVE" leaves the E behind the terminator (a tag1 of two
+  // characters ends in the field's last byte, so tag1 keeps nothing stale).
+  e.i32(0).i32(0).i32(0).i32(0).raw(".\0\0"s).raw(".\0\0"s).raw(".\0E\0\0\0"s).raw(".\0E\0\0\0"s);
+  e.i32(7).i32(4).i32(8).i32(5).raw("E\0\0"s).raw("E\0\0"s).raw("BLVD\0\0"s).raw("BLVD\0\0"s);
+  EXPECT_EQ(read_whole_file("out.st2"), e.bytes);
+}
+
+TEST_F(AddressWriterTest, RecordCountIsTheSmallerOfTableAndStagingFile) {
+  const V2Address a{1, "A", 2, "", "B"};
+  const struct {
+    int segments;
+    int staged;
+    std::size_t extra_bytes;
+    std::size_t records;
+  } cases[] = {
+      {0, 3, 0, 0},    // no segments: the header alone
+      {3, 0, 0, 0},    // empty staging file
+      {5, 2, 0, 2},    // fewer staged records than segments
+      {2, 5, 0, 2},    // surplus staged records are not read
+      {4, 2, 19, 2},   // a partial last record ends the loop
+  };
+  for (const auto& c : cases) {
+    stage(c.segments, std::vector<V2Address>(static_cast<std::size_t>(c.staged), a),
+          Bytes(c.extra_bytes, 'x'));
+    write_address_file();
+    EXPECT_EQ(read_whole_file("out.st2").size(), 300 + 34 * c.records)
+        << c.segments << " segments, " << c.staged << " staged";
+  }
+}
+
+TEST_F(AddressWriterTest, NoStagingFileGivesTheHeaderAlone) {
+  g_street.segment_last_index = 3;
+  write_address_file();
+  EXPECT_EQ(read_whole_file("out.st2"), st2_header().bytes);
+}
+
+TEST_F(AddressWriterTest, FileErrorsEndTheRunWithTheirCodes) {
+  const struct {
+    FaultOp op;
+    int nth;
+    int staged;
+    int code;
+  } cases[] = {
+      {FaultOp::kOpen, 1, 2, 11},  {FaultOp::kWrite, 1, 2, 12}, {FaultOp::kWrite, 2, 2, 13},
+      {FaultOp::kWrite, 3, 2, 13}, {FaultOp::kClose, 1, 0, 12}, {FaultOp::kClose, 1, 2, 13},
+  };
+  for (const auto& c : cases) {
+    stage(2, std::vector<V2Address>(static_cast<std::size_t>(c.staged), V2Address{}));
+    set_fault_plan({.op = c.op, .path = "out.st2", .nth = c.nth});
+    const PhaseOutcome outcome = run_phase([] { write_address_file(); });
+    EXPECT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "\n*** " + std::to_string(c.code) + " Read/Write Error on file: out ***");
+    EXPECT_FALSE(file_present("v2to3.tmp"));
+    EXPECT_EQ(g_staging_read, nullptr);
+  }
+}
+
+TEST_F(AddressWriterTest, RecordsWrittenBeforeAFailureStay) {
+  stage(3, std::vector<V2Address>(3, V2Address{5, "N", 9, "", "ST"}));
+  set_fault_plan({.op = FaultOp::kWrite, .path = "out.st2", .nth = 3});
+  run_phase([] { write_address_file(); });
+  EXPECT_EQ(read_whole_file("out.st2").size(), 300U + 34U);
+}
+
+}  // namespace

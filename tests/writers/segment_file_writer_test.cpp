@@ -1,0 +1,153 @@
+#include "writers/segment_file_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "street_file_builder.h"
+#include "support/conversion_state.h"
+#include "support/expected_bytes.h"
+
+namespace {
+
+class SegmentWriterTest : public ConversionTest {
+ protected:
+  void SetUp() override {
+    ConversionTest::SetUp();
+    set_names("in.st", "out");
+  }
+  void load(const std::vector<V2Segment>& segments) {
+    g_street.segment_last_index = static_cast<std::int16_t>(static_cast<int>(segments.size()) - 1);
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+      const Bytes record = encode_v2_segment(segments[i]);
+      std::memcpy(g_street.segments[i], record.data(), record.size());
+    }
+  }
+  SegmentBounds bounds_of(const std::vector<V2Segment>& segments) {
+    load(segments);
+    g_st1_header.segment_last_index = g_street.segment_last_index;
+    compute_segment_bounds();
+    return g_st1_header.bounds;
+  }
+};
+
+ExpectedBytes st1_header(const std::string& title, int last_index, double p1, int min_x,
+                         int min_y, int max_x, int max_y) {
+  ExpectedBytes e;
+  e.text("STREET FILE1", 25).text("V3.0", 10).text(title, 85);
+  e.i32(0).i32(last_index).real(p1).real(0).real(0).real(0).real(0);
+  e.i16(min_x).i16(min_y).i16(max_x).i16(max_y).zeros(124);
+  return e;
+}
+
+TEST(SegmentFlags, KindIsMappedAndSubkindCarried) {
+  const struct {
+    std::uint16_t attributes;
+    std::uint16_t flags;
+  } cases[] = {
+      {0x0000, 0x0301}, {0x0001, 0x0303}, {0x0002, 0x030B}, {0x0003, 0x030C},
+      {0x000F, 0x030C}, {0x0302, 0x033B}, {0xF0F0, 0x0301}, {0x0A0F, 0x03AC},
+      {0xFFFF, 0x03FC},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(flags_from_attributes(c.attributes), c.flags) << std::hex << c.attributes;
+  }
+}
+
+TEST_F(SegmentWriterTest, Bounds) {
+  struct Case {
+    const char* what;
+    std::vector<V2Segment> segments;
+    SegmentBounds expected;
+  };
+  // V2Segment fields: x1, x2, y1, y2.
+  const Case cases[] = {
+      {"no segments", {}, {0, 0, 0, 0}},
+      {"one segment: the fixed box", {{-5, 5, -5, 5}}, {15000, 15000, 16000, 16000}},
+      {"two segments", {{10, 5, 20, 40}, {-3, 12, 7, 8}}, {-3, 7, 12, 40}},
+      {"signed: -1 is below 0", {{0, 0, 0, 0}, {-1, 0, 0, -1}}, {-1, -1, 0, 0}},
+      {"extremes", {{-32768, 32767, 32767, -32768}, {0, 0, 0, 0}}, {-32768, -32768, 32767, 32767}},
+  };
+  for (const Case& c : cases) {
+    const SegmentBounds b = bounds_of(c.segments);
+    EXPECT_EQ(b.min_x, c.expected.min_x) << c.what;
+    EXPECT_EQ(b.min_y, c.expected.min_y) << c.what;
+    EXPECT_EQ(b.max_x, c.expected.max_x) << c.what;
+    EXPECT_EQ(b.max_y, c.expected.max_y) << c.what;
+  }
+}
+
+TEST(NormalizeBox, SwapsOnlyWhatIsReversed) {
+  std::int16_t min_x = 5, min_y = 1, max_x = 2, max_y = 1;
+  normalize_box(min_x, min_y, max_x, max_y);
+  EXPECT_EQ(min_x, 2);
+  EXPECT_EQ(max_x, 5);
+  EXPECT_EQ(min_y, 1);
+  EXPECT_EQ(max_y, 1);
+}
+
+TEST_F(SegmentWriterTest, WritesHeaderAndRegroupedRecords) {
+  load({{10, 5, 20, 40, 0xBEEF, 0x0302}, {-3, 12, 7, 8, 0x0001, 0xF0F0}});
+  std::strcpy(g_street.map_title, "Springfield");
+  g_street.P1 = 1.5;
+  write_segment_file();
+  ExpectedBytes e = st1_header("Springfield", 1, 1.5, -3, 7, 12, 40);
+  e.i16(10).i16(20).i16(5).i16(40).i16(0xBEEF).i16(0).i16(0x033B);
+  e.i16(-3).i16(7).i16(12).i16(8).i16(0x0001).i16(0).i16(0x0301);
+  EXPECT_EQ(read_whole_file("out.st1"), e.bytes);
+}
+
+TEST_F(SegmentWriterTest, EmptyAndSingleSegmentFiles) {
+  load({});
+  write_segment_file();
+  const Bytes empty = read_whole_file("out.st1");
+  EXPECT_EQ(empty, st1_header("", -1, 0.0, 0, 0, 0, 0).bytes);
+  EXPECT_EQ(empty.at(124), 0xFF);
+
+  load({{1, 2, 3, 4, 0, 0}});
+  write_segment_file();
+  ExpectedBytes e = st1_header("", 0, 0.0, 15000, 15000, 16000, 16000);
+  e.i16(1).i16(3).i16(2).i16(4).i16(0).i16(0).i16(0x0301);
+  EXPECT_EQ(read_whole_file("out.st1"), e.bytes);  // 314 bytes; an existing file is replaced
+}
+
+TEST_F(SegmentWriterTest, TitleFitsItsFieldAndP1TravelsBitForBit) {
+  const std::string title84(84, 'T');
+  for (const std::string& title : {title84, title84 + "CUT OFF HERE"}) {
+    load({});
+    std::strcpy(g_street.map_title, title.c_str());
+    g_street.P1 = -0.0;
+    write_segment_file();
+    const Bytes bytes = read_whole_file("out.st1");
+    EXPECT_EQ(bytes, st1_header(title84, -1, -0.0, 0, 0, 0, 0).bytes);
+    EXPECT_EQ(bytes.at(35 + 84), 0);
+    EXPECT_EQ(bytes.at(135), 0x80);  // the sign bit of -0.0
+  }
+}
+
+TEST_F(SegmentWriterTest, FileErrorsEndTheRunWithTheirCodes) {
+  const struct {
+    FaultOp op;
+    int nth;
+    std::size_t segments;
+    int code;
+  } cases[] = {
+      {FaultOp::kOpen, 1, 2, 8},   {FaultOp::kWrite, 1, 2, 9}, {FaultOp::kWrite, 2, 2, 10},
+      {FaultOp::kWrite, 3, 2, 10}, {FaultOp::kClose, 1, 0, 9}, {FaultOp::kClose, 1, 2, 10},
+  };
+  for (const auto& c : cases) {
+    load(std::vector<V2Segment>(c.segments));
+    write_text_file("v2to3.tmp", "staged");
+    set_fault_plan({.op = c.op, .path = "out.st1", .nth = c.nth});
+    const PhaseOutcome outcome = run_phase([] { write_segment_file(); });
+    EXPECT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "\n*** " + std::to_string(c.code) + " Read/Write Error on file: out ***");
+    EXPECT_FALSE(file_present("v2to3.tmp"));
+  }
+}
+
+}  // namespace
