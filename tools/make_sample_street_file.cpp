@@ -15,10 +15,10 @@ namespace {
 
 constexpr int kAvenues = 6;
 constexpr int kStreets = 5;
-constexpr int kBlock = 400;        // grid units between crossings
+constexpr int kBlock = 400;  // grid units between crossings
 constexpr int kOrigin = 12000;
 
-const char* const kAvenueNames[kAvenues] = {"WASHINGTON", "ADAMS",   "JEFFERSON",
+const char* const kAvenueNames[kAvenues] = {"WASHINGTON", "ADAMS",  "JEFFERSON",
                                             "MADISON",    "MONROE", "JACKSON"};
 const char* const kStreetNames[kStreets] = {"1ST", "2ND", "3RD", "4TH", "5TH"};
 
@@ -65,8 +65,8 @@ V2StreetFile sample() {
     }
   }
   // A footpath through the park: kind 2.
-  f.segments.push_back({kOrigin + 2 * kBlock + 50, kOrigin + 3 * kBlock - 50,
-                        kOrigin + kBlock + 50, kOrigin + 2 * kBlock - 50, 0, 0x0002});
+  f.segments.push_back({kOrigin + 2 * kBlock + 50, kOrigin + 3 * kBlock - 50, kOrigin + kBlock + 50,
+                        kOrigin + 2 * kBlock - 50, 0, 0x0002});
   f.addresses.push_back({0, "", 0, "", "PATH"});
   return f;
 }
@@ -75,7 +75,7 @@ V2StreetFile sample() {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fputs("usage: make_sample_street_file OUTPUT\n", stderr);
+    (void)std::fputs("usage: make_sample_street_file OUTPUT\n", stderr);
     return 2;
   }
   return write_bytes_to_file(argv[1], build_v2_street_file(sample())) ? 0 : 1;

@@ -51,14 +51,13 @@ std::int16_t last_index(const std::optional<std::int16_t>& given, std::size_t si
 Bytes build_v2_street_file(const V2StreetFile& file) {
   Bytes out;
   append_field(out, file.header, 100);
-  append_le16(out, static_cast<std::uint16_t>(last_index(file.segment_last_index,
-                                                         file.segments.size())));
+  append_le16(
+      out, static_cast<std::uint16_t>(last_index(file.segment_last_index, file.segments.size())));
   for (const V2Segment& s : file.segments) {
     const Bytes record = encode_v2_segment(s);
     out.insert(out.end(), record.begin(), record.end());
   }
-  append_le16(out,
-              static_cast<std::uint16_t>(last_index(file.name_last_index, file.names.size())));
+  append_le16(out, static_cast<std::uint16_t>(last_index(file.name_last_index, file.names.size())));
   for (const std::string& name : file.names) {
     append_field(out, name, 30);
   }
@@ -89,6 +88,6 @@ bool write_bytes_to_file(const std::string& path, const Bytes& bytes) {
   if (f == nullptr) {
     return false;
   }
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && ok;
 }

@@ -81,7 +81,9 @@ void check_input_differs() {
 
 }  // namespace
 
-bool file_exists(const char* path) { return is_readable_regular_file(path); }
+bool file_exists(const char* path) {
+  return is_readable_regular_file(path);
+}
 
 int run_conversion() {
   set_header_texts();

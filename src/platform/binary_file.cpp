@@ -14,18 +14,18 @@
 constexpr int kPoolSize = 4;
 // Large enough that a street file of the largest tables (about 100 KB) is
 // read in two or three calls.
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 // Transfers of this size or more go straight between the caller and the
 // kernel when no buffered bytes stand in the way.
-constexpr std::size_t kDirectTransfer = 16 * 1024;
+constexpr std::size_t kDirectTransfer = std::size_t{16} * 1024;
 constexpr std::size_t kPathCapacity = 256;
 
 struct BinaryFile {
   bool in_use = false;
   int fd = -1;
   FileMode mode = FileMode::kRead;
-  bool failed = false;          // a write could not be handed on
-  std::int64_t position = 0;    // next byte to read (read mode)
+  bool failed = false;            // a write could not be handed on
+  std::int64_t position = 0;      // next byte to read (read mode)
   std::int64_t buffer_start = 0;  // file offset of buffer[0] (read mode)
   std::size_t buffer_length = 0;  // valid bytes (read) or pending bytes (write)
   char path[kPathCapacity] = {};
@@ -76,8 +76,8 @@ bool flush_pending(BinaryFile* file) {
 std::int64_t read_at(int fd, unsigned char* destination, std::size_t length, std::int64_t offset) {
   std::size_t done = 0;
   while (done < length) {
-    const ssize_t n = ::pread(fd, destination + done, length - done, static_cast<off_t>(offset) +
-                                                                         static_cast<off_t>(done));
+    const ssize_t n = ::pread(fd, destination + done, length - done,
+                              static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) {
         continue;
@@ -230,7 +230,9 @@ bool seek_to_end(BinaryFile* file) {
   return true;
 }
 
-std::int64_t tell_position(const BinaryFile* file) { return file->position; }
+std::int64_t tell_position(const BinaryFile* file) {
+  return file->position;
+}
 
 bool close_binary_file(BinaryFile* file) {
   bool ok = flush_pending(file);
@@ -246,7 +248,9 @@ bool close_binary_file(BinaryFile* file) {
   return ok;
 }
 
-void delete_file(const char* path) { ::unlink(path); }
+void delete_file(const char* path) {
+  ::unlink(path);
+}
 
 void close_all_binary_files() {
   for (BinaryFile& file : g_pool) {

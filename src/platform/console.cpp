@@ -3,7 +3,11 @@
 #include <cstdarg>
 #include <cstdio>
 
-void console_print(const char* text) { std::fputs(text, stdout); }
+// Console output is not checked: a closed or full standard output cannot be
+// reported anywhere, and the conversion's files are what matters.
+void console_print(const char* text) {
+  (void)std::fputs(text, stdout);
+}
 
 void console_printf(const char* format, ...) {
   std::va_list args;
@@ -12,7 +16,9 @@ void console_printf(const char* format, ...) {
   va_end(args);
 }
 
-void console_flush() { std::fflush(stdout); }
+void console_flush() {
+  (void)std::fflush(stdout);
+}
 
 LineRead console_read_line(char* field, std::size_t capacity) {
   console_flush();

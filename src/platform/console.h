@@ -17,8 +17,8 @@ void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)
 // length are consumed whole; the field keeps the first capacity - 1
 // characters and the terminator.
 struct LineRead {
-  bool got_line = false;    // false at end of input before any character
-  std::size_t length = 0;   // characters of the whole line
+  bool got_line = false;   // false at end of input before any character
+  std::size_t length = 0;  // characters of the whole line
 };
 
 LineRead console_read_line(char* field, std::size_t capacity);

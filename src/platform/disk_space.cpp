@@ -9,7 +9,9 @@ DiskSpaceOverride g_override;
 }  // namespace
 
 #ifdef V2TO3_TEST_BUILD
-void set_disk_space_override(const DiskSpaceOverride& value) { g_override = value; }
+void set_disk_space_override(const DiskSpaceOverride& value) {
+  g_override = value;
+}
 #endif
 
 bool query_disk_free_bytes(int drive, std::uint64_t* free_bytes) {

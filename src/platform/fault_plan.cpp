@@ -16,7 +16,9 @@ void set_fault_plan(const FaultPlan& plan) {
   g_seen = 0;
 }
 
-void clear_fault_plan() { set_fault_plan(FaultPlan{}); }
+void clear_fault_plan() {
+  set_fault_plan(FaultPlan{});
+}
 
 bool fault_strikes(FaultOp op, const char* path) {
   if (g_plan.nth <= 0 || op != g_plan.op) {

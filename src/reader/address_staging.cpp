@@ -142,7 +142,8 @@ std::int16_t fetch_address_record(std::int16_t index) {
     return 0;
   }
   unsigned char record[kAddressRecordV2Size];
-  const std::int64_t offset = static_cast<std::int64_t>(index) * static_cast<std::int64_t>(kAddressRecordV2Size);
+  const std::int64_t offset =
+      static_cast<std::int64_t>(index) * static_cast<std::int64_t>(kAddressRecordV2Size);
   if (!seek_from_start(g_staging_read, offset) ||
       read_items(g_staging_read, record, kAddressRecordV2Size, 1) != 1) {
     return 0;

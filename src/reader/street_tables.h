@@ -51,11 +51,11 @@ struct StreetTables {
   unsigned char segments[kSegmentCapacity][kSegmentRecordV2Size];
   std::int16_t segment_last_index;  // segment count minus one; -1 for none
   unsigned char names[kNameCapacity][kNameRecordSize];
-  std::int16_t name_last_index;     // name count minus one; -1 for none
+  std::int16_t name_last_index;  // name count minus one; -1 for none
   char header_text[kTextBlockSize];
-  char map_title[kTextBlockSize];   // cut at its first carriage return
-  double P1;                        // first value of the parameter line
-  std::int32_t address_start;       // input position of the address area
+  char map_title[kTextBlockSize];  // cut at its first carriage return
+  double P1;                       // first value of the parameter line
+  std::int32_t address_start;      // input position of the address area
 };
 
 extern StreetTables g_street;

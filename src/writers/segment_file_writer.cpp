@@ -25,6 +25,7 @@ void copy_text_field(char* field, std::size_t width, const char* text) {
     length = width - 1;
   }
   std::memcpy(field, text, length);
+  field[length] = '\0';
 }
 
 void fill_header() {

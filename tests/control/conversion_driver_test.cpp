@@ -35,7 +35,9 @@ const std::string kBase97(97, 'b');
 const std::string kBase96(96, 'c');
 
 // Names the case in test output instead of dumping its bytes.
-void PrintTo(const DialogueCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const DialogueCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class EarlyEnds : public ::testing::TestWithParam<DialogueCase> {};
 
@@ -76,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "\nFile not found. \nbye!", 1},
         DialogueCase{"what follows the first dot is dropped", kHasCity, "city.old.x\n\n",
                      kOutputPrompt + "\nbye!", 0},
-        DialogueCase{"a carriage return before the line feed is dropped", kHasCity,
-                     "city\r\n\r\n", kOutputPrompt + "\nbye!", 0},
+        DialogueCase{"a carriage return before the line feed is dropped", kHasCity, "city\r\n\r\n",
+                     kOutputPrompt + "\nbye!", 0},
         DialogueCase{"end of input at the second prompt", kHasCity, "city\n",
                      kOutputPrompt + "\nbye!", 0},
         DialogueCase{"second line begins with a dot", kHasCity, "city\n.st1\n",
@@ -99,8 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                        ASSERT_EQ(::symlink("city.st", dir.file("out.st2").c_str()), 0);
                      },
                      "city\nout\n",
-                     kOutputPrompt + "\n* error - input and output files must be different *",
-                     1},
+                     kOutputPrompt + "\n* error - input and output files must be different *", 1},
         DialogueCase{"a hard link to the input is refused too",
                      [](const ScratchDir& dir) {
                        make_street_file(dir, "city.st");
@@ -108,8 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  0);
                      },
                      "city\nnew.st1\n",
-                     kOutputPrompt + "\n* error - input and output files must be different *",
-                     1}),
+                     kOutputPrompt + "\n* error - input and output files must be different *", 1}),
     [](const ::testing::TestParamInfo<DialogueCase>& param_info) {
       std::string name;
       for (const char ch : std::string(param_info.param.what)) {

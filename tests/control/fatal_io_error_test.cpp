@@ -17,7 +17,8 @@ TEST_F(FatalReportTest, PrintsTheNumberedMessageAndEnds) {
         run_phase([code] { fatal_io_error("chicago", static_cast<std::int16_t>(code)); });
     EXPECT_TRUE(outcome.ended);
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, "\n*** " + std::to_string(code) + " Read/Write Error on file: chicago ***");
+    EXPECT_EQ(outcome.out,
+              "\n*** " + std::to_string(code) + " Read/Write Error on file: chicago ***");
     EXPECT_FALSE(file_present("v2to3.tmp"));
   }
 }

@@ -56,8 +56,22 @@ Bytes golden_st1() {
 Bytes golden_st2() {
   ExpectedBytes e;
   e.text("STREET FILE2", 40).text("V3.0", 10).zeros(250);
-  e.i32(101).i32(198).i32(102).i32(199).raw("N\0\0"s).raw("N\0\0"s).raw("ST\0\0\0\0"s).raw("ST\0\0\0\0"s);
-  e.i32(198).i32(101).i32(199).i32(102).raw("NW\0"s).raw("NW\0"s).raw("AVE\0\0\0"s).raw("AVE\0\0\0"s);
+  e.i32(101)
+      .i32(198)
+      .i32(102)
+      .i32(199)
+      .raw("N\0\0"s)
+      .raw("N\0\0"s)
+      .raw("ST\0\0\0\0"s)
+      .raw("ST\0\0\0\0"s);
+  e.i32(198)
+      .i32(101)
+      .i32(199)
+      .i32(102)
+      .raw("NW\0"s)
+      .raw("NW\0"s)
+      .raw("AVE\0\0\0"s)
+      .raw("AVE\0\0\0"s);
   e.i32(0).i32(0).i32(0).i32(0).raw(".\0\0"s).raw(".\0\0"s).raw(".\0E\0\0\0"s).raw(".\0E\0\0\0"s);
   e.i32(0).i32(0).i32(0).i32(0).raw("S\0\0"s).raw("S\0\0"s).raw("BLVD\0\0"s).raw("BLVD\0\0"s);
   return e.bytes;
@@ -109,8 +123,8 @@ TEST(Conversion, EmptyTablesGiveHeadersAlone) {
   f.title = "Nothing";
   write_whole_file(dir.file("none.st"), build_v2_street_file(f));
   const ProgramRun run = run_program(V2TO3_PROGRAM, dir.path(), "none\nout\n");
-  EXPECT_EQ(run.out, kBanner + kOutputPrompt + reading_lines("0", "0", "Nothing") +
-                         kWritingLines + "\nComplete.\nbye!");
+  EXPECT_EQ(run.out, kBanner + kOutputPrompt + reading_lines("0", "0", "Nothing") + kWritingLines +
+                         "\nComplete.\nbye!");
   EXPECT_EQ(read_whole_file(dir.file("out.st1")).size(), 300U);
   EXPECT_EQ(read_whole_file(dir.file("out.st2")).size(), 300U);
   EXPECT_EQ(read_whole_file(dir.file("out.st3")).size(), 300U);
@@ -133,15 +147,17 @@ TEST(Conversion, WithoutAStagingCopyTheAddressFileIsTheHeaderAlone) {
 struct FileErrorCase {
   const char* what;
   std::string output_name;
-  const char* blocked;    // output file made a folder, or nullptr
-  const char* to_full;    // output file linked to /dev/full, or nullptr
+  const char* blocked;  // output file made a folder, or nullptr
+  const char* to_full;  // output file linked to /dev/full, or nullptr
   bool empty_tables;
   int code;
   std::string name_shown;
 };
 
 // Names the case in test output instead of dumping its bytes.
-void PrintTo(const FileErrorCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const FileErrorCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class FileErrors : public ::testing::TestWithParam<FileErrorCase> {};
 

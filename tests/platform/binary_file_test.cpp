@@ -25,7 +25,7 @@ TEST_F(BinaryFileTest, CountedReadsAnswerWholeItemsAndKeepPartialBytes) {
   ASSERT_NE(f, nullptr);
   unsigned char items[30] = {};
   EXPECT_EQ(read_items(f, items, 10, 3), 2U);  // 25 bytes: two whole items
-  EXPECT_EQ(items[24], 24);                   // the partial third arrived too
+  EXPECT_EQ(items[24], 24);                    // the partial third arrived too
   EXPECT_EQ(tell_position(f), 25);
   EXPECT_EQ(read_items(f, items, 1, 1), 0U);
   EXPECT_TRUE(close_binary_file(f));

@@ -18,8 +18,8 @@ TEST(DriveNumber, OnlyASingleLetterBeforeTheFirstColonNamesADrive) {
     const char* path;
     int drive;
   } cases[] = {
-      {"a:x", 1},   {" b :file", 2}, {"AB:", 0},    {":rest", 0}, {"1:", 0},
-      {"x:y:z", 24}, {"v2to3.tmp", 0}, {"Z:", 26},  {"\tc\r:", 3}, {"", 0},
+      {"a:x", 1},    {" b :file", 2},  {"AB:", 0}, {":rest", 0},  {"1:", 0},
+      {"x:y:z", 24}, {"v2to3.tmp", 0}, {"Z:", 26}, {"\tc\r:", 3}, {"", 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(drive_number_of(c.path), c.drive) << c.path;
@@ -158,9 +158,9 @@ class FetchTest : public ConversionTest {
 
 TEST_F(FetchTest, DecodesFieldByFieldAndCleansTheTags) {
   Bytes records;
-  for (const V2Address& a : {V2Address{-5, "  ", 2147483647, " N ", "N W"},
-                             V2Address{0x01020304, "ABC", -1, "", "LONGER"},
-                             V2Address{7, "E", 8, "\t\r", " AVE "}}) {
+  for (const V2Address& a :
+       {V2Address{-5, "  ", 2147483647, " N ", "N W"},
+        V2Address{0x01020304, "ABC", -1, "", "LONGER"}, V2Address{7, "E", 8, "\t\r", " AVE "}}) {
     const Bytes r = encode_v2_address(a);
     records.insert(records.end(), r.begin(), r.end());
   }
@@ -169,14 +169,14 @@ TEST_F(FetchTest, DecodesFieldByFieldAndCleansTheTags) {
   ASSERT_EQ(fetch_address_record(0), 1);
   EXPECT_EQ(g_current_address.first_address, -5);
   EXPECT_EQ(g_current_address.second_address, 2147483647);  // at the odd offset 7
-  EXPECT_STREQ(g_current_address.tag1, ".");   // two spaces
+  EXPECT_STREQ(g_current_address.tag1, ".");                // two spaces
   EXPECT_STREQ(g_current_address.tag2, "N");
   EXPECT_STREQ(g_current_address.tag3, "NW");
 
   ASSERT_EQ(fetch_address_record(1), 1);
   EXPECT_EQ(g_current_address.first_address, 0x01020304);
   EXPECT_EQ(g_current_address.second_address, -1);
-  EXPECT_STREQ(g_current_address.tag1, "AB");     // no terminator: cut one short
+  EXPECT_STREQ(g_current_address.tag1, "AB");  // no terminator: cut one short
   EXPECT_STREQ(g_current_address.tag2, ".");
   EXPECT_STREQ(g_current_address.tag3, "LONGE");
 

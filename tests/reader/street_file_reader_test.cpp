@@ -82,9 +82,11 @@ TEST_F(ReaderTest, RefusesFilesOfAnotherKind) {
       {"STREET File Version 2.0", "\nThe input file is not a valid street file.\nbye!"},
       {"Streets File Version 2.0", "\nThe input file is not a valid street file.\nbye!"},
       {"", "\nThe input file is not a valid street file.\nbye!"},
-      {"Street File Version 2.00", "\nThe input file is not a version 1.0 or 2.0 file.\n|2.00|\nbye!"},
+      {"Street File Version 2.00",
+       "\nThe input file is not a version 1.0 or 2.0 file.\n|2.00|\nbye!"},
       {"Street File Version", "\nThe input file is not a version 1.0 or 2.0 file.\n||\nbye!"},
-      {"Street File Version 3.0", "\nThe input file is not a version 1.0 or 2.0 file.\n|3.0|\nbye!"},
+      {"Street File Version 3.0",
+       "\nThe input file is not a version 1.0 or 2.0 file.\n|3.0|\nbye!"},
   };
   for (const RefusalCase& c : cases) {
     reset_conversion_state();
@@ -118,9 +120,9 @@ TEST_F(ReaderTest, HeaderWithoutTerminatorIsItsFirst99Bytes) {
 
 struct TruncationCase {
   const char* what;
-  std::size_t keep;           // bytes of the file kept
+  std::size_t keep;  // bytes of the file kept
   int code;
-  std::string last_lines;     // output after the header line
+  std::string last_lines;  // output after the header line
 };
 
 std::string fatal(int code) {
@@ -135,8 +137,7 @@ TEST_F(ReaderTest, TruncatedFilesEndWithTheirCode) {
   const TruncationCase cases[] = {
       {"empty file", 0, 2, ""},
       {"inside the header block", 99, 2, ""},
-      {"right after the header: the count stays 0", at.segment_count, 3,
-       "\nStreet segments: 1"},
+      {"right after the header: the count stays 0", at.segment_count, 3, "\nStreet segments: 1"},
       {"inside the segment count: one byte arrives", at.segment_count + 1, 3,
        "\nStreet segments: 2"},
       {"inside the segment table", at.segment_table + 23, 3, "\nStreet segments: 2"},
@@ -153,7 +154,8 @@ TEST_F(ReaderTest, TruncatedFilesEndWithTheirCode) {
   for (const TruncationCase& c : cases) {
     reset_conversion_state();
     write_text_file("v2to3.tmp", "stale");
-    const PhaseOutcome outcome = read(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.keep)));
+    const PhaseOutcome outcome =
+        read(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.keep)));
     EXPECT_TRUE(outcome.ended) << c.what;
     EXPECT_EQ(outcome.status, 1) << c.what;
     const std::string header_line = c.code == 2 ? "" : "\nStreet File Version 2.0";
@@ -168,13 +170,10 @@ TEST_F(ReaderTest, ParameterLineMustHoldEightValues) {
     bool accepted;
   };
   const Case cases[] = {
-      {"1 2 3 4 5 6 7 8", true},
-      {"  7.5e1\t2\r\n3 4 5 6 7 8", true},
-      {"1 2 3 4 5 6 7 8 9", true},  // the ninth is ignored
-      {"1 2 3 4 5 6 7", false},
-      {"", false},                  // zero bytes only
-      {"one 2 3 4 5 6 7 8", false},
-      {"1 2.5 3 4 5 6 7 8", false},  // the second value is an integer
+      {"1 2 3 4 5 6 7 8", true},    {"  7.5e1\t2\r\n3 4 5 6 7 8", true},
+      {"1 2 3 4 5 6 7 8 9", true},                                 // the ninth is ignored
+      {"1 2 3 4 5 6 7", false},     {"", false},                   // zero bytes only
+      {"one 2 3 4 5 6 7 8", false}, {"1 2.5 3 4 5 6 7 8", false},  // the second value is an integer
   };
   for (const Case& c : cases) {
     reset_conversion_state();

@@ -11,29 +11,10 @@
 #include <string>
 
 #include "control/run_names.h"
-#include "support/scratch_dir.h"
-#include "platform/binary_file.h"
 #include "platform/console.h"
-#include "platform/disk_space.h"
-#include "platform/fault_plan.h"
 #include "platform/process_end.h"
-#include "reader/address_staging.h"
-#include "reader/street_tables.h"
-#include "writers/address_file_writer.h"
-#include "writers/segment_file_writer.h"
-
-inline void reset_conversion_state() {
-  close_all_binary_files();
-  clear_fault_plan();
-  set_disk_space_override(DiskSpaceOverride{});
-  g_run = RunNames{};
-  set_header_texts();
-  g_street = StreetTables{};
-  g_current_address = AddressRecordV2{};
-  g_staging_read = nullptr;
-  g_st1_header = St1Header{};
-  std::memset(g_address_record, 0, sizeof g_address_record);
-}
+#include "support/reset_state.h"
+#include "support/scratch_dir.h"
 
 struct PhaseOutcome {
   std::string out;

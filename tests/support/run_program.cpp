@@ -64,7 +64,8 @@ ProgramRun run_program(const std::string& program, const std::string& folder,
   bool out_open = true;
   bool err_open = true;
   while (out_open || err_open) {
-    pollfd fds[2] = {{out_open ? out_pipe[0] : -1, POLLIN, 0}, {err_open ? err_pipe[0] : -1, POLLIN, 0}};
+    pollfd fds[2] = {{out_open ? out_pipe[0] : -1, POLLIN, 0},
+                     {err_open ? err_pipe[0] : -1, POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) {
       break;
     }

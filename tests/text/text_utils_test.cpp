@@ -25,18 +25,18 @@ TEST(ExtractWord, Cases) {
   const WordCase cases[] = {
       {"", 1, false, ""},
       {"", 3, true, ""},
-      {" \t\r\n\v\f", 1, false, ""},       // whitespace only
+      {" \t\r\n\v\f", 1, false, ""},  // whitespace only
       {" \t\r\n\v\f", 2, true, ""},
       {header, 1, false, "Street"},
-      {header, 4, false, "2.0"},            // without the line break
-      {header, 3, true, "Version 2.0\r\n"}, // to the end, line break included
-      {header, 5, false, ""},               // fewer words than asked for
-      {header, 0, false, "Street"},         // 0 and negatives count as 1
+      {header, 4, false, "2.0"},             // without the line break
+      {header, 3, true, "Version 2.0\r\n"},  // to the end, line break included
+      {header, 5, false, ""},                // fewer words than asked for
+      {header, 0, false, "Street"},          // 0 and negatives count as 1
       {header, -7, false, "Street"},
-      {"  \tlead  word", 1, false, "lead"}, // leading whitespace never copied
+      {"  \tlead  word", 1, false, "lead"},  // leading whitespace never copied
       {"  \tlead  word", 1, true, "lead  word"},
-      {"a\v\fb", 2, false, "b"},            // any whitespace run separates
-      {"caf\xE9 x", 1, false, "caf\xE9"},   // bytes from 128 up are no whitespace
+      {"a\v\fb", 2, false, "b"},           // any whitespace run separates
+      {"caf\xE9 x", 1, false, "caf\xE9"},  // bytes from 128 up are no whitespace
   };
   for (const WordCase& c : cases) {
     EXPECT_EQ(word(c.source, c.number, c.to_end), c.expected)

@@ -65,7 +65,14 @@ TEST_F(AddressWriterTest, RecordsKeepTheStaleBytesOfLongerTexts) {
   stage(3, {{100, "NW", 198, "XX", "AVE"}, {0, "", 0, "S", "  "}, {7, "E", 3, "", "BLVD"}});
   write_address_file();
   ExpectedBytes e = st2_header();
-  e.i32(101).i32(198).i32(102).i32(199).raw("NW\0"s).raw("NW\0"s).raw("AVE\0\0\0"s).raw("AVE\0\0\0"s);
+  e.i32(101)
+      .i32(198)
+      .i32(102)
+      .i32(199)
+      .raw("NW\0"s)
+      .raw("NW\0"s)
+      .raw("AVE\0\0\0"s)
+      .raw("AVE\0\0\0"s);
   // "." over "AVE" leaves the E behind the terminator (a tag1 of two
   // characters ends in the field's last byte, so tag1 keeps nothing stale).
   e.i32(0).i32(0).i32(0).i32(0).raw(".\0\0"s).raw(".\0\0"s).raw(".\0E\0\0\0"s).raw(".\0E\0\0\0"s);
@@ -81,11 +88,11 @@ TEST_F(AddressWriterTest, RecordCountIsTheSmallerOfTableAndStagingFile) {
     std::size_t extra_bytes;
     std::size_t records;
   } cases[] = {
-      {0, 3, 0, 0},    // no segments: the header alone
-      {3, 0, 0, 0},    // empty staging file
-      {5, 2, 0, 2},    // fewer staged records than segments
-      {2, 5, 0, 2},    // surplus staged records are not read
-      {4, 2, 19, 2},   // a partial last record ends the loop
+      {0, 3, 0, 0},   // no segments: the header alone
+      {3, 0, 0, 0},   // empty staging file
+      {5, 2, 0, 2},   // fewer staged records than segments
+      {2, 5, 0, 2},   // surplus staged records are not read
+      {4, 2, 19, 2},  // a partial last record ends the loop
   };
   for (const auto& c : cases) {
     stage(c.segments, std::vector<V2Address>(static_cast<std::size_t>(c.staged), a),
@@ -118,7 +125,8 @@ TEST_F(AddressWriterTest, FileErrorsEndTheRunWithTheirCodes) {
     const PhaseOutcome outcome = run_phase([] { write_address_file(); });
     EXPECT_TRUE(outcome.ended);
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, "\n*** " + std::to_string(c.code) + " Read/Write Error on file: out ***");
+    EXPECT_EQ(outcome.out,
+              "\n*** " + std::to_string(c.code) + " Read/Write Error on file: out ***");
     EXPECT_FALSE(file_present("v2to3.tmp"));
     EXPECT_EQ(g_staging_read, nullptr);
   }

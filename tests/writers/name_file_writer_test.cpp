@@ -72,7 +72,8 @@ TEST_F(NameWriterTest, FileErrorsEndTheRunWithTheirCodes) {
     const PhaseOutcome outcome = run_phase([] { write_name_file(); });
     EXPECT_TRUE(outcome.ended);
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, "\n*** " + std::to_string(c.code) + " Read/Write Error on file: out ***");
+    EXPECT_EQ(outcome.out,
+              "\n*** " + std::to_string(c.code) + " Read/Write Error on file: out ***");
   }
 }
 

@@ -34,8 +34,8 @@ class SegmentWriterTest : public ConversionTest {
   }
 };
 
-ExpectedBytes st1_header(const std::string& title, int last_index, double p1, int min_x,
-                         int min_y, int max_x, int max_y) {
+ExpectedBytes st1_header(const std::string& title, int last_index, double p1, int min_x, int min_y,
+                         int max_x, int max_y) {
   ExpectedBytes e;
   e.text("STREET FILE1", 25).text("V3.0", 10).text(title, 85);
   e.i32(0).i32(last_index).real(p1).real(0).real(0).real(0).real(0);
@@ -48,9 +48,8 @@ TEST(SegmentFlags, KindIsMappedAndSubkindCarried) {
     std::uint16_t attributes;
     std::uint16_t flags;
   } cases[] = {
-      {0x0000, 0x0301}, {0x0001, 0x0303}, {0x0002, 0x030B}, {0x0003, 0x030C},
-      {0x000F, 0x030C}, {0x0302, 0x033B}, {0xF0F0, 0x0301}, {0x0A0F, 0x03AC},
-      {0xFFFF, 0x03FC},
+      {0x0000, 0x0301}, {0x0001, 0x0303}, {0x0002, 0x030B}, {0x0003, 0x030C}, {0x000F, 0x030C},
+      {0x0302, 0x033B}, {0xF0F0, 0x0301}, {0x0A0F, 0x03AC}, {0xFFFF, 0x03FC},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(flags_from_attributes(c.attributes), c.flags) << std::hex << c.attributes;
@@ -145,7 +144,8 @@ TEST_F(SegmentWriterTest, FileErrorsEndTheRunWithTheirCodes) {
     const PhaseOutcome outcome = run_phase([] { write_segment_file(); });
     EXPECT_TRUE(outcome.ended);
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, "\n*** " + std::to_string(c.code) + " Read/Write Error on file: out ***");
+    EXPECT_EQ(outcome.out,
+              "\n*** " + std::to_string(c.code) + " Read/Write Error on file: out ***");
     EXPECT_FALSE(file_present("v2to3.tmp"));
   }
 }
