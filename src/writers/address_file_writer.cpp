@@ -9,6 +9,7 @@
 #include "reader/address_staging.h"
 #include "reader/staging_file_name.h"
 #include "reader/street_tables.h"
+#include "writers/new_file.h"
 
 unsigned char g_address_record[kAddressRecordV3Size] = {};
 
@@ -68,13 +69,7 @@ AddressRangeV3 split_address_range(std::int32_t first_address, std::int32_t seco
 
 void write_address_file() {
   const char* base = g_run.output_base_name;
-  char path[kNameFieldSize + 4];
-  std::strcpy(path, base);
-  std::strcat(path, ".st2");
-  BinaryFile* file = open_binary_file(path, FileMode::kWrite);
-  if (file == nullptr) {
-    fatal_io_error(base, kCreateAddressFile);
-  }
+  BinaryFile* file = create_new_file(".st2", kCreateAddressFile);
   write_header(file, base);
 
   // Without a staging file (its copy failed) the address file is the header

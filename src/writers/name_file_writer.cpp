@@ -7,6 +7,7 @@
 #include "platform/binary_file.h"
 #include "platform/little_endian.h"
 #include "reader/street_tables.h"
+#include "writers/new_file.h"
 
 namespace {
 
@@ -31,13 +32,7 @@ void encode_name(const unsigned char* old_record, unsigned char* record) {
 
 void write_name_file() {
   const char* base = g_run.output_base_name;
-  char path[kNameFieldSize + 4];
-  std::strcpy(path, base);
-  std::strcat(path, ".st3");
-  BinaryFile* file = open_binary_file(path, FileMode::kWrite);
-  if (file == nullptr) {
-    fatal_io_error(base, kCreateNameFile);
-  }
+  BinaryFile* file = create_new_file(".st3", kCreateNameFile);
 
   unsigned char header[kSt3HeaderSize];
   encode_header(header);

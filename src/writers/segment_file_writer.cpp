@@ -8,6 +8,7 @@
 #include "platform/binary_file.h"
 #include "platform/little_endian.h"
 #include "reader/street_tables.h"
+#include "writers/new_file.h"
 
 St1Header g_st1_header = {};
 
@@ -144,13 +145,7 @@ void encode_segment_v3(const SegmentRecordV3& record, unsigned char* bytes) {
 
 void write_segment_file() {
   const char* base = g_run.output_base_name;
-  char path[kNameFieldSize + 4];
-  std::strcpy(path, base);
-  std::strcat(path, ".st1");
-  BinaryFile* file = open_binary_file(path, FileMode::kWrite);
-  if (file == nullptr) {
-    fatal_io_error(base, kCreateSegmentFile);
-  }
+  BinaryFile* file = create_new_file(".st1", kCreateSegmentFile);
 
   fill_header();
   compute_segment_bounds();
