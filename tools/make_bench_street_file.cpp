@@ -60,9 +60,9 @@ int main(int argc, char** argv) {
   while (ok && left > 0) {
     piece.clear();
     for (long i = 0; i < kPieceRecords; ++i, ++record) {
-      const Bytes r = encode_v2_address(
-          {static_cast<std::int32_t>(record * 100), record % 2 == 0 ? "N" : "S",
-           static_cast<std::int32_t>(record * 100 + 98), "", "AVE"});
+      const Bytes r =
+          encode_v2_address({static_cast<std::int32_t>(record * 100), record % 2 == 0 ? "N" : "S",
+                             static_cast<std::int32_t>(record * 100 + 98), "", "AVE"});
       piece.insert(piece.end(), r.begin(), r.end());
     }
     const std::size_t n =
