@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include "platform/fault_plan.h"
 
@@ -147,12 +148,9 @@ bool write_bytes(BinaryFile* file, const unsigned char* source, std::size_t leng
 }
 
 BinaryFile* take_handle() {
-  for (BinaryFile& file : g_pool) {
-    if (!file.in_use) {
-      return &file;
-    }
-  }
-  return nullptr;
+  BinaryFile* free_handle = std::find_if(std::begin(g_pool), std::end(g_pool),
+                                         [](const BinaryFile& f) { return !f.in_use; });
+  return free_handle == std::end(g_pool) ? nullptr : free_handle;
 }
 
 }  // namespace
