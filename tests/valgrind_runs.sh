@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A few whole runs of the release program under valgrind's memcheck: a
 # complete conversion of the bundled sample, a refused file, a file error
-# and an early end. Any memory error fails the run.
+# and an early end. Any memory error fails the run. Give it the release
+# build linked against the shared C library (v2to3_dynamic): memcheck
+# cannot follow the internals of a static one.
 #
 #   tests/valgrind_runs.sh PROGRAM
 set -euo pipefail
