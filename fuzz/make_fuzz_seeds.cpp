@@ -39,7 +39,9 @@ int main(int argc, char** argv) {
     write_bytes_to_file(folder + "/seed-" + std::to_string(written++), bytes);
   };
 
-  std::vector<V2StreetFile> files = {sized(0, 0), sized(1, 1), sized(2, 3), sized(9, 4)};
+  // The last one fills both tables to their capacity.
+  std::vector<V2StreetFile> files = {sized(0, 0), sized(1, 1), sized(2, 3), sized(9, 4),
+                                     sized(4001, 1501)};
   V2StreetFile version1 = sized(3, 2);
   version1.header = "Street File Version 1.0\r\n";
   files.push_back(version1);
