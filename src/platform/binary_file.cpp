@@ -50,10 +50,10 @@ bool strikes(FaultOp op, const BinaryFile* file) {
 bool write_all(int fd, const unsigned char* data, std::size_t length) {
   while (length > 0) {
     const ssize_t n = ::write(fd, data, length);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
       return false;
     }
     data += n;
