@@ -41,6 +41,7 @@ constexpr std::size_t kSt2HeaderSize = 300;
 constexpr std::size_t kAddressRecordV3Size = 34;
 constexpr std::size_t kSt2IdentitySize = 40;
 constexpr std::size_t kSt2VersionSize = 10;
+static_assert(kSt2IdentitySize + kSt2VersionSize + 250 == kSt2HeaderSize);
 static_assert(4 * 4 + 3 + 3 + 6 + 6 == kAddressRecordV3Size);
 
 struct AddressRangeV3 {

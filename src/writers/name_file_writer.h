@@ -24,6 +24,7 @@
 constexpr std::size_t kSt3HeaderSize = 300;
 constexpr std::size_t kSt3IdentitySize = 40;
 constexpr std::size_t kSt3VersionSize = 10;
+static_assert(kSt3IdentitySize + kSt3VersionSize + 4 + 246 == kSt3HeaderSize);
 
 // Writes the whole street-name file from the name table; a file error ends
 // the run through the fatal report (14 for the open, 16 for the header, 15

@@ -50,6 +50,12 @@ constexpr std::size_t kSegmentRecordV3Size = 14;
 constexpr std::size_t kSt1IdentitySize = 25;
 constexpr std::size_t kSt1VersionSize = 10;
 constexpr std::size_t kSt1TitleSize = 85;
+// identity, version, title, 0, last index, P1, four reals, four bounds, zeros
+static_assert(kSt1IdentitySize + kSt1VersionSize + kSt1TitleSize + 4 + 4 + 8 + 4 * 8 + 4 * 2 +
+                  124 ==
+              kSt1HeaderSize);
+// x1, y1, x2, y2, carried word, 0, flags
+static_assert(7 * 2 == kSegmentRecordV3Size);
 
 struct SegmentBounds {
   std::int16_t min_x;
