@@ -51,11 +51,12 @@ constexpr std::size_t kSt1IdentitySize = 25;
 constexpr std::size_t kSt1VersionSize = 10;
 constexpr std::size_t kSt1TitleSize = 85;
 // identity, version, title, 0, last index, P1, four reals, four bounds, zeros
-static_assert(kSt1IdentitySize + kSt1VersionSize + kSt1TitleSize + 4 + 4 + 8 + 4 * 8 + 4 * 2 +
-                  124 ==
+static_assert(kSt1IdentitySize + kSt1VersionSize + kSt1TitleSize + sizeof(std::int32_t) +
+                  sizeof(std::int32_t) + sizeof(double) + 4 * sizeof(double) +
+                  4 * sizeof(std::int16_t) + 124 ==
               kSt1HeaderSize);
 // x1, y1, x2, y2, carried word, 0, flags
-static_assert(7 * 2 == kSegmentRecordV3Size);
+static_assert(7 * sizeof(std::uint16_t) == kSegmentRecordV3Size);
 
 struct SegmentBounds {
   std::int16_t min_x;

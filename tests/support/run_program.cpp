@@ -52,7 +52,7 @@ ProgramRun run_program(const std::string& program, const std::string& folder,
   ::close(err_pipe[1]);
   // The typed lines are small; the program reads them before it writes much.
   std::size_t written = 0;
-  ::signal(SIGPIPE, SIG_IGN);
+  (void)::signal(SIGPIPE, SIG_IGN);
   while (written < input.size()) {
     const ssize_t n = ::write(in_pipe[1], input.data() + written, input.size() - written);
     if (n <= 0) {
