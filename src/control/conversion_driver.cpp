@@ -14,6 +14,7 @@
 #include "text/text_utils.h"
 #include "writers/address_file_writer.h"
 #include "writers/name_file_writer.h"
+#include "writers/new_file.h"
 #include "writers/segment_file_writer.h"
 
 namespace {
@@ -70,9 +71,8 @@ bool find_input_file(char* path) {
 // Refuses an output base name whose new files would overwrite the input.
 void check_input_differs() {
   for (const char* extension : {".st1", ".st2", ".st3"}) {
-    char path[kNameFieldSize + 4];
-    std::strcpy(path, g_run.output_base_name);
-    std::strcat(path, extension);
+    char path[kNewFilePathSize];
+    form_new_file_path(extension, path);
     if (is_same_file(path, g_run.input_file_name)) {
       end_run("\n* error - input and output files must be different *", kExitFailure);
     }
