@@ -15,10 +15,10 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "control/run_names.h"
 #include "platform/process_end.h"
 #include "reader/street_file_reader.h"
 #include "reader/street_tables.h"
+#include "run/run_names.h"
 #include "support/reset_state.h"
 #include "writers/address_file_writer.h"
 #include "writers/name_file_writer.h"

@@ -74,9 +74,13 @@ V2StreetFile sample() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    (void)std::fputs("usage: make_sample_street_file OUTPUT\n", stderr);
-    return 2;
+  if (argc != 2 || argv[1][0] == '-') {
+    const bool asked = argc == 2 && std::string(argv[1]) == "--help";
+    (void)std::fputs(
+        "usage: make_sample_street_file OUTPUT\n"
+        "Writes the bundled sample street file (version 2.0) to OUTPUT.\n",
+        asked ? stdout : stderr);
+    return asked ? 0 : 2;
   }
   return write_bytes_to_file(argv[1], build_v2_street_file(sample())) ? 0 : 1;
 }

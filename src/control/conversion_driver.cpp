@@ -3,18 +3,15 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "control/run_names.h"
-#include "platform/binary_file.h"
 #include "platform/console.h"
-#include "platform/exit_status.h"
 #include "platform/file_names.h"
-#include "platform/process_end.h"
-#include "reader/staging_file_name.h"
 #include "reader/street_file_reader.h"
+#include "run/exit_status.h"
+#include "run/run_end.h"
+#include "run/run_names.h"
 #include "text/text_utils.h"
 #include "writers/address_file_writer.h"
 #include "writers/name_file_writer.h"
-#include "writers/new_file.h"
 #include "writers/segment_file_writer.h"
 
 namespace {
@@ -41,15 +38,14 @@ constexpr const char* kBanner[] = {
 
 constexpr std::size_t kMaxLineLength = kNameFieldSize - 1;
 
-[[noreturn]] void end_run(const char* last_output, int status) {
+[[noreturn]] void end_with(const char* last_output, int status) {
   console_print(last_output);
-  delete_file(kStagingFileName);
-  end_process(status);
+  end_run(status);
 }
 
 [[noreturn]] void refuse_long_name() {
   console_print("\nFile name too long.");
-  end_run("\nbye!", kExitFailure);
+  end_with("\nbye!", kExitFailure);
 }
 
 // Reads one typed name into field and cuts it before its first ".".
@@ -74,7 +70,7 @@ void check_input_differs() {
     char path[kNewFilePathSize];
     form_new_file_path(extension, path);
     if (is_same_file(path, g_run.input_file_name)) {
-      end_run("\n* error - input and output files must be different *", kExitFailure);
+      end_with("\n* error - input and output files must be different *", kExitFailure);
     }
   }
 }
@@ -96,18 +92,18 @@ int run_conversion() {
     refuse_long_name();
   }
   if (g_run.input_file_name[0] == '\0') {
-    end_run("\nbye!", kExitSuccess);
+    end_with("\nbye!", kExitSuccess);
   }
   std::strcat(g_run.input_file_name, ".st");
   if (!find_input_file(g_run.input_file_name)) {
-    end_run("\nFile not found. \nbye!", kExitFailure);
+    end_with("\nFile not found. \nbye!", kExitFailure);
   }
 
   console_print("\nOutput Street filename: (example: CHICAGO) ");
   console_print("\nExtensions .ST1, .ST2, .ST3 will be added automatically.\n ");
   read_name(g_run.output_base_name);
   if (g_run.output_base_name[0] == '\0') {
-    end_run("\nbye!", kExitSuccess);
+    end_with("\nbye!", kExitSuccess);
   }
   check_input_differs();
 
@@ -120,8 +116,5 @@ int run_conversion() {
   console_print("\nWriting streets ST3 file...");
   write_name_file();
   console_print("\nComplete.");
-  delete_file(kStagingFileName);
-  console_print("\nbye!");
-  console_flush();
-  return kExitSuccess;
+  end_with("\nbye!", kExitSuccess);
 }

@@ -257,3 +257,10 @@ void close_all_binary_files() {
     }
   }
 }
+
+#ifdef V2TO3_TEST_BUILD
+void reset_binary_files() {
+  close_all_binary_files();
+  std::fill(std::begin(g_pool), std::end(g_pool), BinaryFile{});
+}
+#endif

@@ -12,6 +12,10 @@ DiskSpaceOverride g_override;
 void set_disk_space_override(const DiskSpaceOverride& value) {
   g_override = value;
 }
+
+void reset_disk_space_override() {
+  g_override = DiskSpaceOverride{};
+}
 #endif
 
 bool query_disk_free_bytes(int drive, std::uint64_t* free_bytes) {

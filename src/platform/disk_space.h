@@ -22,4 +22,5 @@ struct DiskSpaceOverride {
   std::uint64_t free_bytes = 0;
 };
 void set_disk_space_override(const DiskSpaceOverride& value);
+void reset_disk_space_override();
 #endif

@@ -17,7 +17,8 @@ void set_fault_plan(const FaultPlan& plan) {
 }
 
 void clear_fault_plan() {
-  set_fault_plan(FaultPlan{});
+  g_plan = FaultPlan{};
+  g_seen = 0;
 }
 
 bool fault_strikes(FaultOp op, const char* path) {

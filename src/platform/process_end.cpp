@@ -4,6 +4,8 @@
 
 #include "platform/binary_file.h"
 #include "platform/console.h"
+#include "platform/disk_space.h"
+#include "platform/fault_plan.h"
 
 void end_process(int status) {
   close_all_binary_files();
@@ -14,3 +16,11 @@ void end_process(int status) {
   std::exit(status);
 #endif
 }
+
+#ifdef V2TO3_TEST_BUILD
+void reset_platform_state() {
+  reset_binary_files();
+  clear_fault_plan();
+  reset_disk_space_override();
+}
+#endif

@@ -13,4 +13,8 @@
 struct ProcessEnd {
   int status;
 };
+
+// Puts the state of the file layer, the fault plan and the free-space
+// override back to that of a new process.
+void reset_platform_state();
 #endif

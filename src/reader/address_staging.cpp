@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "format/conversion_rules.h"
 #include "platform/binary_file.h"
 #include "platform/disk_space.h"
-#include "platform/little_endian.h"
 #include "text/text_utils.h"
 
 AddressRecordV2 g_current_address = {};
@@ -14,25 +14,7 @@ namespace {
 
 constexpr std::size_t kDriveTextSize = 100;
 
-unsigned char g_copy_buffer[kCopyPieceSize];
-
-// Copies the text of a field up to its terminator, at most width - 1
-// characters.
-void take_text(char* destination, const unsigned char* field, std::size_t width) {
-  std::size_t length = 0;
-  while (length + 1 < width && field[length] != 0) {
-    ++length;
-  }
-  std::memcpy(destination, field, length);
-  destination[length] = '\0';
-}
-
-void clean_tag(char* tag) {
-  remove_spaces(tag);
-  if (tag[0] == '\0') {
-    std::strcpy(tag, ".");
-  }
-}
+unsigned char g_copy_buffer[kCopyPieceSize];  // not reset: each piece fills it first
 
 void reset_current_address() {
   g_current_address.first_address = 0;
@@ -148,13 +130,7 @@ std::int16_t fetch_address_record(std::int16_t index) {
       read_items(g_staging_read, record, kAddressRecordV2Size, 1) != 1) {
     return 0;
   }
-  g_current_address.first_address = read_le32s(record + 0);
-  take_text(g_current_address.tag1, record + 4, kTag1Size);
-  g_current_address.second_address = read_le32s(record + 7);
-  take_text(g_current_address.tag2, record + 11, kTag2Size);
-  take_text(g_current_address.tag3, record + 14, kTag3Size);
-  clean_tag(g_current_address.tag1);
-  clean_tag(g_current_address.tag2);
-  clean_tag(g_current_address.tag3);
+  g_current_address = decode_address_v2(record);
+  clean_address_tags(g_current_address);
   return 1;
 }

@@ -3,32 +3,15 @@
 // The staging file: the address area of the old street file, copied byte
 // for byte into "v2to3.tmp" in the current directory, and read back one
 // record at a time, by segment index, while the address file is written.
-//
-// AddressRecordV2, 20 bytes, fields back to back, integers little-endian.
-// The second address starts at the odd offset 7, so records are decoded
-// field by field:
-//
-//   OFFSET  SIZE  FIELD
-//        0     4  first_address   signed, one end of the address range
-//        4     3  tag1            text, at most 2 characters
-//        7     4  second_address  signed, the other end of the range
-//       11     3  tag2            text, at most 2 characters
-//       14     6  tag3            text, at most 5 characters
-//
-// Texts end at their terminator; one that fills its field without one is
-// cut a character short of the field. Record i of the staging file starts
-// at byte 20 * i and belongs to segment i.
+// Record i of the staging file (AddressRecordV2, format/street_file_v2.h)
+// starts at byte 20 * i and belongs to segment i.
 
 #include <cstddef>
 #include <cstdint>
 
-struct BinaryFile;
+#include "format/street_file_v2.h"
 
-constexpr std::size_t kAddressRecordV2Size = 20;
-constexpr std::size_t kTag1Size = 3;
-constexpr std::size_t kTag2Size = 3;
-constexpr std::size_t kTag3Size = 6;
-static_assert(4 + kTag1Size + 4 + kTag2Size + kTag3Size == kAddressRecordV2Size);
+struct BinaryFile;
 
 // Pieces of the copy; one buffer of this size serves every piece.
 constexpr std::size_t kCopyPieceSize = 32766;
@@ -37,14 +20,6 @@ constexpr std::int64_t kFreeSpaceMargin = 5000;
 
 // The decoded fields of the last record fetched. After a fetch no tag is
 // empty or holds whitespace: "." stands for no text.
-struct AddressRecordV2 {
-  std::int32_t first_address;
-  char tag1[kTag1Size];
-  std::int32_t second_address;
-  char tag2[kTag2Size];
-  char tag3[kTag3Size];
-};
-
 extern AddressRecordV2 g_current_address;
 
 // Open on the staging file while the address file is written; the address

@@ -3,16 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "control/fatal_io_error.h"
-#include "control/run_names.h"
+#include "format/street_file_v2.h"
 #include "platform/binary_file.h"
 #include "platform/console.h"
-#include "platform/exit_status.h"
-#include "platform/little_endian.h"
-#include "platform/process_end.h"
 #include "reader/address_staging.h"
-#include "reader/staging_file_name.h"
 #include "reader/street_tables.h"
+#include "run/exit_status.h"
+#include "run/fatal_io_error.h"
+#include "run/run_end.h"
+#include "run/run_names.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -24,26 +23,21 @@ constexpr int kParameterCount = 8;
 
 // Reads one 100-byte text block; answers the bytes that arrived. The text
 // ends at the first zero byte among them, and never runs past 99 bytes.
-std::size_t read_text_block(BinaryFile* file, char* text) {
+// Bytes that do not arrive read as zeros.
+std::size_t read_text_block(BinaryFile* file, char (&text)[kTextBlockSize]) {
   unsigned char block[kTextBlockSize] = {};
   const std::size_t arrived = read_items(file, block, 1, kTextBlockSize);
-  const std::size_t limit = arrived < kTextBlockSize ? arrived : kTextBlockSize - 1;
-  std::size_t length = 0;
-  while (length < limit && block[length] != 0) {
-    ++length;
-  }
-  std::memcpy(text, block, length);
-  text[length] = '\0';
+  decode_text_block(block, text);
   return arrived;
 }
 
 // A count field is read over the value it holds, so a file that ends inside
 // the field changes only the byte that arrived.
 void read_last_index(BinaryFile* file, std::int16_t* last_index) {
-  unsigned char raw[2];
-  write_le16s(raw, *last_index);
-  read_items(file, raw, 2, 1);
-  *last_index = read_le16s(raw);
+  unsigned char raw[kCountFieldSize];
+  encode_last_index(*last_index, raw);
+  read_items(file, raw, kCountFieldSize, 1);
+  *last_index = decode_last_index(raw);
 }
 
 std::int16_t count_from(std::int16_t last_index) {
@@ -68,19 +62,18 @@ void read_table(BinaryFile* file, void* table, std::size_t record_size, std::int
 
 [[noreturn]] void refuse_file() {
   console_print("\nbye!");
-  delete_file(kStagingFileName);
-  end_process(kExitFailure);
+  end_run(kExitFailure);
 }
 
 void validate_header() {
   char word[kTextBlockSize];
   extract_word(g_street.header_text, word, 1, 0);
-  if (std::strcmp(word, "Street") != 0) {
+  if (std::strcmp(word, kV2FirstWord) != 0) {
     console_print("\nThe input file is not a valid street file.");
     refuse_file();
   }
   extract_word(g_street.header_text, word, 4, 0);
-  if (std::strcmp(word, "1.0") != 0 && std::strcmp(word, "2.0") != 0) {
+  if (std::strcmp(word, kV2Versions[0]) != 0 && std::strcmp(word, kV2Versions[1]) != 0) {
     console_print("\nThe input file is not a version 1.0 or 2.0 file.");
     console_print("\n|");
     console_print(word);
@@ -148,7 +141,7 @@ std::int16_t read_v2_street_file() {
   close_binary_file(file);
 
   console_print("\nCreating a temporary file...");
-  delete_file(kStagingFileName);
+  remove_staging_file();
   if (stage_address_records(input, g_street.address_start, kStagingFileName) == 0) {
     console_print("Can't create street temporary file or not enough disk space.");
     return 0;

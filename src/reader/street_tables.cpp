@@ -1,16 +1,17 @@
 #include "reader/street_tables.h"
 
-#include "platform/little_endian.h"
+#include "reader/address_staging.h"
 
 StreetTables g_street = {};
 
-SegmentRecordV2 decode_segment_v2(const unsigned char* bytes) {
-  return SegmentRecordV2{
-      .x1 = read_le16s(bytes + 0),
-      .x2 = read_le16s(bytes + 2),
-      .y1 = read_le16s(bytes + 4),
-      .y2 = read_le16s(bytes + 6),
-      .carried_word = read_le16(bytes + 8),
-      .attributes = read_le16(bytes + 10),
-  };
+SegmentRecordV2 street_segment(std::int32_t index) {
+  return decode_segment_v2(g_street.segments[index]);
 }
+
+#ifdef V2TO3_TEST_BUILD
+void reset_reader_state() {
+  g_street = StreetTables{};
+  g_current_address = AddressRecordV2{};
+  g_staging_read = nullptr;
+}
+#endif

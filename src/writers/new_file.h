@@ -1,23 +1,34 @@
 #pragma once
 
-// The files of the new set: the output base name with ".st1", ".st2" or
-// ".st3" appended.
+// The skeleton every writer of the new set shares: create the file, write
+// its header and records, close it, and end the run through the fatal
+// report with the code of the step that failed.
+//
+// Output is buffered, so a full disk may only show when the file is closed.
+// A failed close is reported with the code of the last write made, the one
+// whose bytes did not reach the disk.
 
 #include <cstddef>
 #include <cstdint>
-
-#include "control/run_names.h"
+#include <span>
 
 struct BinaryFile;
 
-// Room for the output base name, a four-character extension and the
-// terminator.
-constexpr std::size_t kNewFilePathSize = kNameFieldSize + 4;
+struct NewFile {
+  BinaryFile* file;
+  std::int16_t last_code;  // code of the last write made
+};
 
-// Writes the path of the new file with that extension into path.
-void form_new_file_path(const char* extension, char* path);
+// Opens the output base name plus extension for writing (an existing file
+// is emptied), or ends the run with create_code.
+NewFile create_new_file(const char* extension, std::int16_t create_code);
 
-// Opens the new file with that extension for writing (an existing file is
-// emptied). A file that cannot be created ends the run through the fatal
-// report with the given code, naming the output base name.
-BinaryFile* create_new_file(const char* extension, std::int16_t code);
+// Writes the bytes as one record; answers false when they could not be
+// handed on. The code is remembered as the last write's.
+bool write_new_record(NewFile& file, std::span<const unsigned char> bytes, std::int16_t code);
+
+// Writes the bytes as one record, or ends the run with the code.
+void write_or_end(NewFile& file, std::span<const unsigned char> bytes, std::int16_t code);
+
+// Closes the file, or ends the run with the code of the last write made.
+void close_or_end(NewFile& file);

@@ -10,9 +10,14 @@
 #include <functional>
 #include <string>
 
-#include "control/run_names.h"
+#include "platform/binary_file.h"
 #include "platform/console.h"
+#include "platform/disk_space.h"
+#include "platform/fault_plan.h"
 #include "platform/process_end.h"
+#include "reader/address_staging.h"
+#include "reader/street_tables.h"
+#include "run/run_names.h"
 #include "support/reset_state.h"
 #include "support/scratch_dir.h"
 

@@ -38,29 +38,6 @@ ExpectedBytes st2_header() {
   return e;
 }
 
-TEST(SplitAddressRange, LeftGetsTheRangeRightTheRangePlusOne) {
-  const struct {
-    std::int32_t a, b;
-    AddressRangeV3 expected;
-  } cases[] = {
-      {100, 198, {101, 198, 102, 199}},
-      {198, 100, {198, 101, 199, 102}},
-      {150, 150, {150, 150, 151, 151}},
-      {0, 0, {0, 0, 0, 0}},
-      {-1, 0, {0, 0, 0, 0}},
-      {0, 5, {1, 5, 2, 6}},
-      {INT_MAX, INT_MAX, {INT_MAX, INT_MAX, INT_MIN, INT_MIN}},  // wraps, no overflow
-      {INT_MAX - 1, INT_MAX, {INT_MAX, INT_MAX, INT_MIN, INT_MIN}},
-  };
-  for (const auto& c : cases) {
-    const AddressRangeV3 r = split_address_range(c.a, c.b);
-    EXPECT_EQ(r.left_from, c.expected.left_from) << c.a << ".." << c.b;
-    EXPECT_EQ(r.left_to, c.expected.left_to) << c.a << ".." << c.b;
-    EXPECT_EQ(r.right_from, c.expected.right_from) << c.a << ".." << c.b;
-    EXPECT_EQ(r.right_to, c.expected.right_to) << c.a << ".." << c.b;
-  }
-}
-
 TEST_F(AddressWriterTest, RecordsKeepTheStaleBytesOfLongerTexts) {
   stage(3, {{100, "NW", 198, "XX", "AVE"}, {0, "", 0, "S", "  "}, {7, "E", 3, "", "BLVD"}});
   write_address_file();

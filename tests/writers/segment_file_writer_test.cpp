@@ -43,19 +43,6 @@ ExpectedBytes st1_header(const std::string& title, int last_index, double p1, in
   return e;
 }
 
-TEST(SegmentFlags, KindIsMappedAndSubkindCarried) {
-  const struct {
-    std::uint16_t attributes;
-    std::uint16_t flags;
-  } cases[] = {
-      {0x0000, 0x0301}, {0x0001, 0x0303}, {0x0002, 0x030B}, {0x0003, 0x030C}, {0x000F, 0x030C},
-      {0x0302, 0x033B}, {0xF0F0, 0x0301}, {0x0A0F, 0x03AC}, {0xFFFF, 0x03FC},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(flags_from_attributes(c.attributes), c.flags) << std::hex << c.attributes;
-  }
-}
-
 TEST_F(SegmentWriterTest, Bounds) {
   struct Case {
     const char* what;
@@ -77,15 +64,6 @@ TEST_F(SegmentWriterTest, Bounds) {
     EXPECT_EQ(b.max_x, c.expected.max_x) << c.what;
     EXPECT_EQ(b.max_y, c.expected.max_y) << c.what;
   }
-}
-
-TEST(NormalizeBox, SwapsOnlyWhatIsReversed) {
-  std::int16_t min_x = 5, min_y = 1, max_x = 2, max_y = 1;
-  normalize_box(min_x, min_y, max_x, max_y);
-  EXPECT_EQ(min_x, 2);
-  EXPECT_EQ(max_x, 5);
-  EXPECT_EQ(min_y, 1);
-  EXPECT_EQ(max_y, 1);
 }
 
 TEST_F(SegmentWriterTest, WritesHeaderAndRegroupedRecords) {

@@ -27,3 +27,16 @@ extern RunNames g_run;
 
 // Sets the identity and version texts.
 void set_header_texts();
+
+#ifdef V2TO3_TEST_BUILD
+// The names as a new process starts, header texts set.
+void reset_run_state();
+#endif
+
+// Room for the output base name, a four-character extension and the
+// terminator.
+constexpr std::size_t kNewFilePathSize = kNameFieldSize + 4;
+
+// Writes the path of the new file with that extension (".st1", ".st2",
+// ".st3") into path.
+void form_new_file_path(const char* extension, char* path);

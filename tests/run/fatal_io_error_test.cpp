@@ -1,4 +1,4 @@
-#include "control/fatal_io_error.h"
+#include "run/fatal_io_error.h"
 
 #include <gtest/gtest.h>
 

@@ -54,6 +54,15 @@ inline void write_le64(unsigned char* p, std::uint64_t v) {
   }
 }
 
+inline std::uint64_t read_le64(const unsigned char* p) {
+  return static_cast<std::uint64_t>(read_le32(p)) |
+         (static_cast<std::uint64_t>(read_le32(p + 4)) << 32);
+}
+
 inline void write_le_double(unsigned char* p, double v) {
   write_le64(p, std::bit_cast<std::uint64_t>(v));
+}
+
+inline double read_le_double(const unsigned char* p) {
+  return std::bit_cast<double>(read_le64(p));
 }

@@ -1,0 +1,168 @@
+#pragma once
+
+// The new street file set, version 3.0: three files, each a 300-byte header
+// and fixed-size records. Integers little-endian two's complement, reals
+// IEEE 754 doubles, little-endian. No file has a trailer. Texts are
+// zero-terminated inside fixed-width fields (text_field.h); every header
+// byte not named below is zero.
+//
+// Segment file (.st1): St1Header, then SegmentRecordV3 i at 300 + 14i.
+//
+//   St1Header, 300 bytes:
+//   OFFSET  SIZE  FIELD
+//        0    25  identity            "STREET FILE1"
+//       25    10  version             "V3.0"
+//       35    85  map_title           at most 84 characters
+//      120     4  (none)              always 0
+//      124     4  segment_last_index  signed; -1 for no segments
+//      128     8  P1                  real
+//      136    32  (none)              four reals 0.0
+//      168     2  min_x               signed; the segment bounds
+//      170     2  min_y
+//      172     2  max_x
+//      174     2  max_y
+//      176   124  (none)              zero
+//
+//   SegmentRecordV3, 14 bytes; each end point's x and y travel together:
+//   OFFSET  SIZE  FIELD
+//        0     2  x1            signed
+//        2     2  y1            signed
+//        4     2  x2            signed
+//        6     2  y2            signed
+//        8     2  carried_word
+//       10     2  (none)        always 0
+//       12     2  flags         bits 0-3 kind, 4-7 subkind, 8-9 set, 10-15
+//                               clear (conversion_rules.h)
+//
+// Address file (.st2): St2Header, then AddressRecordV3 i at 300 + 34i, one
+// per segment for as many segments as the old file had address records.
+//
+//   St2Header, 300 bytes:
+//   OFFSET  SIZE  FIELD
+//        0    40  identity  "STREET FILE2"
+//       40    10  version   "V3.0"
+//       50   250  (none)    zero
+//
+//   AddressRecordV3, 34 bytes, fields back to back:
+//   OFFSET  SIZE  FIELD
+//        0     4  left_from   signed
+//        4     4  left_to     signed
+//        8     4  right_from  signed
+//       12     4  right_to    signed
+//       16     3  left_tag1   text, at most 2 characters
+//       19     3  right_tag1
+//       22     6  left_tag3   text, at most 5 characters
+//       28     6  right_tag3
+//
+// Street-name file (.st3): St3Header, then name i at 300 + 30i, each the
+// name, its terminator and zeros to the end of its 30 bytes (NameRecord,
+// street_file_v2.h).
+//
+//   St3Header, 300 bytes:
+//   OFFSET  SIZE  FIELD
+//        0    40  identity         "STREET FILE3"
+//       40    10  version          "V3.0"
+//       50     4  name_last_index  signed; -1 for no names
+//       54   246  (none)           zero
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+constexpr std::size_t kV3HeaderSize = 300;
+constexpr std::size_t kSt1IdentitySize = 25;
+constexpr std::size_t kSt1TitleSize = 85;
+constexpr std::size_t kSt23IdentitySize = 40;  // the address and name files
+constexpr std::size_t kVersionFieldSize = 10;
+constexpr std::size_t kSegmentRecordV3Size = 14;
+constexpr std::size_t kAddressRecordV3Size = 34;
+constexpr std::size_t kV3Tag1Size = 3;
+constexpr std::size_t kV3Tag3Size = 6;
+
+inline constexpr const char* kSt1Identity = "STREET FILE1";
+inline constexpr const char* kSt2Identity = "STREET FILE2";
+inline constexpr const char* kSt3Identity = "STREET FILE3";
+inline constexpr const char* kV3VersionText = "V3.0";
+
+// identity, version, title, 0, last index, P1, four reals, four bounds, zeros
+static_assert(kSt1IdentitySize + kVersionFieldSize + kSt1TitleSize + sizeof(std::int32_t) +
+                  sizeof(std::int32_t) + sizeof(double) + 4 * sizeof(double) +
+                  4 * sizeof(std::int16_t) + 124 ==
+              kV3HeaderSize);
+// x1, y1, x2, y2, carried word, 0, flags
+static_assert(7 * sizeof(std::uint16_t) == kSegmentRecordV3Size);
+// identity, version, zeros
+static_assert(kSt23IdentitySize + kVersionFieldSize + 250 == kV3HeaderSize);
+// four addresses, two tag1 texts, two tag3 texts
+static_assert(4 * sizeof(std::int32_t) + 2 * kV3Tag1Size + 2 * kV3Tag3Size == kAddressRecordV3Size);
+// identity, version, last index, zeros
+static_assert(kSt23IdentitySize + kVersionFieldSize + sizeof(std::int32_t) + 246 == kV3HeaderSize);
+
+using HeaderBytes = std::span<unsigned char, kV3HeaderSize>;
+using ConstHeaderBytes = std::span<const unsigned char, kV3HeaderSize>;
+
+struct SegmentBounds {
+  std::int16_t min_x;
+  std::int16_t min_y;
+  std::int16_t max_x;
+  std::int16_t max_y;
+};
+
+struct St1Header {
+  char identity[kSt1IdentitySize];
+  char version[kVersionFieldSize];
+  char map_title[kSt1TitleSize];
+  std::int32_t segment_last_index;
+  double P1;
+  SegmentBounds bounds;
+};
+
+St1Header decode_st1_header(ConstHeaderBytes bytes);
+void encode_st1_header(const St1Header& header, HeaderBytes bytes);
+
+struct SegmentRecordV3 {
+  std::int16_t x1;
+  std::int16_t y1;
+  std::int16_t x2;
+  std::int16_t y2;
+  std::uint16_t carried_word;
+  std::uint16_t flags;
+};
+
+SegmentRecordV3 decode_segment_v3(std::span<const unsigned char, kSegmentRecordV3Size> bytes);
+void encode_segment_v3(const SegmentRecordV3& record,
+                       std::span<unsigned char, kSegmentRecordV3Size> bytes);
+
+struct St2Header {
+  char identity[kSt23IdentitySize];
+  char version[kVersionFieldSize];
+};
+
+St2Header decode_st2_header(ConstHeaderBytes bytes);
+void encode_st2_header(const St2Header& header, HeaderBytes bytes);
+
+struct AddressRecordV3 {
+  std::int32_t left_from;
+  std::int32_t left_to;
+  std::int32_t right_from;
+  std::int32_t right_to;
+  char left_tag1[kV3Tag1Size];
+  char right_tag1[kV3Tag1Size];
+  char left_tag3[kV3Tag3Size];
+  char right_tag3[kV3Tag3Size];
+};
+
+AddressRecordV3 decode_address_v3(std::span<const unsigned char, kAddressRecordV3Size> bytes);
+// The texts are written with their terminators only: the bytes behind a
+// terminator keep what the buffer held.
+void encode_address_v3(const AddressRecordV3& record,
+                       std::span<unsigned char, kAddressRecordV3Size> bytes);
+
+struct St3Header {
+  char identity[kSt23IdentitySize];
+  char version[kVersionFieldSize];
+  std::int32_t name_last_index;
+};
+
+St3Header decode_st3_header(ConstHeaderBytes bytes);
+void encode_st3_header(const St3Header& header, HeaderBytes bytes);

@@ -1,0 +1,26 @@
+#include "run/run_names.h"
+
+#include <cstring>
+
+#include "format/street_set_v3.h"
+
+RunNames g_run = {};
+
+void set_header_texts() {
+  std::strcpy(g_run.identity_st1, kSt1Identity);
+  std::strcpy(g_run.identity_st2, kSt2Identity);
+  std::strcpy(g_run.identity_st3, kSt3Identity);
+  std::strcpy(g_run.version_text, kV3VersionText);
+}
+
+void form_new_file_path(const char* extension, char* path) {
+  std::strcpy(path, g_run.output_base_name);
+  std::strcat(path, extension);
+}
+
+#ifdef V2TO3_TEST_BUILD
+void reset_run_state() {
+  g_run = RunNames{};
+  set_header_texts();
+}
+#endif
