@@ -48,13 +48,13 @@ constexpr std::size_t kMaxLineLength = kNameFieldSize - 1;
   end_with("\nbye!", kExitFailure);
 }
 
-// Reads one typed name into field and cuts it before its first ".".
+// Reads one typed name into field and cuts it before its extension.
 void read_name(char* field) {
   const LineRead line = console_read_line(field, kNameFieldSize);
   if (line.length > kMaxLineLength) {
     refuse_long_name();
   }
-  replace_char(field, '.', '\0');
+  cut_before_extension(field);
 }
 
 bool find_input_file(char* path) {
@@ -76,6 +76,34 @@ void check_input_differs() {
 }
 
 }  // namespace
+
+void cut_before_extension(char* name) {
+  char* last_slash = std::strrchr(name, '/');
+  replace_char(last_slash == nullptr ? name : last_slash + 1, '.', '\0');
+}
+
+void run_phases() {
+  console_print("\nReading streets...");
+  const bool staged = read_v2_street_file() == 1;
+  console_print("\nWriting streets ST1 file...");
+  write_segment_file();
+  console_print("\nWriting streets ST2 file...");
+  const AddressReadBack addresses = write_address_file();
+  console_print("\nWriting streets ST3 file...");
+  write_name_file();
+  // A set whose address file lacks records it should hold is no success,
+  // though the other two files are whole.
+  if (!staged || addresses == AddressReadBack::kNone) {
+    console_print("\nIncomplete: no street addresses were written to the ST2 file.");
+    end_with("\nbye!", kExitFailure);
+  }
+  if (addresses == AddressReadBack::kPart) {
+    console_print("\nIncomplete: not all street addresses were written to the ST2 file.");
+    end_with("\nbye!", kExitFailure);
+  }
+  console_print("\nComplete.");
+  end_with("\nbye!", kExitSuccess);
+}
 
 bool file_exists(const char* path) {
   return is_readable_regular_file(path);
@@ -106,15 +134,5 @@ int run_conversion() {
     end_with("\nbye!", kExitSuccess);
   }
   check_input_differs();
-
-  console_print("\nReading streets...");
-  read_v2_street_file();
-  console_print("\nWriting streets ST1 file...");
-  write_segment_file();
-  console_print("\nWriting streets ST2 file...");
-  write_address_file();
-  console_print("\nWriting streets ST3 file...");
-  write_name_file();
-  console_print("\nComplete.");
-  end_with("\nbye!", kExitSuccess);
+  run_phases();
 }

@@ -26,6 +26,7 @@ struct BinaryFile {
   int fd = -1;
   FileMode mode = FileMode::kRead;
   bool failed = false;            // a write could not be handed on
+  bool read_failed = false;       // a read failed before the end of the file
   std::int64_t position = 0;      // next byte to read (read mode)
   std::int64_t buffer_start = 0;  // file offset of buffer[0] (read mode)
   std::size_t buffer_length = 0;  // valid bytes (read) or pending bytes (write)
@@ -113,6 +114,7 @@ std::size_t read_bytes(BinaryFile* file, unsigned char* destination, std::size_t
     if (wanted >= kDirectTransfer) {
       const std::int64_t n = read_at(file->fd, destination + done, wanted, file->position);
       if (n <= 0) {
+        file->read_failed = file->read_failed || n < 0;
         break;
       }
       file->position += n;
@@ -121,6 +123,7 @@ std::size_t read_bytes(BinaryFile* file, unsigned char* destination, std::size_t
     }
     const std::int64_t n = read_at(file->fd, file->buffer, kBufferSize, file->position);
     if (n <= 0) {
+      file->read_failed = file->read_failed || n < 0;
       file->buffer_length = 0;
       break;
     }
@@ -161,14 +164,20 @@ BinaryFile* open_binary_file(const char* path, FileMode mode) {
     return nullptr;
   }
   std::strcpy(file->path, path);
+#ifdef V2TO3_TEST_BUILD
+  run_open_hook(path);
+#endif
   if (strikes(FaultOp::kOpen, file)) {
     return nullptr;
   }
   int flags = O_RDONLY;
   if (mode == FileMode::kWrite) {
     flags = O_WRONLY | O_CREAT | O_TRUNC;
-  } else if (mode == FileMode::kAppend) {
-    flags = O_WRONLY | O_CREAT | O_APPEND;
+  } else if (mode == FileMode::kCreateNew) {
+    // Nothing that appeared under the name is ever followed or reused: a
+    // link planted there (the classic attack on a fixed temporary name in a
+    // shared folder) makes the open fail.
+    flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
   }
   int fd = -1;
   do {
@@ -181,6 +190,7 @@ BinaryFile* open_binary_file(const char* path, FileMode mode) {
   file->fd = fd;
   file->mode = mode;
   file->failed = false;
+  file->read_failed = false;
   file->position = 0;
   file->buffer_start = 0;
   file->buffer_length = 0;
@@ -192,6 +202,7 @@ std::size_t read_items(BinaryFile* file, void* destination, std::size_t size, st
     return 0;
   }
   if (strikes(FaultOp::kRead, file)) {
+    file->read_failed = true;
     return 0;
   }
   const std::size_t done = read_bytes(file, static_cast<unsigned char*>(destination), size * count);
@@ -232,6 +243,10 @@ std::int64_t tell_position(const BinaryFile* file) {
   return file->position;
 }
 
+bool had_read_error(const BinaryFile* file) {
+  return file->read_failed;
+}
+
 bool close_binary_file(BinaryFile* file) {
   bool ok = flush_pending(file);
   if (strikes(FaultOp::kClose, file)) {
@@ -246,8 +261,13 @@ bool close_binary_file(BinaryFile* file) {
   return ok;
 }
 
-void delete_file(const char* path) {
-  ::unlink(path);
+bool delete_file(const char* path) {
+#ifdef V2TO3_TEST_BUILD
+  if (fault_strikes(FaultOp::kDelete, path)) {
+    return false;
+  }
+#endif
+  return ::unlink(path) == 0 || errno == ENOENT;
 }
 
 void close_all_binary_files() {

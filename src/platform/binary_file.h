@@ -24,9 +24,9 @@
 struct BinaryFile;
 
 enum class FileMode {
-  kRead,    // existing file, for reading
-  kWrite,   // created, or emptied when it exists
-  kAppend,  // created when absent; every write goes to its end
+  kRead,       // existing file, for reading
+  kWrite,      // created, or emptied when it exists
+  kCreateNew,  // created; fails when anything, a link included, has the name
 };
 
 // Answers nullptr when the file cannot be opened in that mode.
@@ -35,6 +35,9 @@ BinaryFile* open_binary_file(const char* path, FileMode mode);
 // Reads up to count items of size bytes; answers the number of whole items.
 // The bytes of a partial last item are stored too.
 std::size_t read_items(BinaryFile* file, void* destination, std::size_t size, std::size_t count);
+
+// True once a read of the file failed for another reason than its end.
+bool had_read_error(const BinaryFile* file);
 
 // Writes count items of size bytes; answers count, or 0 when the bytes could
 // not be handed on.
@@ -50,9 +53,9 @@ std::int64_t tell_position(const BinaryFile* file);
 // buffered bytes could not be written or the system reports a failed close.
 bool close_binary_file(BinaryFile* file);
 
-// Deletes a file by name; an absent file is no error and a directory is
-// never removed. The outcome is not reported.
-void delete_file(const char* path);
+// Deletes a file by name; a directory is never removed. Answers true when no
+// file of that name is left (an absent file is no error).
+bool delete_file(const char* path);
 
 // Flushes and closes every file still open, as the end of the process does.
 void close_all_binary_files();

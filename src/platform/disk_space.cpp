@@ -2,6 +2,8 @@
 
 #include <sys/statvfs.h>
 
+#include "platform/fault_plan.h"
+
 namespace {
 #ifdef V2TO3_TEST_BUILD
 DiskSpaceOverride g_override;
@@ -21,6 +23,9 @@ void reset_disk_space_override() {
 bool query_disk_free_bytes(int drive, std::uint64_t* free_bytes) {
   *free_bytes = 0;
 #ifdef V2TO3_TEST_BUILD
+  if (fault_strikes(FaultOp::kFreeSpace, nullptr)) {
+    return false;
+  }
   if (g_override.active) {
     if (!g_override.valid_drive) {
       return false;

@@ -8,6 +8,7 @@ namespace {
 
 FaultPlan g_plan;
 int g_seen = 0;  // calls of the planned kind on the planned file so far
+void (*g_open_hook)(const char*) = nullptr;
 
 }  // namespace
 
@@ -19,16 +20,31 @@ void set_fault_plan(const FaultPlan& plan) {
 void clear_fault_plan() {
   g_plan = FaultPlan{};
   g_seen = 0;
+  g_open_hook = nullptr;
 }
 
 bool fault_strikes(FaultOp op, const char* path) {
-  if (g_plan.nth <= 0 || op != g_plan.op) {
+  if (g_plan.nth <= 0 || (g_plan.op != FaultOp::kAny && op != g_plan.op)) {
     return false;
   }
-  if (g_plan.path != nullptr && std::strcmp(g_plan.path, path) != 0) {
+  if (g_plan.path != nullptr && (path == nullptr || std::strcmp(g_plan.path, path) != 0)) {
     return false;
   }
   return ++g_seen == g_plan.nth;
+}
+
+bool fault_has_struck() {
+  return g_plan.nth > 0 && g_seen >= g_plan.nth;
+}
+
+void set_open_hook(void (*hook)(const char* path)) {
+  g_open_hook = hook;
+}
+
+void run_open_hook(const char* path) {
+  if (g_open_hook != nullptr) {
+    g_open_hook(path);
+  }
 }
 
 #endif

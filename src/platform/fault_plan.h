@@ -1,12 +1,13 @@
 #pragma once
 
-// Fault plan of the test build: lets a test make the Nth open, read, write or
-// close of a named file fail for real, so that failure paths which cannot be
-// provoked from outside (a write failing in the middle of a copy) still run.
-// The program itself is built without it.
+// Fault plan of the test build: lets a test make the Nth open, read, write,
+// close or delete of a named file, or the Nth free-space query, fail for
+// real, so that failure paths which cannot be provoked from outside (a write
+// failing in the middle of a copy) still run. The program itself is built
+// without it.
 
-// The operations of the file layer a fault can strike.
-enum class FaultOp { kOpen, kRead, kWrite, kClose };
+// The operations a fault can strike; kAny counts every one of them.
+enum class FaultOp { kOpen, kRead, kWrite, kClose, kDelete, kFreeSpace, kAny };
 
 #ifdef V2TO3_TEST_BUILD
 
@@ -21,5 +22,14 @@ void clear_fault_plan();
 
 // Called by the file layer at every operation; true when this one must fail.
 bool fault_strikes(FaultOp op, const char* path);
+
+// True once the planned fault has struck.
+bool fault_has_struck();
+
+// Called with the path just before every open of the file layer, so a test
+// can change the file system at that moment (plant a link where a file is
+// about to be created). nullptr removes it.
+void set_open_hook(void (*hook)(const char* path));
+void run_open_hook(const char* path);
 
 #endif

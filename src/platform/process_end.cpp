@@ -6,6 +6,8 @@
 #include "platform/console.h"
 #include "platform/disk_space.h"
 #include "platform/fault_plan.h"
+#include "platform/folder_lock.h"
+#include "platform/interrupt_cleanup.h"
 
 void end_process(int status) {
   close_all_binary_files();
@@ -22,5 +24,7 @@ void reset_platform_state() {
   reset_binary_files();
   clear_fault_plan();
   reset_disk_space_override();
+  reset_folder_lock();
+  reset_interrupt_cleanup();
 }
 #endif

@@ -52,7 +52,7 @@ std::int16_t stage_address_records(const char* input_name, std::int32_t address_
     return 0;
   }
   BinaryFile* input = open_binary_file(input_name, FileMode::kRead);
-  BinaryFile* staging = open_binary_file(staging_name, FileMode::kAppend);
+  BinaryFile* staging = open_binary_file(staging_name, FileMode::kCreateNew);
   if (input == nullptr || staging == nullptr) {
     if (input != nullptr) {
       close_binary_file(input);

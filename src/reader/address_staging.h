@@ -26,10 +26,13 @@ extern AddressRecordV2 g_current_address;
 // writer opens and closes it, fetch_address_record only reads through it.
 extern BinaryFile* g_staging_read;
 
-// Copies everything from address_start to the end of the input file onto
-// the end of the staging file, after checking the drive has room for it.
-// Answers 1 after a complete copy, 0 when no copy was made; a copy that
-// fails part way deletes the staging file and answers 0.
+// Copies everything from address_start to the end of the input file into a
+// new staging file, after checking the drive has room for it. The staging
+// file is created, never opened: when anything already has its name (the
+// caller has just deleted it, so another program or a planted link put it
+// there), no copy is made. Answers 1 after a complete copy, 0 when no copy
+// was made; a copy that fails part way deletes the staging file and
+// answers 0.
 std::int16_t stage_address_records(const char* input_name, std::int32_t address_start,
                                    const char* staging_name);
 
@@ -46,5 +49,6 @@ int drive_number_of(const char* path);
 
 // Fills g_current_address from record index of the staging file and answers
 // 1, or answers 0 with the defaults (0, ".", 0, ".", ".") when that record
-// cannot be read whole.
+// cannot be read whole. had_read_error(g_staging_read) tells a failed read
+// from the end of the staging file.
 std::int16_t fetch_address_record(std::int16_t index);

@@ -32,11 +32,17 @@ std::size_t read_text_block(BinaryFile* file, char (&text)[kTextBlockSize]) {
 }
 
 // A count field is read over the value it holds, so a file that ends inside
-// the field changes only the byte that arrived.
-void read_last_index(BinaryFile* file, std::int16_t* last_index) {
+// the field changes only the byte that arrived, and the table read that
+// follows reports the short file. A read that fails before the end of the
+// file is reported with the table's code at once: the bytes behind the
+// field would otherwise be read as the table.
+void read_last_index(BinaryFile* file, std::int16_t* last_index, std::int16_t code) {
   unsigned char raw[kCountFieldSize];
   encode_last_index(*last_index, raw);
   read_items(file, raw, kCountFieldSize, 1);
+  if (had_read_error(file)) {
+    fatal_io_error(g_run.input_file_name, code);
+  }
   *last_index = decode_last_index(raw);
 }
 
@@ -115,13 +121,13 @@ std::int16_t read_v2_street_file() {
   console_print(g_street.header_text);
   validate_header();
 
-  read_last_index(file, &g_street.segment_last_index);
+  read_last_index(file, &g_street.segment_last_index, kReadSegments);
   const std::int16_t segments = count_from(g_street.segment_last_index);
   console_printf("\nStreet segments: %d", segments);
   read_table(file, g_street.segments, kSegmentRecordV2Size, segments, kSegmentCapacity,
              kReadSegments);
 
-  read_last_index(file, &g_street.name_last_index);
+  read_last_index(file, &g_street.name_last_index, kReadNames);
   const std::int16_t names = count_from(g_street.name_last_index);
   console_printf("\nUnique street names: %d", names);
   read_table(file, g_street.names, kNameRecordSize, names, kNameCapacity, kReadNames);

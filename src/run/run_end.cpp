@@ -1,13 +1,48 @@
 #include "run/run_end.h"
 
 #include "platform/binary_file.h"
+#include "platform/console.h"
+#include "platform/folder_lock.h"
+#include "platform/interrupt_cleanup.h"
 #include "platform/process_end.h"
 
+namespace {
+
+bool g_folder_taken = false;
+
+void say_waiting() {
+  console_print("\nWaiting for another conversion in this folder to finish...");
+  console_flush();
+}
+
+}  // namespace
+
+void take_staging_folder() {
+  if (g_folder_taken) {
+    return;
+  }
+  g_folder_taken = true;
+  // Where the file system refuses the lock the run goes on without it; it
+  // then cannot know whose staging file an interrupt would delete.
+  if (lock_current_folder(say_waiting) == FolderLock::kHeld) {
+    arm_interrupt_cleanup(kStagingFileName);
+  }
+}
+
 void remove_staging_file() {
-  delete_file(kStagingFileName);
+  take_staging_folder();
+  if (!delete_file(kStagingFileName)) {
+    (void)delete_file(kStagingFileName);
+  }
 }
 
 void end_run(int status) {
   remove_staging_file();
   end_process(status);
 }
+
+#ifdef V2TO3_TEST_BUILD
+void reset_run_end() {
+  g_folder_taken = false;
+}
+#endif

@@ -7,11 +7,27 @@
 // in the current directory, and every end of a run deletes it: a complete
 // conversion, an early end of the dialogue, a refused input file and the
 // fatal report all end through end_run.
+//
+// From the first moment a run deletes or creates the staging file until
+// the process ends, it holds the folder (platform/folder_lock.h), so runs
+// in one folder follow one another; a run that has to wait says so once.
+// While it holds the folder, an interrupt deletes the staging file before
+// the process ends (platform/interrupt_cleanup.h).
 
 inline constexpr const char* kStagingFileName = "v2to3.tmp";
 
-// Deletes the staging file; an absent one is no error.
+// Takes the folder for this run, once; waits for another holder to end.
+void take_staging_folder();
+
+// Takes the folder, then deletes the staging file; an absent one is no
+// error. A delete that fails is tried once more, so that a staging file,
+// which can be as large as the old file, does not outlive the run.
 void remove_staging_file();
 
 // Deletes the staging file, then ends the process with the status.
 [[noreturn]] void end_run(int status);
+
+#ifdef V2TO3_TEST_BUILD
+// Forgets that the folder was taken (the platform state gives the lock up).
+void reset_run_end();
+#endif

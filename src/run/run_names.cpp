@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "format/street_set_v3.h"
+#include "run/run_end.h"
 
 RunNames g_run = {};
 
@@ -22,5 +23,6 @@ void form_new_file_path(const char* extension, char* path) {
 void reset_run_state() {
   g_run = RunNames{};
   set_header_texts();
+  reset_run_end();
 }
 #endif

@@ -34,24 +34,32 @@ void write_header(NewFile& file) {
 
 }  // namespace
 
-void write_address_file() {
+AddressReadBack write_address_file() {
   NewFile file = create_new_file(".st2", kCreateAddressFile);
   write_header(file);
 
   // Without a staging file (its copy failed) the address file is the header
-  // alone, as for an empty address area.
+  // alone.
   g_staging_read = open_binary_file(kStagingFileName, FileMode::kRead);
-  if (g_staging_read != nullptr) {
-    for (std::int32_t index = 0; index <= g_street.segment_last_index &&
-                                 fetch_address_record(static_cast<std::int16_t>(index)) == 1;
-         ++index) {
-      encode_address_v3(convert_address(g_current_address), g_address_record);
-      if (!write_new_record(file, g_address_record, kWriteAddressRecord)) {
-        fail_record(file);
-      }
-    }
-    close_binary_file(g_staging_read);
-    g_staging_read = nullptr;
+  if (g_staging_read == nullptr) {
+    close_or_end(file);
+    return AddressReadBack::kNone;
   }
+  std::int32_t index = 0;
+  for (; index <= g_street.segment_last_index &&
+         fetch_address_record(static_cast<std::int16_t>(index)) == 1;
+       ++index) {
+    encode_address_v3(convert_address(g_current_address), g_address_record);
+    if (!write_new_record(file, g_address_record, kWriteAddressRecord)) {
+      fail_record(file);
+    }
+  }
+  const bool read_failed = had_read_error(g_staging_read);
+  close_binary_file(g_staging_read);
+  g_staging_read = nullptr;
   close_or_end(file);
+  if (!read_failed) {
+    return AddressReadBack::kComplete;
+  }
+  return index == 0 ? AddressReadBack::kNone : AddressReadBack::kPart;
 }

@@ -16,6 +16,15 @@
 // The record being built; zero at program start and never cleared.
 extern unsigned char g_address_record[kAddressRecordV3Size];
 
+// How much of the staging file reached the address file.
+enum class AddressReadBack {
+  kComplete,  // every record the staging file holds, up to the segment count
+  kNone,      // the staging file could not be opened or read: the header alone
+  kPart,      // a read failed part way: the records before it
+};
+
 // Writes the whole address file from the staging file; a file error ends
-// the run through the fatal report (codes 11, 12, 13).
-void write_address_file();
+// the run through the fatal report (codes 11, 12, 13). A staging file that
+// cannot be read back is no file error of the new set: the records read
+// before it are written and the answer says what is missing.
+AddressReadBack write_address_file();

@@ -78,6 +78,19 @@ INSTANTIATE_TEST_SUITE_P(
                      "\nFile not found. \nbye!", 1},
         DialogueCase{"what follows the first dot is dropped", kHasCity, "city.old.x\n\n",
                      kOutputPrompt + "\nbye!", 0},
+        DialogueCase{"a dot in a folder name does not cut",
+                     [](const ScratchDir& dir) {
+                       ::mkdir(dir.file("maps.v2").c_str(), 0755);
+                       make_street_file(dir, "maps.v2/city.st");
+                     },
+                     "maps.v2/city.old\n\n", kOutputPrompt + "\nbye!", 0},
+        DialogueCase{"a dot in a folder name is no extension", kHasCity, "city.d/x\n",
+                     "\nFile not found. \nbye!", 1},
+        DialogueCase{"96 characters up to the cut, folders included",
+                     [](const ScratchDir& dir) { ::mkdir(dir.file("sub.dir").c_str(), 0755); },
+                     "sub.dir/" + std::string(88, 'c') + ".x\n", "\nFile not found. \nbye!", 1},
+        DialogueCase{"97 characters up to the cut, folders included", nullptr,
+                     "sub.dir/" + std::string(89, 'c') + ".x\n", "\nFile name too long.\nbye!", 1},
         DialogueCase{"a carriage return before the line feed is dropped", kHasCity, "city\r\n\r\n",
                      kOutputPrompt + "\nbye!", 0},
         DialogueCase{"end of input at the second prompt", kHasCity, "city\n",

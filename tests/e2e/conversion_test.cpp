@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "street_file_builder.h"
 #include "support/dialogue_texts.h"
@@ -130,18 +131,58 @@ TEST(Conversion, EmptyTablesGiveHeadersAlone) {
   EXPECT_EQ(read_whole_file(dir.file("out.st3")).size(), 300U);
 }
 
-TEST(Conversion, WithoutAStagingCopyTheAddressFileIsTheHeaderAlone) {
+TEST(Conversion, WithoutAStagingCopyTheRunIsIncomplete) {
   ScratchDir dir;
   write_whole_file(dir.file("city.st"), build_v2_street_file(golden_input()));
   ASSERT_EQ(::mkdir(dir.file("v2to3.tmp").c_str(), 0755), 0);
   const ProgramRun run = run_program(V2TO3_PROGRAM, dir.path(), "city\nout\n");
   EXPECT_EQ(run.out, kBanner + kOutputPrompt + reading_lines("4", "2", "Springfield\r\nrest") +
                          "Can't create street temporary file or not enough disk space." +
-                         kWritingLines + "\nComplete.\nbye!");
-  EXPECT_EQ(run.status, 0);
+                         kWritingLines +
+                         "\nIncomplete: no street addresses were written to the ST2 file."
+                         "\nbye!");
+  EXPECT_EQ(run.status, 1);
   EXPECT_EQ(read_whole_file(dir.file("out.st1")), golden_st1());
   EXPECT_EQ(read_whole_file(dir.file("out.st2")).size(), 300U);
   EXPECT_EQ(read_whole_file(dir.file("out.st3")), golden_st3());
+}
+
+// Names are cut before the first "." of their last path component only.
+TEST(Conversion, DottedPathsReadAndWriteWhereTheyPoint) {
+  const struct {
+    const char* what;
+    std::vector<std::string> folders;
+    std::string input_file;  // where the old file lies
+    std::string typed;
+    std::string output_base;  // where the new files must appear
+  } cases[] = {
+      {"current folder", {}, "in.st", "./in.old\n./out\n", "out"},
+      {"dotted folder",
+       {"sub.dir"},
+       "sub.dir/in.st",
+       "sub.dir/in\nsub.dir/new.v3\n",
+       "sub.dir/new"},
+      {"through ..", {"deep"}, "in.st", "deep/../in\nout.d/new.v3\n", "out.d/new"},
+      {"upper case in a dotted folder",
+       {"maps.v2"},
+       "maps.v2/CHICAGO.ST",
+       "maps.v2/chicago\nmaps.v2/chi3\n",
+       "maps.v2/chi3"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    for (const std::string& folder : c.folders) {
+      ASSERT_EQ(::mkdir(dir.file(folder).c_str(), 0755), 0);
+    }
+    ASSERT_EQ(::mkdir(dir.file("out.d").c_str(), 0755), 0);
+    write_whole_file(dir.file(c.input_file), build_v2_street_file(golden_input()));
+    const ProgramRun run = run_program(V2TO3_PROGRAM, dir.path(), c.typed);
+    EXPECT_EQ(run.status, 0) << c.what;
+    EXPECT_NE(run.out.find("\nComplete.\nbye!"), std::string::npos) << c.what;
+    EXPECT_EQ(read_whole_file(dir.file(c.output_base + ".st1")), golden_st1()) << c.what;
+    EXPECT_EQ(read_whole_file(dir.file(c.output_base + ".st2")), golden_st2()) << c.what;
+    EXPECT_EQ(read_whole_file(dir.file(c.output_base + ".st3")), golden_st3()) << c.what;
+  }
 }
 
 struct FileErrorCase {

@@ -52,7 +52,7 @@ TEST_F(BinaryFileTest, PositioningServesAnyOrderAcrossBufferRefills) {
   close_binary_file(f);
 }
 
-TEST_F(BinaryFileTest, WritesAndAppendsLandWhole) {
+TEST_F(BinaryFileTest, WritesLandWhole) {
   const Bytes data = numbered(100000);
   BinaryFile* f = open_binary_file("w", FileMode::kWrite);
   ASSERT_NE(f, nullptr);
@@ -61,11 +61,6 @@ TEST_F(BinaryFileTest, WritesAndAppendsLandWhole) {
   }
   ASSERT_TRUE(close_binary_file(f));
   EXPECT_EQ(read_whole_file("w"), data);
-
-  f = open_binary_file("w", FileMode::kAppend);
-  ASSERT_EQ(write_items(f, data.data(), 1, 40000), 40000U);
-  ASSERT_TRUE(close_binary_file(f));
-  EXPECT_EQ(read_whole_file("w").size(), 140000U);
 
   f = open_binary_file("w", FileMode::kWrite);  // emptied
   ASSERT_TRUE(close_binary_file(f));
@@ -83,21 +78,48 @@ TEST_F(BinaryFileTest, AFullDiskShowsAtTheCloseAtTheLatest) {
   EXPECT_FALSE(close_binary_file(f));
 }
 
+TEST_F(BinaryFileTest, CreatingANewFileNeverReusesOrFollowsAName) {
+  BinaryFile* f = open_binary_file("new", FileMode::kCreateNew);
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(write_items(f, "abc", 3, 1), 1U);
+  ASSERT_TRUE(close_binary_file(f));
+  EXPECT_EQ(open_binary_file("new", FileMode::kCreateNew), nullptr);  // exists
+  write_text_file("target", "keep");
+  ASSERT_EQ(::symlink("target", "link"), 0);
+  EXPECT_EQ(open_binary_file("link", FileMode::kCreateNew), nullptr);
+  ASSERT_EQ(::symlink("nowhere", "dangling"), 0);
+  EXPECT_EQ(open_binary_file("dangling", FileMode::kCreateNew), nullptr);
+  EXPECT_FALSE(file_present("nowhere"));
+  EXPECT_EQ(read_whole_file("target"), (Bytes{'k', 'e', 'e', 'p'}));
+}
+
 TEST_F(BinaryFileTest, DeleteRemovesFilesNeverFolders) {
   write_text_file("gone", "x");
-  delete_file("gone");
+  EXPECT_TRUE(delete_file("gone"));
   EXPECT_FALSE(file_present("gone"));
-  delete_file("never-there");
+  EXPECT_TRUE(delete_file("never-there"));
   ASSERT_EQ(::mkdir("folder", 0755), 0);
-  delete_file("folder");
+  EXPECT_FALSE(delete_file("folder"));
   EXPECT_TRUE(file_present("folder"));
+}
+
+TEST_F(BinaryFileTest, AReadErrorIsToldFromTheEndOfTheFile) {
+  write_text_file("r", "abcdef");
+  BinaryFile* f = open_binary_file("r", FileMode::kRead);
+  char buffer[10];
+  EXPECT_EQ(read_items(f, buffer, 1, 10), 6U);  // the end: no error
+  EXPECT_FALSE(had_read_error(f));
+  set_fault_plan({.op = FaultOp::kRead, .path = "r", .nth = 1});
+  EXPECT_EQ(read_items(f, buffer, 1, 1), 0U);
+  EXPECT_TRUE(had_read_error(f));
+  close_binary_file(f);
 }
 
 TEST_F(BinaryFileTest, OpenFailures) {
   EXPECT_EQ(open_binary_file("absent", FileMode::kRead), nullptr);
   EXPECT_EQ(open_binary_file("no/such/folder/x", FileMode::kWrite), nullptr);
   ASSERT_EQ(::mkdir("dir", 0755), 0);
-  EXPECT_EQ(open_binary_file("dir", FileMode::kAppend), nullptr);
+  EXPECT_EQ(open_binary_file("dir", FileMode::kWrite), nullptr);
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ std::int16_t stage(const Bytes& area) {
     std::memcpy(file.data() + 304, area.data(), area.size());
   }
   write_whole_file("in.st", file);
+  delete_file("v2to3.tmp");  // as the reader does before every copy
   return stage_address_records("in.st", 304, "v2to3.tmp");
 }
 
@@ -90,10 +91,10 @@ TEST_F(StagingTest, PieceSizeIs32766Bytes) {
   EXPECT_EQ(stage(pattern(32767)), 0);
 }
 
-TEST_F(StagingTest, AppendsBehindWhatTheStagingFileHolds) {
+TEST_F(StagingTest, AnythingAlreadyUnderTheStagingNameIsLeftAlone) {
   write_text_file("v2to3.tmp", "OLD");
-  EXPECT_EQ(stage(Bytes{1, 2, 3}), 1);
-  EXPECT_EQ(read_whole_file("v2to3.tmp"), (Bytes{'O', 'L', 'D', 1, 2, 3}));
+  EXPECT_EQ(stage_address_records("in.st", 304, "v2to3.tmp"), 0);
+  EXPECT_EQ(read_whole_file("v2to3.tmp"), (Bytes{'O', 'L', 'D'}));
 }
 
 TEST_F(StagingTest, SameNameIsRefusedWithoutOpeningAnything) {

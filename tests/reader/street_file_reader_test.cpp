@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -241,7 +242,7 @@ TEST_F(ReaderTest, MissingInputIsCodeOne) {
 }
 
 TEST_F(ReaderTest, StagingFailureIsReportedOnTheSameLine) {
-  ASSERT_EQ(::mkdir("v2to3.tmp", 0755), 0);  // cannot be opened for appending, even by root
+  ASSERT_EQ(::mkdir("v2to3.tmp", 0755), 0);  // cannot be deleted or created, even by root
   const PhaseOutcome outcome = read(two_by_two());
   EXPECT_FALSE(outcome.ended);
   EXPECT_EQ(result_, 0);
@@ -256,6 +257,25 @@ TEST_F(ReaderTest, ExistingStagingFileIsReplaced) {
   f.addresses = {{1, "A", 2, "B", "C"}};
   read(f);
   EXPECT_EQ(read_whole_file("v2to3.tmp"), encode_v2_address(f.addresses[0]));
+}
+
+// Plants a link under the staging name just before the copy creates it, the
+// moment an attacker in a shared folder would aim for.
+void plant_link(const char* path) {
+  if (std::strcmp(path, "v2to3.tmp") == 0) {
+    (void)::symlink("victim", "v2to3.tmp");
+  }
+}
+
+TEST_F(ReaderTest, ALinkPlantedBeforeTheCopyIsNeverFollowed) {
+  write_text_file("victim", "precious");
+  set_open_hook(plant_link);
+  V2StreetFile f;
+  f.addresses = {{1, "A", 2, "B", "C"}};
+  const PhaseOutcome outcome = read(f);
+  EXPECT_EQ(result_, 0);
+  EXPECT_NE(outcome.out.find("Can't create street temporary file"), std::string::npos);
+  EXPECT_EQ(read_whole_file("victim"), (Bytes{'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
 }
 
 }  // namespace

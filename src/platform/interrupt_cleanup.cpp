@@ -1,0 +1,65 @@
+#include "platform/interrupt_cleanup.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Read by the handler; a plain pointer set once before any handler runs.
+const char* volatile g_cleanup_path = nullptr;
+volatile sig_atomic_t g_armed = 0;
+
+// Only async-signal-safe calls: unlink, sigaction, raise.
+void on_interrupt(int signal_number) {
+  const char* path = g_cleanup_path;
+  if (path != nullptr) {
+    (void)::unlink(path);
+  }
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  (void)::sigaction(signal_number, &default_action, nullptr);
+  // Blocked while this handler runs: delivered, with its default action,
+  // as soon as the handler returns.
+  (void)::raise(signal_number);
+}
+
+}  // namespace
+
+void arm_interrupt_cleanup(const char* path) {
+  g_cleanup_path = path;
+  if (g_armed != 0) {
+    return;
+  }
+  g_armed = 1;
+  for (const int signal_number : kSignals) {
+    struct sigaction previous {};
+    if (::sigaction(signal_number, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
+      continue;
+    }
+    struct sigaction action {};
+    action.sa_handler = on_interrupt;
+    sigemptyset(&action.sa_mask);
+    for (const int other : kSignals) {
+      sigaddset(&action.sa_mask, other);
+    }
+    (void)::sigaction(signal_number, &action, nullptr);
+  }
+}
+
+#ifdef V2TO3_TEST_BUILD
+void reset_interrupt_cleanup() {
+  g_cleanup_path = nullptr;
+  if (g_armed != 0) {
+    for (const int signal_number : kSignals) {
+      struct sigaction action {};
+      action.sa_handler = SIG_DFL;
+      sigemptyset(&action.sa_mask);
+      (void)::sigaction(signal_number, &action, nullptr);
+    }
+  }
+  g_armed = 0;
+}
+#endif
