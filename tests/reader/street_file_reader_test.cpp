@@ -234,6 +234,26 @@ TEST_F(ReaderTest, FullTablesFit) {
   EXPECT_STREQ(reinterpret_cast<const char*>(g_street.names[1500]), "NAME");
 }
 
+TEST_F(ReaderTest, ACountFieldThatFailsToReadIsItsTablesError) {
+  // Reads of in.st: the header block, the segment count, the segments, the
+  // name count. A count read that fails (not the end of the file) must not
+  // let the bytes behind the field be taken for the table.
+  const struct {
+    int nth_read;
+    const char* message;
+  } cases[] = {
+      {2, "\n*** 3 Read/Write Error on file: in.st ***"},
+      {4, "\n*** 4 Read/Write Error on file: in.st ***"},
+  };
+  for (const auto& c : cases) {
+    reset_conversion_state();
+    set_fault_plan({.op = FaultOp::kRead, .path = "in.st", .nth = c.nth_read});
+    const PhaseOutcome outcome = read(two_by_two());
+    EXPECT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.out.substr(outcome.out.rfind('\n')), c.message);
+  }
+}
+
 TEST_F(ReaderTest, MissingInputIsCodeOne) {
   set_names("gone.st", "out");
   const PhaseOutcome outcome = run_phase([] { read_v2_street_file(); });

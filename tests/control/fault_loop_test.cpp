@@ -1,0 +1,106 @@
+// Every file operation of a good conversion failing in turn: for each N, the
+// Nth open, read, write, close, delete or free-space query fails, until a
+// run meets no fault at all. Whatever fails, the run must end in one of the
+// ways a user can trust: a numbered file error, the incomplete end with
+// status 1, or a complete run whose three files are exactly those of the
+// good run; never status 0 over files that differ, and never a staging file
+// left behind.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <string>
+
+#include "control/conversion_driver.h"
+#include "street_file_builder.h"
+#include "support/conversion_state.h"
+
+namespace {
+
+V2StreetFile small_file() {
+  V2StreetFile f;
+  f.segments = {
+      {10, 5, 20, 40, 0x1111, 0x0302}, {-3, 12, 7, 8, 0x2222, 0xF0F0}, {0, 1, 2, 3, 4, 5}};
+  f.names = {"MAIN ST", "ELM AVE"};
+  f.title = "Fault loop";
+  f.addresses = {{100, "N", 198, "X", "ST"}, {198, "NW", 100, "", "AVE"}, {0, "", 0, "", ""}};
+  return f;
+}
+
+struct RunResult {
+  std::string out;
+  int status = -1;
+  Bytes st1, st2, st3;
+  bool staging_left = false;
+};
+
+class FaultLoopTest : public ConversionTest {
+ protected:
+  RunResult convert(int failing_operation) {
+    reset_conversion_state();
+    for (const char* name : {"out.st1", "out.st2", "out.st3", "v2to3.tmp"}) {
+      delete_file(name);
+    }
+    set_names("in.st", "out");
+    if (failing_operation > 0) {
+      set_fault_plan({.op = FaultOp::kAny, .path = nullptr, .nth = failing_operation});
+    }
+    const PhaseOutcome outcome = run_phase([] { run_phases(); });
+    RunResult r;
+    r.out = outcome.out;
+    r.status = outcome.status;
+    r.st1 = read_whole_file("out.st1");
+    r.st2 = read_whole_file("out.st2");
+    r.st3 = read_whole_file("out.st3");
+    r.staging_left = file_present("v2to3.tmp");
+    return r;
+  }
+};
+
+TEST_F(FaultLoopTest, EveryFailedOperationEndsTheRunInATrustedWay) {
+  write_whole_file("in.st", build_v2_street_file(small_file()));
+  const RunResult good = convert(0);
+  ASSERT_EQ(good.status, 0);
+  ASSERT_EQ(good.st2.size(), 300U + 3 * 34);
+
+  const std::regex fatal(R"(\n\*\*\* (\d+) Read/Write Error on file: (in\.st|out) \*\*\*$)");
+  const std::regex incomplete(
+      R"(\nIncomplete: (no|not all) street addresses were written to the ST2 file\.\nbye!$)");
+  std::set<std::string> endings;
+  int n = 1;
+  for (; n < 1000; ++n) {
+    const RunResult r = convert(n);
+    if (!fault_has_struck()) {
+      EXPECT_EQ(r.status, 0);
+      break;
+    }
+    EXPECT_FALSE(r.staging_left) << "operation " << n;
+    std::smatch m;
+    if (r.status == 0) {
+      EXPECT_EQ(r.st1, good.st1) << "operation " << n;
+      EXPECT_EQ(r.st2, good.st2) << "operation " << n;
+      EXPECT_EQ(r.st3, good.st3) << "operation " << n;
+      EXPECT_EQ(r.out, good.out) << "operation " << n;
+      endings.insert("complete");
+    } else if (std::regex_search(r.out, m, fatal)) {
+      EXPECT_EQ(r.status, 1) << "operation " << n;
+      endings.insert("code " + m[1].str());
+    } else {
+      EXPECT_TRUE(std::regex_search(r.out, incomplete)) << "operation " << n << ": " << r.out;
+      EXPECT_EQ(r.status, 1) << "operation " << n;
+      EXPECT_EQ(r.st1, good.st1) << "operation " << n;
+      EXPECT_EQ(r.st3, good.st3) << "operation " << n;
+      endings.insert("incomplete");
+    }
+  }
+  EXPECT_LT(n, 1000) << "the fault plan never ran dry";
+  // The loop reached every phase: the reader's, each writer's and the
+  // staging copy's failures all showed up.
+  for (const char* ending :
+       {"code 1", "code 8", "code 11", "code 13", "code 14", "incomplete", "complete"}) {
+    EXPECT_EQ(endings.count(ending), 1U) << ending;
+  }
+}
+
+}  // namespace
