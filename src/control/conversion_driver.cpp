@@ -38,14 +38,10 @@ constexpr const char* kBanner[] = {
 
 constexpr std::size_t kMaxLineLength = kNameFieldSize - 1;
 
-[[noreturn]] void end_with(const char* last_output, int status) {
-  console_print(last_output);
-  end_run(status);
-}
-
 [[noreturn]] void refuse_long_name() {
+  take_staging_folder();
   console_print("\nFile name too long.");
-  end_with("\nbye!", kExitFailure);
+  end_run_saying("\nbye!", kExitFailure);
 }
 
 // Reads one typed name into field and cuts it before its extension.
@@ -70,7 +66,7 @@ void check_input_differs() {
     char path[kNewFilePathSize];
     form_new_file_path(extension, path);
     if (is_same_file(path, g_run.input_file_name)) {
-      end_with("\n* error - input and output files must be different *", kExitFailure);
+      end_run_saying("\n* error - input and output files must be different *", kExitFailure);
     }
   }
 }
@@ -95,14 +91,14 @@ void run_phases() {
   // though the other two files are whole.
   if (!staged || addresses == AddressReadBack::kNone) {
     console_print("\nIncomplete: no street addresses were written to the ST2 file.");
-    end_with("\nbye!", kExitFailure);
+    end_run_saying("\nbye!", kExitFailure);
   }
   if (addresses == AddressReadBack::kPart) {
     console_print("\nIncomplete: not all street addresses were written to the ST2 file.");
-    end_with("\nbye!", kExitFailure);
+    end_run_saying("\nbye!", kExitFailure);
   }
   console_print("\nComplete.");
-  end_with("\nbye!", kExitSuccess);
+  end_run_saying("\nbye!", kExitSuccess);
 }
 
 bool file_exists(const char* path) {
@@ -120,18 +116,18 @@ int run_conversion() {
     refuse_long_name();
   }
   if (g_run.input_file_name[0] == '\0') {
-    end_with("\nbye!", kExitSuccess);
+    end_run_saying("\nbye!", kExitSuccess);
   }
   std::strcat(g_run.input_file_name, ".st");
   if (!find_input_file(g_run.input_file_name)) {
-    end_with("\nFile not found. \nbye!", kExitFailure);
+    end_run_saying("\nFile not found. \nbye!", kExitFailure);
   }
 
   console_print("\nOutput Street filename: (example: CHICAGO) ");
   console_print("\nExtensions .ST1, .ST2, .ST3 will be added automatically.\n ");
   read_name(g_run.output_base_name);
   if (g_run.output_base_name[0] == '\0') {
-    end_with("\nbye!", kExitSuccess);
+    end_run_saying("\nbye!", kExitSuccess);
   }
   check_input_differs();
   run_phases();

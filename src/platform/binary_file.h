@@ -43,6 +43,19 @@ bool had_read_error(const BinaryFile* file);
 // not be handed on.
 std::size_t write_items(BinaryFile* file, const void* source, std::size_t size, std::size_t count);
 
+// Asks the kernel to copy up to length bytes from the current position of
+// source (open for reading) to the end of what destination (open for
+// writing) holds, without passing them through this process; where the
+// file system allows, the kernel may share the extents instead. Both files
+// advance by the bytes copied.
+struct KernelCopy {
+  std::int64_t copied = 0;  // bytes copied before the copy stopped
+  bool complete = false;    // all length bytes copied
+  bool refused = false;     // the kernel cannot copy between these files:
+                            // copy the rest through a buffer
+};
+KernelCopy copy_in_kernel(BinaryFile* source, BinaryFile* destination, std::int64_t length);
+
 // Positioning, for files opened for reading. Both answer false for a
 // position before the start of the file.
 bool seek_from_start(BinaryFile* file, std::int64_t offset);

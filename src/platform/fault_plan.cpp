@@ -24,13 +24,23 @@ void clear_fault_plan() {
 }
 
 bool fault_strikes(FaultOp op, const char* path) {
-  if (g_plan.nth <= 0 || (g_plan.op != FaultOp::kAny && op != g_plan.op)) {
+  // A refused kernel copy is no failure of the run, so kAny leaves it out.
+  const bool any = g_plan.op == FaultOp::kAny && op != FaultOp::kKernelCopyRefused;
+  if (g_plan.nth <= 0 || (!any && op != g_plan.op)) {
     return false;
   }
   if (g_plan.path != nullptr && (path == nullptr || std::strcmp(g_plan.path, path) != 0)) {
     return false;
   }
   return ++g_seen == g_plan.nth;
+}
+
+long fault_plan_kernel_copy_chunk() {
+  return g_plan.kernel_copy_chunk;
+}
+
+bool fault_plan_refuses_kernel_copy() {
+  return g_plan.kernel_copy_refused;
 }
 
 bool fault_has_struck() {

@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstddef>
+
 namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -10,6 +12,8 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // Read by the handler; a plain pointer set once before any handler runs.
 const char* volatile g_cleanup_path = nullptr;
 volatile sig_atomic_t g_armed = 0;
+// The actions found when arming, for the tests to put back.
+struct sigaction g_previous[sizeof kSignals / sizeof kSignals[0]] = {};
 
 // Only async-signal-safe calls: unlink, sigaction, raise.
 void on_interrupt(int signal_number) {
@@ -34,8 +38,9 @@ void arm_interrupt_cleanup(const char* path) {
     return;
   }
   g_armed = 1;
-  for (const int signal_number : kSignals) {
-    struct sigaction previous {};
+  for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
+    const int signal_number = kSignals[i];
+    struct sigaction& previous = g_previous[i];
     if (::sigaction(signal_number, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
       continue;
     }
@@ -53,11 +58,8 @@ void arm_interrupt_cleanup(const char* path) {
 void reset_interrupt_cleanup() {
   g_cleanup_path = nullptr;
   if (g_armed != 0) {
-    for (const int signal_number : kSignals) {
-      struct sigaction action {};
-      action.sa_handler = SIG_DFL;
-      sigemptyset(&action.sa_mask);
-      (void)::sigaction(signal_number, &action, nullptr);
+    for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
+      (void)::sigaction(kSignals[i], &g_previous[i], nullptr);
     }
   }
   g_armed = 0;

@@ -12,6 +12,6 @@
 void arm_interrupt_cleanup(const char* path);
 
 #ifdef V2TO3_TEST_BUILD
-// Puts the default actions back.
+// Puts back the actions found when arming.
 void reset_interrupt_cleanup();
 #endif

@@ -24,8 +24,9 @@ void reset_current_address() {
   std::strcpy(g_current_address.tag3, ".");
 }
 
-// The copy loop: pieces of kCopyPieceSize bytes from the current position of
-// input to its end. Answers false at the first short read or failed write.
+// The buffered copy: pieces of kCopyPieceSize bytes, one read and one write
+// each, from the current position of input to its end. Answers false at the
+// first short read or failed write.
 bool copy_pieces(BinaryFile* input, BinaryFile* staging, std::int64_t size) {
   std::int64_t position = tell_position(input);
   for (;;) {
@@ -42,6 +43,23 @@ bool copy_pieces(BinaryFile* input, BinaryFile* staging, std::int64_t size) {
     }
     position += static_cast<std::int64_t>(piece);
   }
+}
+
+// The whole copy: the kernel copies where it can, and where it refuses (two
+// file systems it cannot copy between, an old kernel) the pieces take over
+// from the point it reached, so no byte is copied twice.
+bool copy_area(BinaryFile* input, BinaryFile* staging, std::int64_t size) {
+  const std::int64_t remaining = size - tell_position(input);
+  if (remaining > 0) {
+    const KernelCopy kernel = copy_in_kernel(input, staging, remaining);
+    if (kernel.complete) {
+      return true;
+    }
+    if (!kernel.refused) {
+      return false;
+    }
+  }
+  return copy_pieces(input, staging, size);
 }
 
 }  // namespace
@@ -74,7 +92,7 @@ std::int16_t stage_address_records(const char* input_name, std::int32_t address_
 
   // A copy that stops short would silently drop address records from the
   // new address file, so any failure throws the partial copy away.
-  const bool copied = seek_from_start(input, address_start) && copy_pieces(input, staging, size);
+  const bool copied = seek_from_start(input, address_start) && copy_area(input, staging, size);
   close_binary_file(input);
   const bool closed = close_binary_file(staging);
   if (!copied || !closed) {

@@ -67,19 +67,20 @@ void read_table(BinaryFile* file, void* table, std::size_t record_size, std::int
 }
 
 [[noreturn]] void refuse_file() {
-  console_print("\nbye!");
-  end_run(kExitFailure);
+  end_run_saying("\nbye!", kExitFailure);
 }
 
 void validate_header() {
   char word[kTextBlockSize];
   extract_word(g_street.header_text, word, 1, 0);
   if (std::strcmp(word, kV2FirstWord) != 0) {
+    take_staging_folder();
     console_print("\nThe input file is not a valid street file.");
     refuse_file();
   }
   extract_word(g_street.header_text, word, 4, 0);
   if (std::strcmp(word, kV2Versions[0]) != 0 && std::strcmp(word, kV2Versions[1]) != 0) {
+    take_staging_folder();
     console_print("\nThe input file is not a version 1.0 or 2.0 file.");
     console_print("\n|");
     console_print(word);

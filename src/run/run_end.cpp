@@ -41,6 +41,12 @@ void end_run(int status) {
   end_process(status);
 }
 
+void end_run_saying(const char* last_text, int status) {
+  take_staging_folder();
+  console_print(last_text);
+  end_run(status);
+}
+
 #ifdef V2TO3_TEST_BUILD
 void reset_run_end() {
   g_folder_taken = false;

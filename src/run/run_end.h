@@ -27,6 +27,11 @@ void remove_staging_file();
 // Deletes the staging file, then ends the process with the status.
 [[noreturn]] void end_run(int status);
 
+// Prints the run's last text, then ends it as end_run does. The folder is
+// taken first, so that a line saying the run waits for it comes before the
+// last text, never after it.
+[[noreturn]] void end_run_saying(const char* last_text, int status);
+
 #ifdef V2TO3_TEST_BUILD
 // Forgets that the folder was taken (the platform state gives the lock up).
 void reset_run_end();

@@ -72,23 +72,37 @@ std::int16_t stage(const Bytes& area) {
   return stage_address_records("in.st", 304, "v2to3.tmp");
 }
 
-TEST_F(StagingTest, CopiesTheAddressAreaWholeInPieces) {
-  for (const std::size_t length : {0UL, 1UL, 20UL, 32765UL, 32766UL, 32767UL, 100000UL}) {
-    delete_file("v2to3.tmp");
-    const Bytes area = pattern(length);
-    EXPECT_EQ(stage(area), 1) << length;
-    EXPECT_EQ(read_whole_file("v2to3.tmp"), area) << length;
+TEST_F(StagingTest, CopiesTheAddressAreaWholeByEitherPath) {
+  for (const bool refused : {false, true}) {  // the kernel's copy, then the pieces
+    for (const std::size_t length : {0UL, 1UL, 20UL, 32765UL, 32766UL, 32767UL, 100000UL}) {
+      set_fault_plan({.kernel_copy_refused = refused});
+      const Bytes area = pattern(length);
+      EXPECT_EQ(stage(area), 1) << length << (refused ? " in pieces" : "");
+      EXPECT_EQ(read_whole_file("v2to3.tmp"), area) << length << (refused ? " in pieces" : "");
+    }
   }
 }
 
-TEST_F(StagingTest, PieceSizeIs32766Bytes) {
+TEST_F(StagingTest, APieceIs32766Bytes) {
   // 32766 bytes go in one write: failing a second write changes nothing.
-  set_fault_plan({.op = FaultOp::kWrite, .path = "v2to3.tmp", .nth = 2});
+  set_fault_plan(
+      {.op = FaultOp::kWrite, .path = "v2to3.tmp", .nth = 2, .kernel_copy_refused = true});
   EXPECT_EQ(stage(pattern(32766)), 1);
   // 32767 bytes take two, of 32766 and 1 bytes.
-  delete_file("v2to3.tmp");
-  set_fault_plan({.op = FaultOp::kWrite, .path = "v2to3.tmp", .nth = 2});
+  set_fault_plan(
+      {.op = FaultOp::kWrite, .path = "v2to3.tmp", .nth = 2, .kernel_copy_refused = true});
   EXPECT_EQ(stage(pattern(32767)), 0);
+}
+
+TEST_F(StagingTest, AKernelCopyRefusedPartWayGoesOnInPiecesFromThere) {
+  // 20000 bytes per kernel call; the second call is refused, so 80000 bytes
+  // are left to the pieces. Not one byte may be copied twice or skipped.
+  set_fault_plan(
+      {.op = FaultOp::kKernelCopyRefused, .path = "in.st", .nth = 2, .kernel_copy_chunk = 20000});
+  const Bytes area = pattern(100000);
+  EXPECT_EQ(stage(area), 1);
+  EXPECT_TRUE(fault_has_struck());
+  EXPECT_EQ(read_whole_file("v2to3.tmp"), area);
 }
 
 TEST_F(StagingTest, AnythingAlreadyUnderTheStagingNameIsLeftAlone) {
@@ -128,14 +142,20 @@ TEST_F(StagingTest, AFailedCopyLeavesNoPartialStagingFile) {
     FaultOp op;
     const char* path;
     int nth;
+    bool in_pieces;
   } faults[] = {
-      {FaultOp::kRead, "in.st", 2},       // the second piece is read short
-      {FaultOp::kWrite, "v2to3.tmp", 3},  // the third piece is not written
-      {FaultOp::kClose, "v2to3.tmp", 1},  // the disk fills at the close
+      {FaultOp::kKernelCopy, "in.st", 1, false},  // the kernel's first call fails
+      {FaultOp::kKernelCopy, "in.st", 3, false},  // a later one fails
+      {FaultOp::kRead, "in.st", 2, true},         // the second piece is read short
+      {FaultOp::kWrite, "v2to3.tmp", 3, true},    // the third piece is not written
+      {FaultOp::kClose, "v2to3.tmp", 1, false},   // the disk fills at the close
   };
   for (const auto& f : faults) {
-    delete_file("v2to3.tmp");
-    set_fault_plan({.op = f.op, .path = f.path, .nth = f.nth});
+    set_fault_plan({.op = f.op,
+                    .path = f.path,
+                    .nth = f.nth,
+                    .kernel_copy_chunk = 20000,
+                    .kernel_copy_refused = f.in_pieces});
     EXPECT_EQ(stage(pattern(100000)), 0);
     EXPECT_FALSE(file_present("v2to3.tmp"));
   }
