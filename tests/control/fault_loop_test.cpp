@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 
@@ -34,6 +33,37 @@ struct RunResult {
   Bytes st1, st2, st3;
   bool staging_left = false;
 };
+
+// The code of a numbered file error that ends the output, or "" when the
+// output does not end with one.
+std::string fatal_code_at_end(const std::string& out) {
+  const std::string head = "\n*** ";
+  const std::size_t at = out.rfind(head);
+  if (at == std::string::npos) {
+    return "";
+  }
+  std::size_t end = at + head.size();
+  while (end < out.size() && out[end] >= '0' && out[end] <= '9') {
+    ++end;
+  }
+  const std::string code = out.substr(at + head.size(), end - at - head.size());
+  const std::string rest = out.substr(end);
+  const bool named = rest == " Read/Write Error on file: in.st ***" ||
+                     rest == " Read/Write Error on file: out ***";
+  return named && !code.empty() ? code : "";
+}
+
+bool ends_incomplete(const std::string& out) {
+  for (const char* line : {"no street addresses", "not all street addresses"}) {
+    const std::string ending =
+        std::string("\nIncomplete: ") + line + " were written to the ST2 file.\nbye!";
+    if (out.size() >= ending.size() &&
+        out.compare(out.size() - ending.size(), ending.size(), ending) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
 
 class FaultLoopTest : public ConversionTest {
  protected:
@@ -64,9 +94,6 @@ TEST_F(FaultLoopTest, EveryFailedOperationEndsTheRunInATrustedWay) {
   ASSERT_EQ(good.status, 0);
   ASSERT_EQ(good.st2.size(), 300U + 3 * 34);
 
-  const std::regex fatal(R"(\n\*\*\* (\d+) Read/Write Error on file: (in\.st|out) \*\*\*$)");
-  const std::regex incomplete(
-      R"(\nIncomplete: (no|not all) street addresses were written to the ST2 file\.\nbye!$)");
   std::set<std::string> endings;
   int n = 1;
   for (; n < 1000; ++n) {
@@ -76,18 +103,18 @@ TEST_F(FaultLoopTest, EveryFailedOperationEndsTheRunInATrustedWay) {
       break;
     }
     EXPECT_FALSE(r.staging_left) << "operation " << n;
-    std::smatch m;
+    const std::string code = fatal_code_at_end(r.out);
     if (r.status == 0) {
       EXPECT_EQ(r.st1, good.st1) << "operation " << n;
       EXPECT_EQ(r.st2, good.st2) << "operation " << n;
       EXPECT_EQ(r.st3, good.st3) << "operation " << n;
       EXPECT_EQ(r.out, good.out) << "operation " << n;
       endings.insert("complete");
-    } else if (std::regex_search(r.out, m, fatal)) {
+    } else if (!code.empty()) {
       EXPECT_EQ(r.status, 1) << "operation " << n;
-      endings.insert("code " + m[1].str());
+      endings.insert("code " + code);
     } else {
-      EXPECT_TRUE(std::regex_search(r.out, incomplete)) << "operation " << n << ": " << r.out;
+      EXPECT_TRUE(ends_incomplete(r.out)) << "operation " << n << ": " << r.out;
       EXPECT_EQ(r.status, 1) << "operation " << n;
       EXPECT_EQ(r.st1, good.st1) << "operation " << n;
       EXPECT_EQ(r.st3, good.st3) << "operation " << n;
