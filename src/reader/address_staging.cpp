@@ -9,6 +9,7 @@
 
 AddressRecordV2 g_current_address = {};
 BinaryFile* g_staging_read = nullptr;
+bool g_staging_made = false;
 
 namespace {
 
@@ -66,6 +67,7 @@ bool copy_area(BinaryFile* input, BinaryFile* staging, std::int64_t size) {
 
 std::int16_t stage_address_records(const char* input_name, std::int32_t address_start,
                                    const char* staging_name) {
+  g_staging_made = false;
   if (std::strcmp(input_name, staging_name) == 0) {
     return 0;
   }
@@ -99,6 +101,7 @@ std::int16_t stage_address_records(const char* input_name, std::int32_t address_
     delete_file(staging_name);
     return 0;
   }
+  g_staging_made = true;
   return 1;
 }
 

@@ -22,6 +22,12 @@ constexpr std::int64_t kFreeSpaceMargin = 5000;
 // empty or holds whitespace: "." stands for no text.
 extern AddressRecordV2 g_current_address;
 
+// True once this run's copy is in the staging file. Only then is the
+// staging file read back: after a failed copy, whatever else has its name
+// (a file left by another run that could not be deleted, a link) is never
+// opened.
+extern bool g_staging_made;
+
 // Open on the staging file while the address file is written; the address
 // writer opens and closes it, fetch_address_record only reads through it.
 extern BinaryFile* g_staging_read;

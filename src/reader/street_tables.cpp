@@ -13,5 +13,6 @@ void reset_reader_state() {
   g_street = StreetTables{};
   g_current_address = AddressRecordV2{};
   g_staging_read = nullptr;
+  g_staging_made = false;
 }
 #endif

@@ -38,9 +38,8 @@ AddressReadBack write_address_file() {
   NewFile file = create_new_file(".st2", kCreateAddressFile);
   write_header(file);
 
-  // Without a staging file (its copy failed) the address file is the header
-  // alone.
-  g_staging_read = open_binary_file(kStagingFileName, FileMode::kRead);
+  // Without this run's copy the address file is the header alone.
+  g_staging_read = g_staging_made ? open_binary_file(kStagingFileName, FileMode::kRead) : nullptr;
   if (g_staging_read == nullptr) {
     close_or_end(file);
     return AddressReadBack::kNone;

@@ -574,7 +574,7 @@ TEST_F(RobustnessMount, ReadOnlyCurrentFolderIsAStagingFailure) {
 // new address file. Disabled: the address writer reads whatever file has
 // the staging name after a failed copy, so the address file holds the
 // stale records.
-TEST_F(RobustnessMount, DISABLED_StaleStagingFileInAReadOnlyFolderIsNeverRead) {
+TEST_F(RobustnessMount, StaleStagingFileInAReadOnlyFolderIsNeverRead) {
   std::string refused = mount_current_folder("size=16m");
   if (refused.empty()) {
     Bytes stale;

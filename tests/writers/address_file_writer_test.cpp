@@ -29,6 +29,7 @@ class AddressWriterTest : public ConversionTest {
     }
     bytes.insert(bytes.end(), tail.begin(), tail.end());
     write_whole_file("v2to3.tmp", bytes);
+    g_staging_made = true;  // as the reader's copy leaves it
   }
 };
 
@@ -82,8 +83,29 @@ TEST_F(AddressWriterTest, RecordCountIsTheSmallerOfTableAndStagingFile) {
 
 TEST_F(AddressWriterTest, NoStagingFileGivesTheHeaderAlone) {
   g_street.segment_last_index = 3;
-  write_address_file();
+  EXPECT_EQ(write_address_file(), AddressReadBack::kNone);
   EXPECT_EQ(read_whole_file("out.st2"), st2_header().bytes);
+}
+
+TEST_F(AddressWriterTest, AStagingFileThisRunDidNotMakeIsNeverRead) {
+  stage(2, {{100, "N", 198, "", "ST"}, {1, "", 9, "", ""}});
+  g_staging_made = false;  // the copy failed; the file is another run's
+  EXPECT_EQ(write_address_file(), AddressReadBack::kNone);
+  EXPECT_EQ(read_whole_file("out.st2"), st2_header().bytes);
+}
+
+TEST_F(AddressWriterTest, AReadBackThatFailsSaysHowMuchIsMissing) {
+  const struct {
+    int nth_read;
+    AddressReadBack expected;
+    std::size_t records;
+  } cases[] = {{1, AddressReadBack::kNone, 0}, {2, AddressReadBack::kPart, 1}};
+  for (const auto& c : cases) {
+    stage(3, {{100, "N", 198, "", "ST"}, {1, "", 9, "", ""}, {5, "", 6, "", ""}});
+    set_fault_plan({.op = FaultOp::kRead, .path = "v2to3.tmp", .nth = c.nth_read});
+    EXPECT_EQ(write_address_file(), c.expected);
+    EXPECT_EQ(read_whole_file("out.st2").size(), 300 + 34 * c.records);
+  }
 }
 
 TEST_F(AddressWriterTest, FileErrorsEndTheRunWithTheirCodes) {
