@@ -147,6 +147,10 @@ std::int16_t read_v2_street_file() {
   g_street.address_start = static_cast<std::int32_t>(tell_position(file));
   close_binary_file(file);
 
+  // The folder is taken before the line, so that a run that has to wait
+  // says so before it, and the staging failure message still continues
+  // the line it belongs to.
+  take_staging_folder();
   console_print("\nCreating a temporary file...");
   remove_staging_file();
   if (stage_address_records(input, g_street.address_start, kStagingFileName) == 0) {

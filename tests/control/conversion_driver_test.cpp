@@ -93,6 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "sub.dir/" + std::string(89, 'c') + ".x\n", "\nFile name too long.\nbye!", 1},
         DialogueCase{"a carriage return before the line feed is dropped", kHasCity, "city\r\n\r\n",
                      kOutputPrompt + "\nbye!", 0},
+        DialogueCase{"a carriage return that ends the input is dropped", kHasCity, "city\r",
+                     kOutputPrompt + "\nbye!", 0},
         DialogueCase{"end of input at the second prompt", kHasCity, "city\n",
                      kOutputPrompt + "\nbye!", 0},
         DialogueCase{"second line begins with a dot", kHasCity, "city\n.st1\n",

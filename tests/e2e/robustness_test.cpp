@@ -189,9 +189,9 @@ class FolderHold {
 };
 
 // Where a run that had to wait says so: at the first moment it touches the
-// staging file. A full run deletes it right after "Creating a temporary
-// file..."; a run that ends early takes the folder before its last text, so
-// there the waiting line comes just before "bye!".
+// staging file. A full run takes the folder just before "Creating a
+// temporary file..."; a run that ends early takes it before its last text,
+// so there the waiting line comes just before "bye!".
 std::string with_waiting_line(const std::string& alone_out, bool ends_early) {
   const std::string& mark = ends_early ? kBye : kCreatingLine;
   const std::size_t at = ends_early ? alone_out.rfind(mark) : alone_out.find(mark);
@@ -199,7 +199,7 @@ std::string with_waiting_line(const std::string& alone_out, bool ends_early) {
     return "(the run alone printed no \"" + mark + "\")";
   }
   std::string out = alone_out;
-  out.insert(ends_early ? at : at + mark.size(), kWaitingLine);
+  out.insert(at, kWaitingLine);
   return out;
 }
 
@@ -571,9 +571,7 @@ TEST_F(RobustnessMount, ReadOnlyCurrentFolderIsAStagingFailure) {
 
 // A staging file left by an earlier run in a folder that is now read-only
 // cannot be deleted or replaced; the run must still not read it into the
-// new address file. Disabled: the address writer reads whatever file has
-// the staging name after a failed copy, so the address file holds the
-// stale records.
+// new address file.
 TEST_F(RobustnessMount, StaleStagingFileInAReadOnlyFolderIsNeverRead) {
   std::string refused = mount_current_folder("size=16m");
   if (refused.empty()) {
