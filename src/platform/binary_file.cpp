@@ -1,6 +1,7 @@
 #include "platform/binary_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,59 +9,12 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/binary_file_internal.h"
 #include "platform/fault_plan.h"
-
-// The conversion holds at most two files open at a time; two spare handles
-// cover an open made while another end of the program still holds files.
-constexpr int kPoolSize = 4;
-// Large enough that a street file of the largest tables (about 100 KB) is
-// read in two or three calls.
-constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
-// Transfers of this size or more go straight between the caller and the
-// kernel when no buffered bytes stand in the way.
-constexpr std::size_t kDirectTransfer = std::size_t{16} * 1024;
-constexpr std::size_t kPathCapacity = 256;
-// Bytes asked of the kernel per copy call: one call copies an address area
-// of any ordinary size, and stays below the kernel's limit for one transfer
-// (about 2 GiB). The kernel stops early for a signal, so an interrupt is
-// still seen at once.
-constexpr std::int64_t kKernelCopyChunk = std::int64_t{1} << 30;
-
-struct BinaryFile {
-  bool in_use = false;
-  int fd = -1;
-  FileMode mode = FileMode::kRead;
-  bool failed = false;            // a write could not be handed on
-  bool read_failed = false;       // a read failed before the end of the file
-  std::int64_t position = 0;      // next byte to read (read mode)
-  std::int64_t buffer_start = 0;  // file offset of buffer[0] (read mode)
-  std::size_t buffer_length = 0;  // valid bytes (read) or pending bytes (write)
-  char path[kPathCapacity] = {};
-  unsigned char buffer[kBufferSize] = {};
-};
 
 namespace {
 
 BinaryFile g_pool[kPoolSize];
-
-std::int64_t kernel_copy_chunk() {
-#ifdef V2TO3_TEST_BUILD
-  const std::int64_t chunk = fault_plan_kernel_copy_chunk();
-  return chunk > 0 ? chunk : kKernelCopyChunk;
-#else
-  return kKernelCopyChunk;
-#endif
-}
-
-bool strikes(FaultOp op, const BinaryFile* file) {
-#ifdef V2TO3_TEST_BUILD
-  return fault_strikes(op, file->path);
-#else
-  (void)op;
-  (void)file;
-  return false;
-#endif
-}
 
 bool write_all(int fd, const unsigned char* data, std::size_t length) {
   while (length > 0) {
@@ -75,16 +29,6 @@ bool write_all(int fd, const unsigned char* data, std::size_t length) {
     length -= static_cast<std::size_t>(n);
   }
   return true;
-}
-
-bool flush_pending(BinaryFile* file) {
-  if (file->mode == FileMode::kRead || file->buffer_length == 0) {
-    return !file->failed;
-  }
-  const bool ok = !file->failed && write_all(file->fd, file->buffer, file->buffer_length);
-  file->buffer_length = 0;
-  file->failed = file->failed || !ok;
-  return ok;
 }
 
 // Reads from the kernel at a position until length bytes or the end of the
@@ -172,6 +116,26 @@ BinaryFile* take_handle() {
 
 }  // namespace
 
+bool strikes(FaultOp op, const BinaryFile* file) {
+#ifdef V2TO3_TEST_BUILD
+  return fault_strikes(op, file->path);
+#else
+  (void)op;
+  (void)file;
+  return false;
+#endif
+}
+
+bool flush_pending(BinaryFile* file) {
+  if (file->mode == FileMode::kRead || file->buffer_length == 0) {
+    return !file->failed;
+  }
+  const bool ok = !file->failed && write_all(file->fd, file->buffer, file->buffer_length);
+  file->buffer_length = 0;
+  file->failed = file->failed || !ok;
+  return ok;
+}
+
 BinaryFile* open_binary_file(const char* path, FileMode mode) {
   BinaryFile* file = take_handle();
   if (file == nullptr || std::strlen(path) >= kPathCapacity) {
@@ -187,6 +151,8 @@ BinaryFile* open_binary_file(const char* path, FileMode mode) {
   int flags = O_RDONLY;
   if (mode == FileMode::kWrite) {
     flags = O_WRONLY | O_CREAT | O_TRUNC;
+  } else if (mode == FileMode::kReadOwn) {
+    flags = O_RDONLY | O_NOFOLLOW;
   } else if (mode == FileMode::kCreateNew) {
     // Nothing that appeared under the name is ever followed or reused: a
     // link planted there (the classic attack on a fixed temporary name in a
@@ -202,7 +168,7 @@ BinaryFile* open_binary_file(const char* path, FileMode mode) {
   }
   file->in_use = true;
   file->fd = fd;
-  file->mode = mode;
+  file->mode = mode == FileMode::kReadOwn ? FileMode::kRead : mode;
   file->failed = false;
   file->read_failed = false;
   file->position = 0;
@@ -233,54 +199,6 @@ std::size_t write_items(BinaryFile* file, const void* source, std::size_t size, 
   return write_bytes(file, static_cast<const unsigned char*>(source), size * count) ? count : 0;
 }
 
-namespace {
-
-// The errors with which the kernel says it cannot copy between these two
-// files at all (another file system, an old kernel, a special file).
-bool copy_refused(int error) {
-  return error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL;
-}
-
-}  // namespace
-
-KernelCopy copy_in_kernel(BinaryFile* source, BinaryFile* destination, std::int64_t length) {
-  KernelCopy result;
-  if (source->mode != FileMode::kRead || destination->mode == FileMode::kRead ||
-      !flush_pending(destination)) {
-    result.refused = !destination->failed;
-    return result;
-  }
-  while (result.copied < length) {
-#ifdef V2TO3_TEST_BUILD
-    if (fault_plan_refuses_kernel_copy() ||
-        fault_strikes(FaultOp::kKernelCopyRefused, source->path)) {
-      result.refused = true;
-      return result;
-    }
-#endif
-    if (strikes(FaultOp::kKernelCopy, source)) {
-      return result;
-    }
-    off_t offset = static_cast<off_t>(source->position);
-    const std::int64_t wanted = std::min(length - result.copied, kernel_copy_chunk());
-    const ssize_t n = ::copy_file_range(source->fd, &offset, destination->fd, nullptr,
-                                        static_cast<std::size_t>(wanted), 0);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      // No progress before the end of the length is a refusal as well: the
-      // buffered copy then reads on from here and sees what the file holds.
-      result.refused = n == 0 || copy_refused(errno);
-      return result;
-    }
-    source->position += n;
-    result.copied += n;
-  }
-  result.complete = true;
-  return result;
-}
-
 bool seek_from_start(BinaryFile* file, std::int64_t offset) {
   if (file->mode != FileMode::kRead || offset < 0) {
     return false;
@@ -303,6 +221,15 @@ bool seek_to_end(BinaryFile* file) {
 
 std::int64_t tell_position(const BinaryFile* file) {
   return file->position;
+}
+
+FileIdentity identity_of(const BinaryFile* file) {
+  struct stat info {};
+  if (::fstat(file->fd, &info) != 0) {
+    return FileIdentity{};
+  }
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino)};
 }
 
 bool had_read_error(const BinaryFile* file) {

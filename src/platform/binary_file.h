@@ -27,6 +27,14 @@ enum class FileMode {
   kRead,       // existing file, for reading
   kWrite,      // created, or emptied when it exists
   kCreateNew,  // created; fails when anything, a link included, has the name
+  kReadOwn,    // existing file, for reading; a link is never followed
+};
+
+// Which file an open file is, on its file system.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
 };
 
 // Answers nullptr when the file cannot be opened in that mode.
@@ -36,25 +44,15 @@ BinaryFile* open_binary_file(const char* path, FileMode mode);
 // The bytes of a partial last item are stored too.
 std::size_t read_items(BinaryFile* file, void* destination, std::size_t size, std::size_t count);
 
+// The identity of the open file; all zero when the system cannot tell.
+FileIdentity identity_of(const BinaryFile* file);
+
 // True once a read of the file failed for another reason than its end.
 bool had_read_error(const BinaryFile* file);
 
 // Writes count items of size bytes; answers count, or 0 when the bytes could
 // not be handed on.
 std::size_t write_items(BinaryFile* file, const void* source, std::size_t size, std::size_t count);
-
-// Asks the kernel to copy up to length bytes from the current position of
-// source (open for reading) to the end of what destination (open for
-// writing) holds, without passing them through this process; where the
-// file system allows, the kernel may share the extents instead. Both files
-// advance by the bytes copied.
-struct KernelCopy {
-  std::int64_t copied = 0;  // bytes copied before the copy stopped
-  bool complete = false;    // all length bytes copied
-  bool refused = false;     // the kernel cannot copy between these files:
-                            // copy the rest through a buffer
-};
-KernelCopy copy_in_kernel(BinaryFile* source, BinaryFile* destination, std::int64_t length);
 
 // Positioning, for files opened for reading. Both answer false for a
 // position before the start of the file.

@@ -5,11 +5,13 @@
 #include "format/conversion_rules.h"
 #include "platform/binary_file.h"
 #include "platform/disk_space.h"
+#include "platform/kernel_copy.h"
 #include "text/text_utils.h"
 
 AddressRecordV2 g_current_address = {};
 BinaryFile* g_staging_read = nullptr;
 bool g_staging_made = false;
+FileIdentity g_staging_identity = {};
 
 namespace {
 
@@ -68,6 +70,7 @@ bool copy_area(BinaryFile* input, BinaryFile* staging, std::int64_t size) {
 std::int16_t stage_address_records(const char* input_name, std::int32_t address_start,
                                    const char* staging_name) {
   g_staging_made = false;
+  g_staging_identity = FileIdentity{};
   if (std::strcmp(input_name, staging_name) == 0) {
     return 0;
   }
@@ -83,6 +86,7 @@ std::int16_t stage_address_records(const char* input_name, std::int32_t address_
     return 0;
   }
 
+  g_staging_identity = identity_of(staging);
   const bool sized = seek_to_end(input);
   const std::int64_t size = tell_position(input);
   const std::int64_t needed = size - address_start + kFreeSpaceMargin;

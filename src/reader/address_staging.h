@@ -11,7 +11,7 @@
 
 #include "format/street_file_v2.h"
 
-struct BinaryFile;
+#include "platform/binary_file.h"
 
 // Pieces of the copy; one buffer of this size serves every piece.
 constexpr std::size_t kCopyPieceSize = 32766;
@@ -27,6 +27,8 @@ extern AddressRecordV2 g_current_address;
 // (a file left by another run that could not be deleted, a link) is never
 // opened.
 extern bool g_staging_made;
+// The staging file this run created, so that the one read back is the same.
+extern FileIdentity g_staging_identity;
 
 // Open on the staging file while the address file is written; the address
 // writer opens and closes it, fetch_address_record only reads through it.

@@ -38,8 +38,15 @@ AddressReadBack write_address_file() {
   NewFile file = create_new_file(".st2", kCreateAddressFile);
   write_header(file);
 
-  // Without this run's copy the address file is the header alone.
-  g_staging_read = g_staging_made ? open_binary_file(kStagingFileName, FileMode::kRead) : nullptr;
+  // Without this run's copy the address file is the header alone. The file
+  // read back must be the one the copy created: a link, or another file
+  // put under the name since, is never read.
+  g_staging_read =
+      g_staging_made ? open_binary_file(kStagingFileName, FileMode::kReadOwn) : nullptr;
+  if (g_staging_read != nullptr && !(identity_of(g_staging_read) == g_staging_identity)) {
+    close_binary_file(g_staging_read);
+    g_staging_read = nullptr;
+  }
   if (g_staging_read == nullptr) {
     close_or_end(file);
     return AddressReadBack::kNone;

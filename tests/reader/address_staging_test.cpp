@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -106,9 +107,31 @@ TEST_F(StagingTest, AKernelCopyRefusedPartWayGoesOnInPiecesFromThere) {
 }
 
 TEST_F(StagingTest, AnythingAlreadyUnderTheStagingNameIsLeftAlone) {
+  stage(pattern(100));
   write_text_file("v2to3.tmp", "OLD");
-  EXPECT_EQ(stage_address_records("in.st", 304, "v2to3.tmp"), 0);
-  EXPECT_EQ(read_whole_file("v2to3.tmp"), (Bytes{'O', 'L', 'D'}));
+  for (const bool in_pieces : {false, true}) {
+    set_fault_plan({.kernel_copy_refused = in_pieces});
+    EXPECT_EQ(stage_address_records("in.st", 304, "v2to3.tmp"), 0);
+    EXPECT_EQ(read_whole_file("v2to3.tmp"), (Bytes{'O', 'L', 'D'}));
+  }
+}
+
+TEST_F(StagingTest, AKernelThatCannotCopyBetweenTwoFileSystemsLeavesItToThePieces) {
+  // Shared memory and the scratch folder are two file systems here, between
+  // which the kernel refuses to copy (EXDEV).
+  struct stat shm {};
+  struct stat here {};
+  if (::stat("/dev/shm", &shm) != 0 || ::stat(".", &here) != 0 || shm.st_dev == here.st_dev) {
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  }
+  const std::string input = "/dev/shm/v2to3-staging-test-" + std::to_string(::getpid()) + ".st";
+  const Bytes area = pattern(100000);
+  Bytes file(304 + area.size(), 'F');
+  std::memcpy(file.data() + 304, area.data(), area.size());
+  write_whole_file(input, file);
+  EXPECT_EQ(stage_address_records(input.c_str(), 304, "v2to3.tmp"), 1);
+  EXPECT_EQ(read_whole_file("v2to3.tmp"), area);
+  ::unlink(input.c_str());
 }
 
 TEST_F(StagingTest, SameNameIsRefusedWithoutOpeningAnything) {

@@ -289,6 +289,9 @@ void plant_link(const char* path) {
 
 TEST_F(ReaderTest, ALinkPlantedBeforeTheCopyIsNeverFollowed) {
   write_text_file("victim", "precious");
+  // Copied in pieces, a staging file opened through the link would write
+  // into the victim.
+  set_fault_plan({.kernel_copy_refused = true});
   set_open_hook(plant_link);
   V2StreetFile f;
   f.addresses = {{1, "A", 2, "B", "C"}};

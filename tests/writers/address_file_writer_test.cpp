@@ -1,8 +1,10 @@
 #include "writers/address_file_writer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,13 @@ class AddressWriterTest : public ConversionTest {
     }
     bytes.insert(bytes.end(), tail.begin(), tail.end());
     write_whole_file("v2to3.tmp", bytes);
-    g_staging_made = true;  // as the reader's copy leaves it
+    // As the reader's copy leaves it: made by this run, and known by its
+    // identity.
+    g_staging_made = true;
+    BinaryFile* made = open_binary_file("v2to3.tmp", FileMode::kRead);
+    ASSERT_NE(made, nullptr);
+    g_staging_identity = identity_of(made);
+    close_binary_file(made);
   }
 };
 
@@ -92,6 +100,23 @@ TEST_F(AddressWriterTest, AStagingFileThisRunDidNotMakeIsNeverRead) {
   g_staging_made = false;  // the copy failed; the file is another run's
   EXPECT_EQ(write_address_file(), AddressReadBack::kNone);
   EXPECT_EQ(read_whole_file("out.st2"), st2_header().bytes);
+}
+
+TEST_F(AddressWriterTest, OnlyTheStagingFileThisRunMadeIsReadBack) {
+  // Replaced under the name since the copy, or replaced by a link to it:
+  // neither is read.
+  for (const bool link : {false, true}) {
+    stage(2, {{100, "N", 198, "", "ST"}, {1, "", 9, "", ""}});
+    ASSERT_EQ(::rename("v2to3.tmp", "made.tmp"), 0);
+    if (link) {
+      ASSERT_EQ(::symlink("made.tmp", "v2to3.tmp"), 0);
+    } else {
+      write_whole_file("v2to3.tmp", read_whole_file("made.tmp"));
+    }
+    EXPECT_EQ(write_address_file(), AddressReadBack::kNone) << link;
+    EXPECT_EQ(read_whole_file("out.st2"), st2_header().bytes) << link;
+    delete_file("v2to3.tmp");
+  }
 }
 
 TEST_F(AddressWriterTest, AReadBackThatFailsSaysHowMuchIsMissing) {

@@ -1,0 +1,72 @@
+#include "platform/kernel_copy.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/binary_file_internal.h"
+#include "platform/fault_plan.h"
+
+// Bytes asked of the kernel per copy call: one call copies an address area
+// of any ordinary size, and stays below the kernel's limit for one transfer
+// (about 2 GiB). The kernel stops early for a signal, so an interrupt is
+// still seen at once.
+constexpr std::int64_t kKernelCopyChunk = std::int64_t{1} << 30;
+
+namespace {
+
+std::int64_t kernel_copy_chunk() {
+#ifdef V2TO3_TEST_BUILD
+  const std::int64_t chunk = fault_plan_kernel_copy_chunk();
+  return chunk > 0 ? chunk : kKernelCopyChunk;
+#else
+  return kKernelCopyChunk;
+#endif
+}
+
+// The errors with which the kernel says it cannot copy between these two
+// files at all (another file system, an old kernel, a special file).
+bool copy_refused(int error) {
+  return error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL;
+}
+
+}  // namespace
+
+KernelCopy copy_in_kernel(BinaryFile* source, BinaryFile* destination, std::int64_t length) {
+  KernelCopy result;
+  if (source->mode != FileMode::kRead || destination->mode == FileMode::kRead ||
+      !flush_pending(destination)) {
+    result.refused = !destination->failed;
+    return result;
+  }
+  while (result.copied < length) {
+#ifdef V2TO3_TEST_BUILD
+    if (fault_plan_refuses_kernel_copy() ||
+        fault_strikes(FaultOp::kKernelCopyRefused, source->path)) {
+      result.refused = true;
+      return result;
+    }
+#endif
+    if (strikes(FaultOp::kKernelCopy, source)) {
+      return result;
+    }
+    off_t offset = static_cast<off_t>(source->position);
+    const std::int64_t wanted = std::min(length - result.copied, kernel_copy_chunk());
+    const ssize_t n = ::copy_file_range(source->fd, &offset, destination->fd, nullptr,
+                                        static_cast<std::size_t>(wanted), 0);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      // No progress before the end of the length is a refusal as well: the
+      // buffered copy then reads on from here and sees what the file holds.
+      result.refused = n == 0 || copy_refused(errno);
+      return result;
+    }
+    source->position += n;
+    result.copied += n;
+  }
+  result.complete = true;
+  return result;
+}
