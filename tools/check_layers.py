@@ -6,10 +6,12 @@
    then run, then reader, then writers, then control and the inspector
    side by side. Files directly in src/ (the thin mains) may include any.
 2. System headers appear only in src/platform/.
-3. Every process-wide variable (g_name, defined at file scope) is named in
-   a reset_* or clear_* function of its folder, so that the tests and the
-   fuzzer, which run many conversions in one process, cannot miss it; a
-   scratch buffer says "not reset:" and why on its line.
+3. Every process-wide variable (g_name or s_name, defined at file scope) is
+   named in a reset_* or clear_* function of its folder, and every such
+   function is called (from another reset, or from the tests' one reset in
+   tests/support/reset_state.h), so that the tests and the fuzzer, which
+   run many conversions in one process, cannot miss it; a scratch buffer
+   says "not reset:" and why on its line.
 """
 import pathlib
 import re
@@ -17,12 +19,27 @@ import sys
 
 RANK = {"platform": 0, "text": 0, "format": 1, "run": 2, "reader": 3, "writers": 4,
         "control": 5, "inspector": 5}
-SYSTEM = re.compile(r'#\s*include\s*<(unistd\.h|fcntl\.h|sys/[^>]+|signal\.h|csignal|'
-                    r'dirent\.h|poll\.h|termios\.h|pthread\.h)>')
-LOCAL = re.compile(r'#\s*include\s*"([^/"]+)/[^"]+"')
-DEFINITION = re.compile(r'^(?!extern\b)(?:static\s+)?[A-Za-z_][\w:<>*& ]*?\*?\s*\b(g_\w+)\b'
-                        r'\s*(?:\[[^\]]*\]\s*)*(?:=|;|\{)')
-RESET = re.compile(r'^void\s+(reset_\w+|clear_\w+)\s*\(\)\s*\{')
+# Headers of the operating system, as opposed to those of C++ and of the
+# libraries the inspector uses.
+SYSTEM = re.compile(r'#\s*include\s*[<"]((?:sys|linux|asm|bits|netinet|arpa)/[^>"]+|'
+                    r'(?:unistd|fcntl|signal|dirent|poll|termios|pthread|sched|spawn|pwd|grp|'
+                    r'dlfcn|netdb|semaphore|syslog|utime|wait|errno|stdio|stdlib|string|'
+                    r'strings|time|mman)\.h|csignal)[>"]')
+# An include of one of our folders, quoted or in angle brackets (src/ is an
+# include directory, so both compile).
+OURS = re.compile(r'#\s*include\s*[<"]([^/<>"]+)/[^<>"]+[>"]')
+# A quoted include without a folder: only the thin mains directly in src/
+# may be included that way, and nothing may include them.
+BARE = re.compile(r'#\s*include\s*"([^/"]+)"')
+DEFINITION = re.compile(r'^\s*(?!extern\b|return\b)(?:static\s+|inline\s+)*[A-Za-z_][\w:<>*& ]*?'
+                        r'\*?\s*\b((?:g|s)_\w+)\b\s*(?:\[[^\]]*\]\s*)*(?:=|;|\{)')
+RESET = re.compile(r'^void\s+((?:reset|clear)_\w+)\s*\(\)\s*\{')
+CALL = re.compile(r'\b((?:reset|clear)_\w+)\s*\(\s*\)\s*;')
+
+
+def at_file_scope(depth: int) -> bool:
+    """File scope, or directly inside one namespace block (anonymous or named)."""
+    return depth <= 1
 
 
 def main() -> int:
@@ -30,6 +47,11 @@ def main() -> int:
     problems = []
     defined = {}   # folder -> [(file, line, name)]
     resets = {}    # folder -> text of its reset functions
+    resets_defined = []  # (file, line, name) of every reset function
+    calls = set()  # reset and clear functions called anywhere in src/ or the tests
+    support = src.parent / "tests" / "support" / "reset_state.h"
+    if support.exists():
+        calls.update(CALL.findall(support.read_text()))
     for path in sorted(src.rglob("*")):
         if path.suffix not in (".h", ".cpp"):
             continue
@@ -40,20 +62,28 @@ def main() -> int:
             continue
         lines = path.read_text().splitlines()
         body = None
+        depth = 0  # braces open at this line, to tell file scope from a body
         for number, line in enumerate(lines, 1):
+            for called in CALL.findall(line):
+                calls.add(called)
             if folder is not None:
-                m = LOCAL.search(line)
-                if m and m.group(1) != folder:
+                m = OURS.search(line)
+                if m and m.group(1) in RANK and m.group(1) != folder:
                     used = m.group(1)
-                    if used not in RANK or RANK[used] >= RANK[folder]:
+                    if RANK[used] >= RANK[folder]:
                         problems.append(f"{path}:{number}: {folder}/ may not include {used}/")
+                b = BARE.search(line)
+                if b:
+                    problems.append(f"{path}:{number}: include \"{b.group(1)}\" names no folder")
                 if SYSTEM.search(line) and folder != "platform":
                     problems.append(f"{path}:{number}: system header outside src/platform/")
                 if path.suffix == ".cpp":
-                    d = DEFINITION.match(line)
+                    d = DEFINITION.match(line) if body is None and at_file_scope(depth) else None
                     if d and "not reset:" not in line:
                         defined.setdefault(folder, []).append((path, number, d.group(1)))
-                    if RESET.match(line):
+                    r = RESET.match(line)
+                    if r:
+                        resets_defined.append((path, number, r.group(1)))
                         body = []
                     elif body is not None:
                         if line.startswith("}"):
@@ -63,12 +93,17 @@ def main() -> int:
                             body.append(line)
             elif SYSTEM.search(line):
                 problems.append(f"{path}:{number}: system header outside src/platform/")
+            depth += line.count("{") - line.count("}")
     for folder, names in defined.items():
         text = resets.get(folder, "")
         for path, number, name in names:
             if not re.search(rf"\b{name}\b", text):
                 problems.append(f"{path}:{number}: {name} is not reset by a reset_ or clear_ "
                                 f"function of {folder}/")
+    for path, number, name in resets_defined:
+        if name not in calls:
+            problems.append(f"{path}:{number}: {name} is never called, so the tests never reset "
+                            f"what it resets")
     for p in problems:
         print(p)
     return 1 if problems else 0

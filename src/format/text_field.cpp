@@ -3,6 +3,25 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// Writes text into a field of bytes or of characters, cut so that its
+// terminator fits, and zeros behind it when asked.
+template <typename Unit>
+void put_text(std::span<Unit> field, const char* text, FieldFill fill) {
+  if (field.empty()) {
+    return;
+  }
+  const std::size_t length = std::min(std::strlen(text), field.size() - 1);
+  std::memcpy(field.data(), text, length);
+  field[length] = Unit{0};
+  if (fill == FieldFill::kZeros) {
+    std::fill(field.begin() + static_cast<std::ptrdiff_t>(length), field.end(), Unit{0});
+  }
+}
+
+}  // namespace
+
 void read_text_field(std::span<const unsigned char> field, char* text) {
   std::size_t length = 0;
   while (length + 1 < field.size() && field[length] != 0) {
@@ -17,22 +36,9 @@ bool has_terminator(std::span<const unsigned char> field) {
 }
 
 void write_text_field(std::span<unsigned char> field, const char* text, FieldFill fill) {
-  if (field.empty()) {
-    return;
-  }
-  const std::size_t length = std::min(std::strlen(text), field.size() - 1);
-  std::memcpy(field.data(), text, length);
-  field[length] = 0;
-  if (fill == FieldFill::kZeros) {
-    std::fill(field.begin() + static_cast<std::ptrdiff_t>(length), field.end(), 0);
-  }
+  put_text(field, text, fill);
 }
 
 void copy_text(std::span<char> field, const char* text) {
-  if (field.empty()) {
-    return;
-  }
-  const std::size_t length = std::min(std::strlen(text), field.size() - 1);
-  std::memcpy(field.data(), text, length);
-  std::fill(field.begin() + static_cast<std::ptrdiff_t>(length), field.end(), '\0');
+  put_text(field, text, FieldFill::kZeros);
 }
