@@ -1,0 +1,42 @@
+# stinfo, the inspector: a library of everything it does (loading, the
+# outputs, the comparison, the export), shared by the program, its tests
+# and its fuzzer, plus a thin main.
+
+find_package(CLI11 REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+
+# Two pieces of the old file's layout the inspector checks and the
+# translator does not need as functions: the parameter line's scan and the
+# texts without terminators.
+target_sources(street_format PRIVATE
+  src/format/parameter_line.cpp
+  src/format/unterminated_fields.cpp
+)
+
+add_library(stinfo_core STATIC
+  src/inspector/street_content.cpp
+  src/inspector/display_text.cpp
+  src/inspector/old_file_loader.cpp
+  src/inspector/set_loader.cpp
+  src/inspector/street_input.cpp
+  src/inspector/summary_report.cpp
+  src/inspector/record_listing.cpp
+  src/inspector/json_document.cpp
+  src/inspector/expected_translation.cpp
+  src/inspector/set_comparison.cpp
+  src/inspector/svg_map.cpp
+  src/inspector/stinfo_command.cpp
+)
+target_link_libraries(stinfo_core PUBLIC street_format CLI11::CLI11 nlohmann_json::nlohmann_json)
+# GCC 12 warns of an overlapping memcpy inside std::string's operator+ when
+# a literal is put before a string (GCC bug 105329), a false report.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(stinfo_core PRIVATE -Wno-restrict)
+endif()
+target_compile_definitions(stinfo_core PRIVATE V2TO3_VERSION="${PROJECT_VERSION}")
+target_sources(stinfo_core PRIVATE src/inspector/street_export_unavailable.cpp)
+
+add_executable(stinfo src/stinfo_main.cpp)
+target_link_libraries(stinfo PRIVATE stinfo_core)
+install(TARGETS stinfo RUNTIME DESTINATION bin)
+install(FILES docs/stinfo.1 DESTINATION share/man/man1)

@@ -1,0 +1,19 @@
+// stinfo: the street file inspector. Everything it does is in
+// src/inspector/; this only hands it the command line and the streams.
+
+#include <exception>
+#include <iostream>
+#include <new>
+
+#include "inspector/stinfo_command.h"
+
+int main(int argc, char** argv) {
+  try {
+    return run_stinfo(argc, argv, std::cout, std::cerr);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "stinfo: not enough memory for this input\n";
+  } catch (const std::exception& e) {
+    std::cerr << "stinfo: " << e.what() << '\n';
+  }
+  return kStatusTrouble;
+}
