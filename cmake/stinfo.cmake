@@ -13,20 +13,20 @@ target_sources(street_format PRIVATE
   src/format/unterminated_fields.cpp
 )
 
-add_library(stinfo_core STATIC
-  src/inspector/street_content.cpp
-  src/inspector/display_text.cpp
-  src/inspector/old_file_loader.cpp
-  src/inspector/set_loader.cpp
-  src/inspector/street_input.cpp
-  src/inspector/summary_report.cpp
-  src/inspector/record_listing.cpp
-  src/inspector/json_document.cpp
-  src/inspector/expected_translation.cpp
-  src/inspector/set_comparison.cpp
-  src/inspector/svg_map.cpp
-  src/inspector/stinfo_command.cpp
+set(STINFO_SOURCES
+  ${PROJECT_SOURCE_DIR}/src/inspector/street_content.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/display_text.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/old_file_loader.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/set_loader.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/street_input.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/summary_report.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/record_listing.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/json_document.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/expected_translation.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/set_comparison.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/svg_map.cpp
 )
+add_library(stinfo_core STATIC ${STINFO_SOURCES} src/inspector/stinfo_command.cpp)
 target_link_libraries(stinfo_core PUBLIC street_format CLI11::CLI11 nlohmann_json::nlohmann_json)
 # GCC 12 warns of an overlapping memcpy inside std::string's operator+ when
 # a literal is put before a string (GCC bug 105329), a false report.
