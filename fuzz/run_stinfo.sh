@@ -28,7 +28,9 @@ if [ -e "${regressions[0]}" ]; then
   "$fuzzer" -runs=1 "${regressions[@]/#/$PWD/}" 2>&1 | tail -n 1
 fi
 
-args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048
+# Inputs up to 8 KiB: every part of a file with a few hundred records,
+# at a speed that lets the mutations reach them; the large seeds are cut.
+args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192
       -artifact_prefix="$PWD/build/fuzz/artifacts/stinfo-" -print_final_stats=1)
 if [ "$jobs" -gt 1 ]; then
   args+=(-jobs="$jobs" -workers="$jobs")

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 
 #include "inspector/display_text.h"
@@ -23,9 +22,18 @@ const char* const kPalette[16] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e",
                                   "#bcbd22", "#17becf", "#000080", "#800000",
                                   "#008080", "#808000", "#ff00ff", "#000000"};
 
+// A pixel coordinate to a tenth, written with integer arithmetic: the
+// largest map has some twenty thousand of them, and a printf of each would
+// cost more than the whole conversion of that file.
 std::string num(double value) {
-  char text[32];
-  (void)std::snprintf(text, sizeof text, "%.1f", value);
+  const long long tenths = std::llround(value * 10);
+  const unsigned long long magnitude =
+      tenths < 0 ? 0ULL - static_cast<unsigned long long>(tenths)
+                 : static_cast<unsigned long long>(tenths);
+  std::string text = tenths < 0 ? "-" : "";
+  text += std::to_string(magnitude / 10);
+  text += '.';
+  text += static_cast<char>('0' + magnitude % 10);
   return text;
 }
 
