@@ -28,11 +28,6 @@ set(STINFO_SOURCES
 )
 add_library(stinfo_core STATIC ${STINFO_SOURCES} src/inspector/stinfo_command.cpp)
 target_link_libraries(stinfo_core PUBLIC street_format CLI11::CLI11 nlohmann_json::nlohmann_json)
-# GCC 12 warns of an overlapping memcpy inside std::string's operator+ when
-# a literal is put before a string (GCC bug 105329), a false report.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  target_compile_options(stinfo_core PRIVATE -Wno-restrict)
-endif()
 target_compile_definitions(stinfo_core PRIVATE V2TO3_VERSION="${PROJECT_VERSION}")
 target_sources(stinfo_core PRIVATE src/inspector/street_export_unavailable.cpp)
 

@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<unsigned char> bytes(data, data + size);
   const StreetContent old = load_old_street_file(bytes, "in.st");
   every_output(old);
-  for (int m = 0; m < 3; ++m) {
+  for (std::size_t m = 0; m < 3; ++m) {
     SetMember members[3] = {{"in.st1", sound_header("STREET FILE1", 25), ""},
                             {"in.st2", sound_header("STREET FILE2", 40), ""},
                             {"in.st3", sound_header("STREET FILE3", 40), ""}};

@@ -13,7 +13,9 @@ void append_latin1(std::string& out, unsigned char byte) {
   out += static_cast<char>(0x80 | (byte & 0x3F));
 }
 
-bool is_control(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+bool is_control(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7F;
+}
 
 }  // namespace
 
@@ -41,6 +43,19 @@ std::string printable_text(std::string_view bytes) {
     }
   }
   return out;
+}
+
+std::string quoted_text(std::string_view bytes) {
+  std::string out(1, '"');
+  out += printable_text(bytes);
+  out += '"';
+  return out;
+}
+
+std::string hex_word(std::uint16_t value) {
+  char text[8];
+  (void)std::snprintf(text, sizeof text, "0x%04x", value);
+  return text;
 }
 
 std::string xml_text(std::string_view bytes) {
@@ -78,6 +93,14 @@ std::string real_text(double value) {
 }
 
 std::string bounds_text(const SegmentBounds& bounds) {
-  return "(" + std::to_string(bounds.min_x) + ", " + std::to_string(bounds.min_y) + ") to (" +
-         std::to_string(bounds.max_x) + ", " + std::to_string(bounds.max_y) + ")";
+  std::string text(1, '(');
+  text += std::to_string(bounds.min_x);
+  text += ", ";
+  text += std::to_string(bounds.min_y);
+  text += ") to (";
+  text += std::to_string(bounds.max_x);
+  text += ", ";
+  text += std::to_string(bounds.max_y);
+  text += ')';
+  return text;
 }

@@ -117,7 +117,7 @@ void head(const StreetContent& content, std::string& out) {
   } else {
     field("base", quoted_name(content.name));
     std::string files = "[";
-    for (int m = 0; m < 3; ++m) {
+    for (std::size_t m = 0; m < 3; ++m) {
       files += (m == 0 ? "" : ", ") + std::string("{\"file\": ") +
                quoted_name(content.set_files[m]) +
                ", \"identity\": " + quoted_latin1(content.identities[m]) +
@@ -126,8 +126,8 @@ void head(const StreetContent& content, std::string& out) {
     field("files", files + "]");
   }
   field("title", quoted_latin1(content.title));
-  field("p1", content.P1 && std::isfinite(*content.P1) ? nlohmann::json(*content.P1).dump()
-                                                        : "null");
+  field("p1",
+        content.P1 && std::isfinite(*content.P1) ? nlohmann::json(*content.P1).dump() : "null");
   field("segment_count", std::to_string(content.segment_count));
   field("name_count", std::to_string(content.name_count));
   if (content.stored_bounds) {
@@ -177,20 +177,26 @@ std::string finding(const Finding& f) {
 void write_json(const StreetContent& content, std::ostream& out) {
   // Some 120 bytes a record; one allocation, one write.
   std::string doc;
-  doc.reserve(4096 + 128 * (segment_total(content) + address_total(content) + content.names.size()));
+  doc.reserve(4096 +
+              128 * (segment_total(content) + address_total(content) + content.names.size()));
   doc += "{\n";
   head(content, doc);
   JsonWriter w(doc);
-  list(doc, "segments", segment_total(content), [&](std::size_t i) { segment(content, i, w); },
-       false);
-  list(doc, "names", content.names.size(),
-       [&](std::size_t i) { doc += quoted_latin1(content.names[i]); }, false);
-  list(doc, "addresses", address_total(content), [&](std::size_t i) { address(content, i, w); },
-       false);
-  list(doc, "problems", content.problems.size(),
-       [&](std::size_t i) { doc += finding(content.problems[i]); }, false);
-  list(doc, "notes", content.notes.size(), [&](std::size_t i) { doc += finding(content.notes[i]); },
-       true);
+  list(
+      doc, "segments", segment_total(content), [&](std::size_t i) { segment(content, i, w); },
+      false);
+  list(
+      doc, "names", content.names.size(),
+      [&](std::size_t i) { doc += quoted_latin1(content.names[i]); }, false);
+  list(
+      doc, "addresses", address_total(content), [&](std::size_t i) { address(content, i, w); },
+      false);
+  list(
+      doc, "problems", content.problems.size(),
+      [&](std::size_t i) { doc += finding(content.problems[i]); }, false);
+  list(
+      doc, "notes", content.notes.size(), [&](std::size_t i) { doc += finding(content.notes[i]); },
+      true);
   doc += "}\n";
   out << doc;
 }

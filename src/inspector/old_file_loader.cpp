@@ -24,9 +24,7 @@ class OldFileDecoder {
   void addresses();
 
  private:
-  void problem(const std::string& text) {
-    content_.problems.push_back({content_.name, text});
-  }
+  void problem(const std::string& text) { content_.problems.push_back({content_.name, text}); }
   void refusal(const std::string& text) {
     problem(text);
     content_.refused = true;
@@ -43,7 +41,9 @@ class OldFileDecoder {
   std::int64_t title_at_ = 0;
 };
 
-std::int64_t file_size(Bytes bytes) { return static_cast<std::int64_t>(bytes.size()); }
+std::int64_t file_size(Bytes bytes) {
+  return static_cast<std::int64_t>(bytes.size());
+}
 
 bool OldFileDecoder::present(std::int64_t offset, std::int64_t size, const std::string& part) {
   if (offset + size <= file_size(bytes_)) {
@@ -55,7 +55,8 @@ bool OldFileDecoder::present(std::int64_t offset, std::int64_t size, const std::
 }
 
 std::string OldFileDecoder::block_text(std::int64_t offset, const char* block) {
-  const TextBlockBytes field = bytes_.subspan(static_cast<std::size_t>(offset)).first<kTextBlockSize>();
+  const TextBlockBytes field =
+      bytes_.subspan(static_cast<std::size_t>(offset)).first<kTextBlockSize>();
   if (!has_terminator(field)) {
     problem(std::string(block) + " has no terminator");
   }
@@ -118,8 +119,8 @@ bool OldFileDecoder::segments() {
         decode_segment_v2(bytes_.subspan(at).first<kSegmentRecordV2Size>()));
   }
   names_at_ = v2_layout(content_.segment_count, 0).name_count;
-  return present(table, names_at_ - table, "segment table of " + std::to_string(total) +
-                                               " segments");
+  return present(table, names_at_ - table,
+                 "segment table of " + std::to_string(total) + " segments");
 }
 
 bool OldFileDecoder::names() {
@@ -164,21 +165,22 @@ bool OldFileDecoder::parameters() {
     content_.P1 = line.P1;
   }
   if (line.converted != kParameterLineValues) {
-    refusal("the parameter block does not hold eight numbers (" +
-            std::to_string(line.converted) + " read)");
+    refusal("the parameter block does not hold eight numbers (" + std::to_string(line.converted) +
+            " read)");
     return false;
   }
   return true;
 }
 
 void OldFileDecoder::addresses() {
-  const auto area = static_cast<std::size_t>(
-      v2_layout(content_.segment_count, content_.name_count).address_area);
+  const auto area =
+      static_cast<std::size_t>(v2_layout(content_.segment_count, content_.name_count).address_area);
   const std::size_t bytes = bytes_.size() - area;
   content_.address_area_bytes = static_cast<std::int64_t>(bytes);
   const std::size_t whole = bytes / kAddressRecordV2Size;
   for (std::size_t i = 0; i < whole; ++i) {
-    const auto record = bytes_.subspan(area + i * kAddressRecordV2Size).first<kAddressRecordV2Size>();
+    const auto record =
+        bytes_.subspan(area + i * kAddressRecordV2Size).first<kAddressRecordV2Size>();
     for (const char* tag : unterminated_address_v2_tags(record)) {
       problem("address " + std::to_string(i) + " " + tag + " has no terminator");
     }
@@ -189,10 +191,10 @@ void OldFileDecoder::addresses() {
             " bytes is not a whole number of 20-byte records (" + std::to_string(whole) +
             " records and " + std::to_string(bytes % kAddressRecordV2Size) + " bytes)");
   }
-  const auto segments = static_cast<std::size_t>(content_.segment_count);
-  if (whole != segments) {
-    problem(std::to_string(whole) + " address records for " + std::to_string(segments) +
-            " segments" + (whole < segments ? ": the last segments have none" : ""));
+  const auto wanted = static_cast<std::size_t>(content_.segment_count);
+  if (whole != wanted) {
+    problem(std::to_string(whole) + " address records for " + std::to_string(wanted) + " segments" +
+            (whole < wanted ? ": the last segments have none" : ""));
   }
 }
 

@@ -7,26 +7,18 @@
 
 namespace {
 
-// Texts are shown quoted, so an empty tag or a trailing blank is visible;
-// a tag column is wide enough for its longest quoted text.
-std::string quoted(const char* text) { return "\"" + printable_text(text) + "\""; }
-
 std::string right(const std::string& text, int width) {
   const auto pad = static_cast<std::size_t>(width);
   return text.size() >= pad ? text : std::string(pad - text.size(), ' ') + text;
 }
 
-std::string column(const std::string& text, int width) { return right(text, width) + " "; }
+std::string column(const std::string& text, int width) {
+  return right(text, width) + " ";
+}
 
 std::string left_column(const std::string& text, int width) {
   const auto pad = static_cast<std::size_t>(width);
   return text.size() >= pad ? text + " " : text + std::string(pad - text.size(), ' ') + " ";
-}
-
-std::string hex(std::uint16_t value) {
-  char text[8];
-  (void)std::snprintf(text, sizeof text, "0x%04x", value);
-  return text;
 }
 
 void write_segments(const StreetContent& content, std::ostream& out) {
@@ -42,7 +34,7 @@ void write_segments(const StreetContent& content, std::ostream& out) {
     out << column(std::to_string(i), 6) << column(std::to_string(e.x1), 7)
         << column(std::to_string(e.y1), 7) << column(std::to_string(e.x2), 7)
         << column(std::to_string(e.y2), 7)
-        << column(std::to_string(segment_carried_word(content, i)), 8) << column(hex(word), 10)
+        << column(std::to_string(segment_carried_word(content, i)), 8) << column(hex_word(word), 10)
         << column(std::to_string(segment_kind(content, i)), 5)
         << right(std::to_string(segment_subkind(content, i)), 7) << '\n';
   }
@@ -55,8 +47,8 @@ void write_old_addresses(const StreetContent& content, std::ostream& out) {
   for (std::size_t i = 0; i < content.old_addresses.size(); ++i) {
     const AddressRecordV2& a = content.old_addresses[i];
     out << column(std::to_string(i), 6) << column(std::to_string(a.first_address), 11)
-        << column(std::to_string(a.second_address), 11) << left_column(quoted(a.tag1), 6)
-        << left_column(quoted(a.tag2), 6) << quoted(a.tag3) << '\n';
+        << column(std::to_string(a.second_address), 11) << left_column(quoted_text(a.tag1), 6)
+        << left_column(quoted_text(a.tag2), 6) << quoted_text(a.tag3) << '\n';
   }
 }
 
@@ -69,9 +61,9 @@ void write_new_addresses(const StreetContent& content, std::ostream& out) {
     const AddressRecordV3& a = content.new_addresses[i];
     out << column(std::to_string(i), 6) << column(std::to_string(a.left_from), 11)
         << column(std::to_string(a.left_to), 11) << column(std::to_string(a.right_from), 11)
-        << column(std::to_string(a.right_to), 11) << left_column(quoted(a.left_tag1), 10)
-        << left_column(quoted(a.right_tag1), 10) << left_column(quoted(a.left_tag3), 10)
-        << quoted(a.right_tag3) << '\n';
+        << column(std::to_string(a.right_to), 11) << left_column(quoted_text(a.left_tag1), 10)
+        << left_column(quoted_text(a.right_tag1), 10) << left_column(quoted_text(a.left_tag3), 10)
+        << quoted_text(a.right_tag3) << '\n';
   }
 }
 
@@ -86,6 +78,6 @@ void write_records(const StreetContent& content, std::ostream& out) {
   }
   out << "street names: " << content.names.size() << '\n' << column("index", 6) << "name\n";
   for (std::size_t i = 0; i < content.names.size(); ++i) {
-    out << column(std::to_string(i), 6) << quoted(content.names[i].c_str()) << '\n';
+    out << column(std::to_string(i), 6) << quoted_text(content.names[i].c_str()) << '\n';
   }
 }

@@ -9,14 +9,6 @@
 
 namespace {
 
-std::string hex(std::uint16_t value) {
-  char text[8];
-  (void)std::snprintf(text, sizeof text, "0x%04x", value);
-  return text;
-}
-
-std::string quoted(const std::string& text) { return "\"" + printable_text(text) + "\""; }
-
 class Differences {
  public:
   void field(const std::string& what, const std::string& in_set, const std::string& expected) {
@@ -28,7 +20,7 @@ class Differences {
     field(what, std::to_string(in_set), std::to_string(expected));
   }
   void text(const std::string& what, const std::string& in_set, const std::string& expected) {
-    field(what, quoted(in_set), quoted(expected));
+    field(what, quoted_text(in_set), quoted_text(expected));
   }
   void line(const std::string& text) { lines_.push_back(text); }
   std::vector<std::string> take() { return std::move(lines_); }
@@ -49,7 +41,7 @@ void unmatched(Differences& d, const char* record, std::size_t in_set, std::size
 
 void compare_headers(Differences& d, const StreetContent& set, const StreetContent& want) {
   const char* const files[3] = {"st1", "st2", "st3"};
-  for (int m = 0; m < 3; ++m) {
+  for (std::size_t m = 0; m < 3; ++m) {
     d.text(std::string(files[m]) + " identity", set.identities[m], want.identities[m]);
     d.text(std::string(files[m]) + " version", set.versions[m], want.versions[m]);
   }
@@ -86,7 +78,7 @@ void compare_segments(Differences& d, const StreetContent& set, const StreetCont
     d.number(record + "x2", s.x2, w.x2);
     d.number(record + "y2", s.y2, w.y2);
     d.number(record + "carried_word", s.carried_word, w.carried_word);
-    d.field(record + "flags", hex(s.flags), hex(w.flags));
+    d.field(record + "flags", hex_word(s.flags), hex_word(w.flags));
   }
   unmatched(d, "segment", set.new_segments.size(), want.new_segments.size());
 }

@@ -14,31 +14,25 @@ using Bytes = std::span<const unsigned char>;
 
 const char* const kIdentities[3] = {kSt1Identity, kSt2Identity, kSt3Identity};
 
-std::string hex_word(std::uint16_t value) {
-  char text[8];
-  (void)std::snprintf(text, sizeof text, "0x%04x", value);
-  return text;
-}
-
 class SetDecoder {
  public:
   SetDecoder(StreetContent& content, const SetMember (&members)[3])
       : content_(content), members_(members) {}
 
   // The header of member m, checked; none when the file is missing or short.
-  std::optional<Bytes> header(int m);
+  std::optional<Bytes> header(std::size_t m);
   void segments(Bytes file);
   void addresses(Bytes file);
   void names(Bytes file);
 
  private:
-  void problem(int m, const std::string& text) {
+  void problem(std::size_t m, const std::string& text) {
     content_.problems.push_back({members_[m].file, text});
   }
-  void texts(int m, const std::vector<const char*>& unterminated);
+  void texts(std::size_t m, const std::vector<const char*>& unterminated);
   // How many whole records follow the header; reports a size that does not
   // match count records.
-  std::size_t records(int m, Bytes file, std::int64_t count, std::size_t record_size,
+  std::size_t records(std::size_t m, Bytes file, std::int64_t count, std::size_t record_size,
                       const char* what);
   void check_bounds();
 
@@ -46,7 +40,7 @@ class SetDecoder {
   const SetMember (&members_)[3];
 };
 
-std::optional<Bytes> SetDecoder::header(int m) {
+std::optional<Bytes> SetDecoder::header(std::size_t m) {
   const SetMember& member = members_[m];
   if (!member.bytes) {
     problem(m, "missing from the set: " + member.unreadable);
@@ -61,7 +55,7 @@ std::optional<Bytes> SetDecoder::header(int m) {
   return file;
 }
 
-void SetDecoder::texts(int m, const std::vector<const char*>& unterminated) {
+void SetDecoder::texts(std::size_t m, const std::vector<const char*>& unterminated) {
   for (const char* field : unterminated) {
     problem(m, std::string("the header's ") + field + " has no terminator");
   }
@@ -73,11 +67,11 @@ void SetDecoder::texts(int m, const std::vector<const char*>& unterminated) {
   }
 }
 
-std::size_t SetDecoder::records(int m, Bytes file, std::int64_t count, std::size_t record_size,
-                                const char* what) {
+std::size_t SetDecoder::records(std::size_t m, Bytes file, std::int64_t count,
+                                std::size_t record_size, const char* what) {
   const std::size_t body = file.size() - kV3HeaderSize;
-  const auto expected = static_cast<std::int64_t>(kV3HeaderSize) +
-                        count * static_cast<std::int64_t>(record_size);
+  const auto expected =
+      static_cast<std::int64_t>(kV3HeaderSize) + count * static_cast<std::int64_t>(record_size);
   if (count >= 0 && static_cast<std::int64_t>(file.size()) != expected) {
     problem(m, "file size " + std::to_string(file.size()) + " does not match its header: " +
                    std::to_string(count) + " " + what + " of " + std::to_string(record_size) +
@@ -101,8 +95,8 @@ void SetDecoder::segments(Bytes file) {
     problem(0, "segment count " + std::to_string(content_.segment_count) + " is outside 0.." +
                    std::to_string(kSegmentCapacity));
   }
-  const std::size_t total = records(0, file, content_.segment_count, kSegmentRecordV3Size,
-                                    "segments");
+  const std::size_t total =
+      records(0, file, content_.segment_count, kSegmentRecordV3Size, "segments");
   for (std::size_t i = 0; i < total; ++i) {
     const auto record = file.subspan(kV3HeaderSize + i * kSegmentRecordV3Size);
     content_.new_segments.push_back(decode_segment_v3(record.first<kSegmentRecordV3Size>()));
@@ -181,7 +175,7 @@ StreetContent load_street_set(const std::string& base, const SetMember (&members
   StreetContent content;
   content.format = StreetFormat::kNewSet;
   content.name = base;
-  for (int m = 0; m < 3; ++m) {
+  for (std::size_t m = 0; m < 3; ++m) {
     content.set_files[m] = members[m].file;
   }
   SetDecoder decoder(content, members);
@@ -202,9 +196,9 @@ StreetContent load_street_set(const std::string& base, const SetMember (&members
   const std::size_t addresses = content.new_addresses.size();
   if (st1 && st2 && addresses > content.new_segments.size()) {
     content.problems.push_back({members[1].file, std::to_string(addresses) +
-                                                      " address records for " +
-                                                      std::to_string(content.new_segments.size()) +
-                                                      " segments: more records than segments"});
+                                                     " address records for " +
+                                                     std::to_string(content.new_segments.size()) +
+                                                     " segments: more records than segments"});
   } else if (st1 && st2 && addresses < content.new_segments.size()) {
     content.notes.push_back({members[1].file, std::to_string(addresses) + " address records for " +
                                                   std::to_string(content.new_segments.size()) +

@@ -19,7 +19,7 @@
 #include "inspector/street_content.h"
 
 struct SetMember {
-  std::string file;                                // its name, for messages
+  std::string file;                                 // its name, for messages
   std::optional<std::vector<unsigned char>> bytes;  // none when it could not be read
   std::string unreadable;                           // why not
 };

@@ -50,11 +50,9 @@ int usage_error(std::ostream& err, const std::string& what) {
 int compare(const Options& o, std::ostream& out, std::ostream& err) {
   const LoadedInput old = load_street_input(o.compare[0], InputKind::kOldFile);
   const LoadedInput set = load_street_input(o.compare[1], InputKind::kNewSet);
-  for (const LoadedInput* input : {&old, &set}) {
-    if (!input->content) {
-      err << "stinfo: " << input->error << '\n';
-      return kStatusTrouble;
-    }
+  if (!old.content || !set.content) {
+    err << "stinfo: " << (old.content ? set.error : old.error) << '\n';
+    return kStatusTrouble;
   }
   if (old.content->refused) {
     write_problem_messages(*old.content, err);
@@ -63,8 +61,7 @@ int compare(const Options& o, std::ostream& out, std::ostream& err) {
     return kStatusTrouble;
   }
   write_problem_messages(*set.content, err);
-  const std::vector<std::string> differences =
-      compare_with_translation(*old.content, *set.content);
+  const std::vector<std::string> differences = compare_with_translation(*old.content, *set.content);
   const auto limit = static_cast<std::size_t>(o.limit);
   for (std::size_t i = 0; i < differences.size() && i < limit; ++i) {
     out << differences[i] << '\n';
@@ -145,7 +142,8 @@ int run_stinfo(int argc, const char* const* argv, std::ostream& out, std::ostrea
   const std::string gdal_note = export_available() ? "" : " (needs a build with GDAL)";
   app.add_option("--export", o.export_request.output,
                  "write the segments and street names into a GIS file: .gpkg, .geojson, .shp or "
-                 ".csv" + gdal_note)
+                 ".csv" +
+                     gdal_note)
       ->type_name("OUT");
   app.add_option("--format", o.export_request.driver,
                  "the GDAL driver of --export, as ogr2ogr -f names it (default: from OUT's "

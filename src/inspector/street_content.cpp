@@ -59,4 +59,6 @@ const char* format_key(const StreetContent& content) {
   return content.format == StreetFormat::kOldFile ? "street-v2" : "street-v3";
 }
 
-bool has_problems(const StreetContent& content) { return !content.problems.empty(); }
+bool has_problems(const StreetContent& content) {
+  return !content.problems.empty();
+}

@@ -9,6 +9,7 @@
 // map, comparison, export) reads this and nothing else, so no output ever
 // decodes a byte itself.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,9 +35,9 @@ struct StreetContent {
   std::string header;
   std::string version;
   // New set: the identity and version texts of .st1, .st2, .st3.
-  std::string identities[3];
-  std::string versions[3];
-  std::string set_files[3];  // the three files' names as looked for
+  std::array<std::string, 3> identities;
+  std::array<std::string, 3> versions;
+  std::array<std::string, 3> set_files;  // the three files' names as looked for
 
   std::string title;  // old file: cut at its carriage return
   std::optional<double> P1;
@@ -47,7 +48,7 @@ struct StreetContent {
   std::vector<std::string> names;
   std::vector<AddressRecordV2> old_addresses;  // every whole record of the area
   std::vector<AddressRecordV3> new_addresses;
-  std::int64_t address_area_bytes = 0;    // old file
+  std::int64_t address_area_bytes = 0;         // old file
   std::optional<SegmentBounds> stored_bounds;  // new set
 
   // True when the translator would refuse the old file or stop reading it.

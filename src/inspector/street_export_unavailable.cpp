@@ -2,7 +2,9 @@
 
 #include "inspector/street_export.h"
 
-bool export_available() { return false; }
+bool export_available() {
+  return false;
+}
 
 bool export_streets(const StreetContent& /*content*/, const ExportRequest& request,
                     std::ostream& err) {

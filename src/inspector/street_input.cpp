@@ -34,8 +34,7 @@ bool is_file(const std::string& path) {
 }
 
 // Reads a whole file; none, with the reason, when that is not possible.
-std::optional<std::vector<unsigned char>> read_bytes(const std::string& path,
-                                                     std::string& reason) {
+std::optional<std::vector<unsigned char>> read_bytes(const std::string& path, std::string& reason) {
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
   if (ec || !fs::exists(status)) {
@@ -63,9 +62,9 @@ std::optional<std::vector<unsigned char>> read_bytes(const std::string& path,
 // The set file's extension index, 0 to 2, or -1 when path names no set file.
 int set_member_index(const std::string& path) {
   const std::string ext = lower(fs::path(path).extension().string());
-  for (int m = 0; m < 3; ++m) {
+  for (std::size_t m = 0; m < 3; ++m) {
     if (ext == kSetExtensions[m]) {
-      return m;
+      return static_cast<int>(m);
     }
   }
   return -1;
@@ -73,7 +72,7 @@ int set_member_index(const std::string& path) {
 
 // The member's name beside the base: in the letter case the user wrote
 // when such a file is there, else in the other case, else as written.
-std::string member_path(const std::string& base, int m, bool upper_case) {
+std::string member_path(const std::string& base, std::size_t m, bool upper_case) {
   const std::string written = base + (upper_case ? upper(kSetExtensions[m]) : kSetExtensions[m]);
   const std::string other = base + (upper_case ? kSetExtensions[m] : upper(kSetExtensions[m]));
   return !is_file(written) && is_file(other) ? other : written;
@@ -81,7 +80,7 @@ std::string member_path(const std::string& base, int m, bool upper_case) {
 
 StreetContent load_set(const std::string& base, bool upper_case) {
   SetMember members[3];
-  for (int m = 0; m < 3; ++m) {
+  for (std::size_t m = 0; m < 3; ++m) {
     members[m].file = member_path(base, m, upper_case);
     members[m].bytes = read_bytes(members[m].file, members[m].unreadable);
   }
@@ -89,7 +88,7 @@ StreetContent load_set(const std::string& base, bool upper_case) {
 }
 
 bool any_member_present(const std::string& base) {
-  for (int m = 0; m < 3; ++m) {
+  for (std::size_t m = 0; m < 3; ++m) {
     if (is_file(base + kSetExtensions[m]) || is_file(base + upper(kSetExtensions[m]))) {
       return true;
     }

@@ -13,8 +13,6 @@ void line(std::ostream& out, const char* label, const std::string& value) {
   out << padded << value << '\n';
 }
 
-std::string quoted(const std::string& text) { return "\"" + printable_text(text) + "\""; }
-
 void write_kinds(const StreetContent& content, std::ostream& out) {
   // kind -> subkind -> segments
   std::map<int, std::map<int, int>> kinds;
@@ -38,34 +36,38 @@ void write_kinds(const StreetContent& content, std::ostream& out) {
 }
 
 void write_old_file(const StreetContent& content, std::ostream& out) {
-  line(out, "format:", "old street file (street-v2), version " +
-                           (content.version.empty() ? "unknown" : quoted(content.version)));
-  line(out, "header:", quoted(content.header));
-  line(out, "title:", quoted(content.title));
+  line(out, "format:",
+       "old street file (street-v2), version " +
+           (content.version.empty() ? "unknown" : quoted_text(content.version)));
+  line(out, "header:", quoted_text(content.header));
+  line(out, "title:", quoted_text(content.title));
   line(out, "P1:", content.P1 ? real_text(*content.P1) : "not read");
-  line(out, "segments:", std::to_string(content.segment_count) + " (capacity " +
-                             std::to_string(kSegmentCapacity) + ")");
+  line(out, "segments:",
+       std::to_string(content.segment_count) + " (capacity " + std::to_string(kSegmentCapacity) +
+           ")");
   line(out, "street names:",
        std::to_string(content.name_count) + " (capacity " + std::to_string(kNameCapacity) + ")");
-  line(out, "addresses:", std::to_string(content.old_addresses.size()) +
-                              " whole records in an address area of " +
-                              std::to_string(content.address_area_bytes) + " bytes");
+  line(out, "addresses:",
+       std::to_string(content.old_addresses.size()) + " whole records in an address area of " +
+           std::to_string(content.address_area_bytes) + " bytes");
 }
 
 void write_new_set(const StreetContent& content, std::ostream& out) {
-  line(out, "format:", "version 3.0 set (street-v3), " + content.set_files[0] + ", " +
-                           content.set_files[1] + ", " + content.set_files[2]);
+  line(out, "format:",
+       "version 3.0 set (street-v3), " + content.set_files[0] + ", " + content.set_files[1] + ", " +
+           content.set_files[2]);
   const char* const labels[3] = {"st1 identity:", "st2 identity:", "st3 identity:"};
-  for (int m = 0; m < 3; ++m) {
-    line(out, labels[m], quoted(content.identities[m]) + ", version " + quoted(content.versions[m]));
+  for (std::size_t m = 0; m < 3; ++m) {
+    line(out, labels[m],
+         quoted_text(content.identities[m]) + ", version " + quoted_text(content.versions[m]));
   }
-  line(out, "title:", quoted(content.title));
+  line(out, "title:", quoted_text(content.title));
   line(out, "P1:", content.P1 ? real_text(*content.P1) : "not read");
   line(out, "segments:", std::to_string(content.segment_count));
   line(out, "street names:", std::to_string(content.name_count));
   line(out, "addresses:", std::to_string(content.new_addresses.size()) + " records");
-  line(out, "stored bounds:",
-       content.stored_bounds ? bounds_text(*content.stored_bounds) : "not read");
+  line(out,
+       "stored bounds:", content.stored_bounds ? bounds_text(*content.stored_bounds) : "not read");
 }
 
 }  // namespace

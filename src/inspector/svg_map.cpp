@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 
 #include "inspector/display_text.h"
@@ -17,9 +18,8 @@ constexpr double kStrokeWidth = 3;
 
 // Sixteen colours that stay apart on white, one per value of the 4-bit
 // kind field.
-const char* const kPalette[16] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e",
-                                  "#9467bd", "#8c564b", "#e377c2", "#7f7f7f",
-                                  "#bcbd22", "#17becf", "#000080", "#800000",
+const char* const kPalette[16] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd", "#8c564b",
+                                  "#e377c2", "#7f7f7f", "#bcbd22", "#17becf", "#000080", "#800000",
                                   "#008080", "#808000", "#ff00ff", "#000000"};
 
 // A pixel coordinate to a tenth, written with integer arithmetic: the
@@ -27,9 +27,8 @@ const char* const kPalette[16] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e",
 // cost more than the whole conversion of that file.
 std::string num(double value) {
   const long long tenths = std::llround(value * 10);
-  const unsigned long long magnitude =
-      tenths < 0 ? 0ULL - static_cast<unsigned long long>(tenths)
-                 : static_cast<unsigned long long>(tenths);
+  const unsigned long long magnitude = tenths < 0 ? 0ULL - static_cast<unsigned long long>(tenths)
+                                                  : static_cast<unsigned long long>(tenths);
   std::string text = tenths < 0 ? "-" : "";
   text += std::to_string(magnitude / 10);
   text += '.';
@@ -88,20 +87,18 @@ std::string segment_tooltip(const StreetContent& content, std::size_t i) {
 double scale_bar_units(const Frame& f) {
   const double wanted = std::max((f.extent.max_x - f.extent.min_x) / 4.0, 1.0);
   const double power = std::pow(10.0, std::floor(std::log10(wanted)));
-  for (const double step : {5.0, 2.0, 1.0}) {
-    if (step * power <= wanted) {
-      return step * power;
-    }
-  }
-  return power;
+  const double steps[] = {5.0, 2.0, 1.0};
+  const double* step = std::find_if(std::begin(steps), std::end(steps),
+                                    [&](double s) { return s * power <= wanted; });
+  return step == std::end(steps) ? power : *step * power;
 }
 
 void write_segments(const StreetContent& content, const Frame& f, std::ostream& out,
                     const std::map<std::uint16_t, std::size_t>& kinds) {
   for (const auto& entry : kinds) {
     const std::uint16_t kind = entry.first;
-    out << "<g id=\"kind-" << kind << "\" stroke=\"" << kind_colour(kind)
-        << "\" stroke-width=\"" << num(kStrokeWidth) << "\" stroke-linecap=\"round\">\n";
+    out << "<g id=\"kind-" << kind << "\" stroke=\"" << kind_colour(kind) << "\" stroke-width=\""
+        << num(kStrokeWidth) << "\" stroke-linecap=\"round\">\n";
     for (std::size_t i = 0; i < segment_total(content); ++i) {
       if (segment_kind(content, i) != kind) {
         continue;
@@ -144,7 +141,9 @@ void write_scale_bar(const Frame& f, double top, std::ostream& out) {
 
 }  // namespace
 
-std::string kind_colour(std::uint16_t kind) { return kPalette[kind & 0x0F]; }
+std::string kind_colour(std::uint16_t kind) {
+  return kPalette[kind & 0x0F];
+}
 
 void write_svg_map(const StreetContent& content, std::ostream& out) {
   const Frame f = frame_for(content);
@@ -155,11 +154,12 @@ void write_svg_map(const StreetContent& content, std::ostream& out) {
   const double legend_left = kMargin * 2 + f.map_width;
   const double width = legend_left + kLegendWidth;
   const double map_bottom = kTitleBand + kMargin * 2 + f.map_height;
-  const double height = std::max(map_bottom + kScaleBand, kTitleBand + 60 + 24.0 * static_cast<double>(kinds.size()));
+  const double height =
+      std::max(map_bottom + kScaleBand, kTitleBand + 60 + 24.0 * static_cast<double>(kinds.size()));
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << num(width)
-      << "\" height=\"" << num(height) << "\" viewBox=\"0 0 " << num(width) << " "
-      << num(height) << "\">\n<title>" << xml_text(content.title) << "</title>\n"
+      << "\" height=\"" << num(height) << "\" viewBox=\"0 0 " << num(width) << " " << num(height)
+      << "\">\n<title>" << xml_text(content.title) << "</title>\n"
       << "<rect id=\"background\" x=\"0\" y=\"0\" width=\"" << num(width) << "\" height=\""
       << num(height) << "\" fill=\"#ffffff\"/>\n"
       << "<text x=\"" << num(kMargin) << "\" y=\"32\" font-family=\"sans-serif\" "

@@ -14,7 +14,7 @@ TEST(ParameterLine, ScansEightNumbersAndKeepsTheFirst) {
   } cases[] = {
       {"1.5 10 20 3 4 5 6 7", 8, 1.5},
       {"  0.25\t1 3 12000.0 12000.0 14000.0 13600.0 1.0\r\n", 8, 0.25},  // any whitespace
-      {"1.5 10 20 3 4 5 6", 7, 1.5},                                    // one short
+      {"1.5 10 20 3 4 5 6", 7, 1.5},                                     // one short
       {"2.5 x", 1, 2.5},
       {"", 0, 0},
       {"abc 1 2 3 4 5 6 7", 0, 0},

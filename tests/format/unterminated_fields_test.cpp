@@ -21,7 +21,8 @@ TEST(UnterminatedFields, OldAddressTags) {
   ExpectedBytes e;
   e.i32(1).raw("ABC"s).i32(2).raw("D\0\0"s).raw("EFGHIJ"s);
   const auto record = std::span<const unsigned char, 20>(e.bytes.data(), 20);
-  EXPECT_EQ(names(unterminated_address_v2_tags(record)), (std::vector<std::string>{"tag1", "tag3"}));
+  EXPECT_EQ(names(unterminated_address_v2_tags(record)),
+            (std::vector<std::string>{"tag1", "tag3"}));
 }
 
 TEST(UnterminatedFields, NewAddressTags) {
@@ -35,12 +36,14 @@ TEST(UnterminatedFields, NewAddressTags) {
 TEST(UnterminatedFields, HeaderTexts) {
   ExpectedBytes st1;
   st1.text("STREET FILE1", 25).raw(std::string(10, 'V')).raw(std::string(85, 'T')).zeros(180);
-  EXPECT_EQ(names(unterminated_st1_texts(std::span<const unsigned char, 300>(st1.bytes.data(), 300))),
-            (std::vector<std::string>{"version", "map_title"}));
+  EXPECT_EQ(
+      names(unterminated_st1_texts(std::span<const unsigned char, 300>(st1.bytes.data(), 300))),
+      (std::vector<std::string>{"version", "map_title"}));
   ExpectedBytes st2;
   st2.raw(std::string(40, 'S')).text("V3.0", 10).zeros(250);
-  EXPECT_EQ(names(unterminated_st23_texts(std::span<const unsigned char, 300>(st2.bytes.data(), 300))),
-            (std::vector<std::string>{"identity"}));
+  EXPECT_EQ(
+      names(unterminated_st23_texts(std::span<const unsigned char, 300>(st2.bytes.data(), 300))),
+      (std::vector<std::string>{"identity"}));
 }
 
 }  // namespace

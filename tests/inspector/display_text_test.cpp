@@ -12,7 +12,10 @@ using namespace std::string_literals;
 namespace {
 
 TEST(DisplayText, EveryByteBecomesItsLatin1Character) {
-  EXPECT_EQ(latin1_to_utf8("STRA\xDF" "E"), "STRA\xC3\x9F" "E");  // ß
+  EXPECT_EQ(latin1_to_utf8("STRA\xDF"
+                           "E"),
+            "STRA\xC3\x9F"
+            "E");  // ß
   EXPECT_EQ(latin1_to_utf8("\x80\xFF"), "\xC2\x80\xC3\xBF");
   EXPECT_EQ(latin1_to_utf8("a\tb"), "a\tb");
 }

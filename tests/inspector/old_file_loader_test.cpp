@@ -17,15 +17,16 @@ V2StreetFile small_file() {
   V2StreetFile f;
   f.title = "Elm Grove\r\nold notes";
   f.parameters = "2.5 1 2 3 4 5 6 7";
-  f.segments = {{100, 300, 200, 400, 7, 0x0302},
-                {-5, 10, -20, 30, 65535, 0xF0F0},
-                {0, 0, 0, 0, 0, 0x0A0F}};
+  f.segments = {
+      {100, 300, 200, 400, 7, 0x0302}, {-5, 10, -20, 30, 65535, 0xF0F0}, {0, 0, 0, 0, 0, 0x0A0F}};
   f.names = {"ELM ST", "OAK AVE"};
   f.addresses = {{100, "N", 198, "X", "ST"}, {198, " E", 100, "", "A V E"}, {0, "", 0, "", ""}};
   return f;
 }
 
-StreetContent load(const Bytes& bytes) { return load_old_street_file(bytes, "in.st"); }
+StreetContent load(const Bytes& bytes) {
+  return load_old_street_file(bytes, "in.st");
+}
 
 std::string problems_of(const StreetContent& c) {
   std::string all;
@@ -158,8 +159,7 @@ TEST(OldFileLoader, ProblemsOfAFileTheTranslatorReads) {
       {[](V2StreetFile& f) { f.title = std::string(100, 't'); }, "title block has no terminator"},
       {[](V2StreetFile& f) { f.names[1] = std::string(30, 'N'); }, "name 1 has no terminator"},
       {[](V2StreetFile& f) { f.addresses[0].tag1 = "ABC"; }, "address 0 tag1 has no terminator"},
-      {[](V2StreetFile& f) { f.addresses[2].tag3 = "ABCDEF"; },
-       "address 2 tag3 has no terminator"},
+      {[](V2StreetFile& f) { f.addresses[2].tag3 = "ABCDEF"; }, "address 2 tag3 has no terminator"},
       {[](V2StreetFile& f) { f.address_tail = Bytes(7, 1); },
        "the address area of 67 bytes is not a whole number of 20-byte records (3 records and 7 "
        "bytes)"},

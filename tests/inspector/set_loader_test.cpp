@@ -21,8 +21,8 @@ V3Set small_set() {
   V3Set s;
   s.title = "Elm Grove";
   s.p1 = 2.5;
-  s.segments = {{100, 200, 300, 400, 7, 0x033B}, {-5, -20, 10, 30, 65535, 0x0301},
-                {0, 0, 0, 0, 0, 0x03AC}};
+  s.segments = {
+      {100, 200, 300, 400, 7, 0x033B}, {-5, -20, 10, 30, 65535, 0x0301}, {0, 0, 0, 0, 0, 0x03AC}};
   s.bounds[0] = -5;
   s.bounds[1] = -20;
   s.bounds[2] = 300;
@@ -44,7 +44,7 @@ StreetContent load(const V3Set& s, const Change& change = {}) {
     change(bytes);
   }
   SetMember members[3];
-  for (int m = 0; m < 3; ++m) {
+  for (std::size_t m = 0; m < 3; ++m) {
     members[m].file = kFiles[m];
     members[m].bytes = bytes[m];
   }
@@ -97,7 +97,8 @@ TEST(SetLoader, ProblemsNameTheirFile) {
       {[](V3Set& s) { s.versions[2] = "V2.0"; }, "t.st3: version \"V2.0\", not \"V3.0\"\n"},
       {[](V3Set& s) { s.identities[1] = std::string(40, 'S'); },
        "t.st2: the header's identity has no terminator\n"
-       "t.st2: identity \"" + std::string(39, 'S') + "\", not \"STREET FILE2\"\n"},
+       "t.st2: identity \"" +
+           std::string(39, 'S') + "\", not \"STREET FILE2\"\n"},
       {[](V3Set& s) { s.title = std::string(85, 'T'); },
        "t.st1: the header's map_title has no terminator\n"},
       {[](V3Set& s) { s.segments[1].flags = 0x0300; },
@@ -131,13 +132,14 @@ TEST(SetLoader, ProblemsNameTheirFile) {
 }
 
 TEST(SetLoader, ShortAndMissingFiles) {
-  for (int m = 0; m < 3; ++m) {
+  for (std::size_t m = 0; m < 3; ++m) {
     const StreetContent cut = load(small_set(), [m](Bytes(&b)[3]) { b[m].resize(299); });
     EXPECT_EQ(lines(cut.problems), std::string(kFiles[m]) +
                                        ": truncated header: the file ends at byte 299, inside "
                                        "bytes 0 to 299\n");
   }
-  const StreetContent extra = load(small_set(), [](Bytes(&b)[3]) { b[1].resize(b[1].size() + 10); });
+  const StreetContent extra =
+      load(small_set(), [](Bytes(&b)[3]) { b[1].resize(b[1].size() + 10); });
   EXPECT_EQ(lines(extra.problems),
             "t.st2: file size 412 is not the header and a whole number of 34-byte records (3 "
             "records and 10 bytes)\n");

@@ -48,23 +48,30 @@ TEST(StinfoCompare, OneChangedByteGivesExactlyThatDifference) {
     const char* difference;
   } cases[] = {
       // Segment 17 is the fifth avenue's second block: attributes 0x0101.
-      {"out.st1", 300 + 14 * 17 + 12, 0x01, "segment 17 flags: 0x0301 in the set, 0x0313 from "
-                                            "the old file"},
-      {"out.st1", 300 + 14 * 17 + 2, 0x00, "segment 17 y1: 12288 in the set, 12400 from the old "
-                                           "file"},
-      {"out.st1", 35, 'X', "title: \"Xpringfield Heights - downtown grid\" in the set, "
-                           "\"Springfield Heights - downtown grid\" from the old file"},
+      {"out.st1", 300 + 14 * 17 + 12, 0x01,
+       "segment 17 flags: 0x0301 in the set, 0x0313 from "
+       "the old file"},
+      {"out.st1", 300 + 14 * 17 + 2, 0x00,
+       "segment 17 y1: 12288 in the set, 12400 from the old "
+       "file"},
+      {"out.st1", 35, 'X',
+       "title: \"Xpringfield Heights - downtown grid\" in the set, "
+       "\"Springfield Heights - downtown grid\" from the old file"},
       {"out.st1", 128 + 7, 0x40, "P1: 16384 in the set, 0.25 from the old file"},
-      {"out.st1", 0, 'T', "st1 identity: \"TTREET FILE1\" in the set, \"STREET FILE1\" from the "
-                          "old file"},
+      {"out.st1", 0, 'T',
+       "st1 identity: \"TTREET FILE1\" in the set, \"STREET FILE1\" from the "
+       "old file"},
       // Address 3: the first avenue's fourth block, old 400..498.
-      {"out.st2", 300 + 34 * 3, 0x92, "address 3 left_from: 402 in the set, 401 from the old "
-                                      "file"},
+      {"out.st2", 300 + 34 * 3, 0x92,
+       "address 3 left_from: 402 in the set, 401 from the old "
+       "file"},
       {"out.st2", 300 + 16, 'S', "address 0 left_tag1: \"S\" in the set, \"N\" from the old file"},
-      {"out.st2", 300 + 28, 'X', "address 0 right_tag3: \"XVE\" in the set, \"AVE\" from the old "
-                                 "file"},
-      {"out.st3", 300 + 30 * 5, 'K', "name 5: \"KACKSON AVE\" in the set, \"JACKSON AVE\" from "
-                                     "the old file"},
+      {"out.st2", 300 + 28, 'X',
+       "address 0 right_tag3: \"XVE\" in the set, \"AVE\" from the old "
+       "file"},
+      {"out.st3", 300 + 30 * 5, 'K',
+       "name 5: \"KACKSON AVE\" in the set, \"JACKSON AVE\" from "
+       "the old file"},
       {"out.st3", 40, '2', "st3 version: \"23.0\" in the set, \"V3.0\" from the old file"},
   };
   for (const auto& c : cases) {

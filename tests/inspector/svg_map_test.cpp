@@ -49,9 +49,10 @@ struct DrawnLine {
 };
 
 DrawnLine drawn_line(const std::string& svg, int segment) {
-  const std::regex pattern("<line x1=\"([0-9.]+)\" y1=\"([0-9.]+)\" x2=\"([0-9.]+)\" y2=\"([0-9.]+)"
-                           "\"><title>segment " +
-                           std::to_string(segment) + ":");
+  const std::regex pattern(
+      "<line x1=\"([0-9.]+)\" y1=\"([0-9.]+)\" x2=\"([0-9.]+)\" y2=\"([0-9.]+)"
+      "\"><title>segment " +
+      std::to_string(segment) + ":");
   std::smatch m;
   EXPECT_TRUE(std::regex_search(svg, m, pattern)) << segment;
   if (m.empty()) {
@@ -95,11 +96,12 @@ TEST(SvgMap, RenderedTheLongSegmentHasItsKindsColour) {
   const DrawnLine street = drawn_line(std::string(bytes.begin(), bytes.end()), 0);
   const auto pixel = [&dir](double x, double y) {
     std::string colour;
-    EXPECT_EQ(shell(dir, std::string("python3 ") + PNG_PIXEL_SCRIPT + " map.png " +
-                             std::to_string(static_cast<int>(x)) + " " +
-                             std::to_string(static_cast<int>(y)),
-                    &colour),
-              0);
+    EXPECT_EQ(
+        shell(dir,
+              std::string("python3 ") + PNG_PIXEL_SCRIPT + " map.png " +
+                  std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y)),
+              &colour),
+        0);
     return colour;
   };
   // Three quarters along the street, clear of the path and the other street.
