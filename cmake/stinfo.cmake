@@ -29,7 +29,21 @@ set(STINFO_SOURCES
 add_library(stinfo_core STATIC ${STINFO_SOURCES} src/inspector/stinfo_command.cpp)
 target_link_libraries(stinfo_core PUBLIC street_format CLI11::CLI11 nlohmann_json::nlohmann_json)
 target_compile_definitions(stinfo_core PRIVATE V2TO3_VERSION="${PROJECT_VERSION}")
-target_sources(stinfo_core PRIVATE src/inspector/street_export_unavailable.cpp)
+# The export into GIS formats needs GDAL, linked dynamically into stinfo
+# alone; without it stinfo is built all the same and says that export
+# needs GDAL.
+option(V2TO3_WITH_GDAL "Build stinfo --export with GDAL when GDAL is found" ON)
+if(V2TO3_WITH_GDAL)
+  find_package(GDAL CONFIG QUIET)
+endif()
+if(V2TO3_WITH_GDAL AND GDAL_FOUND)
+  message(STATUS "stinfo --export: with GDAL ${GDAL_VERSION}")
+  target_sources(stinfo_core PRIVATE src/inspector/street_export_gdal.cpp)
+  target_link_libraries(stinfo_core PUBLIC GDAL::GDAL)
+else()
+  message(STATUS "stinfo --export: without GDAL")
+  target_sources(stinfo_core PRIVATE src/inspector/street_export_unavailable.cpp)
+endif()
 
 add_executable(stinfo src/stinfo_main.cpp)
 target_link_libraries(stinfo PRIVATE stinfo_core)
