@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 #include <string>
 
 #include "street_file_builder.h"
@@ -49,16 +49,16 @@ struct DrawnLine {
 };
 
 DrawnLine drawn_line(const std::string& svg, int segment) {
-  const std::regex pattern(
-      "<line x1=\"([0-9.]+)\" y1=\"([0-9.]+)\" x2=\"([0-9.]+)\" y2=\"([0-9.]+)"
-      "\"><title>segment " +
-      std::to_string(segment) + ":");
-  std::smatch m;
-  EXPECT_TRUE(std::regex_search(svg, m, pattern)) << segment;
-  if (m.empty()) {
-    return {};
+  const std::size_t title = svg.find("<title>segment " + std::to_string(segment) + ":");
+  const std::size_t line = svg.rfind("<line ", title);
+  DrawnLine d{};
+  EXPECT_TRUE(title != std::string::npos && line != std::string::npos) << segment;
+  if (title != std::string::npos && line != std::string::npos) {
+    EXPECT_EQ(std::sscanf(svg.c_str() + line, "<line x1=\"%lf\" y1=\"%lf\" x2=\"%lf\" y2=\"%lf\"",
+                          &d.x1, &d.y1, &d.x2, &d.y2),
+              4);
   }
-  return {std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
+  return d;
 }
 
 TEST(SvgMap, OneLinePerSegmentWithItsTooltip) {
