@@ -36,5 +36,19 @@ for args in "examples/springfield.st" "--json examples/springfield.st" \
   valgrind -q --error-exitcode=99 --leak-check=full build/release/stinfo $args >/dev/null
 done
 
+echo "== stinfo built without GDAL"
+cmake -S . -B build/nogdal -DCMAKE_BUILD_TYPE=Release -DV2TO3_WITH_GDAL=OFF \
+  -DV2TO3_BUILD_TESTS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+cmake --build build/nogdal -j "$(nproc)" --target stinfo >/dev/null
+build/nogdal/stinfo --help | grep -q 'needs a build with GDAL'
+status=0
+build/nogdal/stinfo --export "$unpacked/map.gpkg" examples/springfield.st 2>"$unpacked/err" || status=$?
+grep -q 'export needs a build of stinfo with GDAL' "$unpacked/err"
+[ "$status" = 2 ] && [ ! -e "$unpacked/map.gpkg" ]
+if ldd build/nogdal/stinfo | grep -q gdal; then
+  echo "the build without GDAL links GDAL" >&2
+  exit 1
+fi
+
 echo "== fuzzing the inspector"
 bash fuzz/run_stinfo.sh 60
