@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "street_file_builder.h"
@@ -48,17 +47,22 @@ struct DrawnLine {
   double x1, y1, x2, y2;
 };
 
+// The value of attribute name in the element starting at from.
+double attribute(const std::string& svg, std::size_t from, const std::string& name) {
+  const std::size_t at = svg.find(" " + name + "=\"", from);
+  EXPECT_NE(at, std::string::npos) << name;
+  return at == std::string::npos ? 0 : std::stod(svg.substr(at + name.size() + 3));
+}
+
 DrawnLine drawn_line(const std::string& svg, int segment) {
   const std::size_t title = svg.find("<title>segment " + std::to_string(segment) + ":");
   const std::size_t line = svg.rfind("<line ", title);
-  DrawnLine d{};
   EXPECT_TRUE(title != std::string::npos && line != std::string::npos) << segment;
-  if (title != std::string::npos && line != std::string::npos) {
-    EXPECT_EQ(std::sscanf(svg.c_str() + line, "<line x1=\"%lf\" y1=\"%lf\" x2=\"%lf\" y2=\"%lf\"",
-                          &d.x1, &d.y1, &d.x2, &d.y2),
-              4);
+  if (title == std::string::npos || line == std::string::npos) {
+    return {};
   }
-  return d;
+  return {attribute(svg, line, "x1"), attribute(svg, line, "y1"), attribute(svg, line, "x2"),
+          attribute(svg, line, "y2")};
 }
 
 TEST(SvgMap, OneLinePerSegmentWithItsTooltip) {
