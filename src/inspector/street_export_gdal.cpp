@@ -142,7 +142,11 @@ void set_address_fields(OGRFeature& feature, const StreetContent& content, std::
 }
 
 void write_segments(GDALDataset& dataset, const StreetContent& content, OGRSpatialReference* srs) {
-  OGRLayer* layer = dataset.CreateLayer("segments", srs, wkbLineString, nullptr);
+  // CSV keeps a geometry only when asked to, as a WKT column.
+  const char* const csv_options[] = {"GEOMETRY=AS_WKT", nullptr};
+  const bool csv = EQUAL(dataset.GetDriver()->GetDescription(), "CSV");
+  OGRLayer* layer = dataset.CreateLayer("segments", srs, wkbLineString,
+                                        csv ? const_cast<char**>(csv_options) : nullptr);
   check(layer != nullptr, "cannot create the layer segments");
   define_segment_fields(layer, content.format);
   for (std::size_t i = 0; i < segment_total(content); ++i) {

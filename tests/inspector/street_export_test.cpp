@@ -1,6 +1,6 @@
 // stinfo --export, read back with GDAL itself and with GDAL's own programs
 // (ogrinfo, ogr2ogr): both layers of the sample and of a file of the
-// largest size in GeoPackage, GeoJSON and Shapefile, a known segment's
+// largest size in GeoPackage, GeoJSON, Shapefile and CSV, a known segment's
 // geometry and every field, null address fields, the metadata, the
 // coordinate system, and the failures.
 
@@ -67,6 +67,7 @@ const FormatCase kFormats[] = {
     {"map.gpkg", "map.gpkg", "segments", "street_names", "carried_word", false},
     {"map.geojson", "map_names.geojson", "segments", "street_names", "carried_word", false},
     {"map.shp", "map_names.dbf", "map", "map_names", "carried_wo", true},
+    {"map.csv", "map_names.csv", "map", "map_names", "carried_word", false},
 };
 
 TEST(StreetExport, TheSampleInEachFormatReadBackWithGdal) {
