@@ -9,7 +9,14 @@
 
 int main(int argc, char** argv) {
   try {
-    return run_stinfo(argc, argv, std::cout, std::cerr);
+    const int status = run_stinfo(argc, argv, std::cout, std::cerr);
+    // A report that did not arrive (a full disk, a closed pipe) is no
+    // report: say so rather than end as if all went well.
+    if (!std::cout.flush()) {
+      std::cerr << "stinfo: standard output: cannot write\n";
+      return kStatusTrouble;
+    }
+    return status;
   } catch (const std::bad_alloc&) {
     std::cerr << "stinfo: not enough memory for this input\n";
   } catch (const std::exception& e) {
