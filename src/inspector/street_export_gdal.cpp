@@ -16,26 +16,11 @@
 
 #include "inspector/display_text.h"
 #include "inspector/street_export.h"
+#include "inspector/street_export_layers.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A failed step, with the reason to report.
-struct ExportFailure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-std::string gdal_reason(const std::string& fallback) {
-  const char* message = CPLGetLastErrorMsg();
-  return message != nullptr && *message != '\0' ? std::string(message) : fallback;
-}
-
-void check(bool ok, const std::string& what) {
-  if (!ok) {
-    throw ExportFailure(gdal_reason(what));
-  }
-}
 
 // The driver for an extension, as ogr2ogr users know them.
 std::string driver_for(const std::string& output) {
@@ -73,127 +58,8 @@ using Dataset = std::unique_ptr<GDALDataset, DatasetCloser>;
 
 Dataset create(GDALDriver* driver, const std::string& path) {
   Dataset dataset(driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
-  check(dataset != nullptr, "cannot create " + path);
+  gdal_check(dataset != nullptr, "cannot create " + path);
   return dataset;
-}
-
-void add_field(OGRLayer* layer, const char* name, OGRFieldType type, int width = 0) {
-  OGRFieldDefn field(name, type);
-  field.SetWidth(width);
-  check(layer->CreateField(&field) == OGRERR_NONE, std::string("cannot add the field ") + name);
-}
-
-void define_segment_fields(OGRLayer* layer, StreetFormat format) {
-  for (const char* name : {"segment", "kind", "subkind", "carried_word"}) {
-    add_field(layer, name, OFTInteger);
-  }
-  if (format == StreetFormat::kOldFile) {
-    add_field(layer, "first", OFTInteger);
-    add_field(layer, "second", OFTInteger);
-    add_field(layer, "tag1", OFTString, 2);
-    add_field(layer, "tag2", OFTString, 2);
-    add_field(layer, "tag3", OFTString, 5);
-    return;
-  }
-  for (const char* name : {"left_from", "left_to", "right_from", "right_to"}) {
-    add_field(layer, name, OFTInteger);
-  }
-  add_field(layer, "left_tag1", OFTString, 2);
-  add_field(layer, "right_tag1", OFTString, 2);
-  add_field(layer, "left_tag3", OFTString, 5);
-  add_field(layer, "right_tag3", OFTString, 5);
-}
-
-// Fields by position, in the order define_segment_fields made them, so a
-// driver that shortens the names (Shapefile: ten characters) still takes
-// each value.
-void set_address_fields(OGRFeature& feature, const StreetContent& content, std::size_t i) {
-  const int first = 4;
-  if (content.format == StreetFormat::kOldFile) {
-    if (i >= content.old_addresses.size()) {
-      for (int f = first; f < first + 5; ++f) {
-        feature.SetFieldNull(f);
-      }
-      return;
-    }
-    const AddressRecordV2& a = content.old_addresses[i];
-    feature.SetField(first, a.first_address);
-    feature.SetField(first + 1, a.second_address);
-    feature.SetField(first + 2, latin1_to_utf8(a.tag1).c_str());
-    feature.SetField(first + 3, latin1_to_utf8(a.tag2).c_str());
-    feature.SetField(first + 4, latin1_to_utf8(a.tag3).c_str());
-    return;
-  }
-  if (i >= content.new_addresses.size()) {
-    for (int f = first; f < first + 8; ++f) {
-      feature.SetFieldNull(f);
-    }
-    return;
-  }
-  const AddressRecordV3& a = content.new_addresses[i];
-  feature.SetField(first, a.left_from);
-  feature.SetField(first + 1, a.left_to);
-  feature.SetField(first + 2, a.right_from);
-  feature.SetField(first + 3, a.right_to);
-  feature.SetField(first + 4, latin1_to_utf8(a.left_tag1).c_str());
-  feature.SetField(first + 5, latin1_to_utf8(a.right_tag1).c_str());
-  feature.SetField(first + 6, latin1_to_utf8(a.left_tag3).c_str());
-  feature.SetField(first + 7, latin1_to_utf8(a.right_tag3).c_str());
-}
-
-void write_segments(GDALDataset& dataset, const StreetContent& content, OGRSpatialReference* srs) {
-  // CSV keeps a geometry only when asked to, as a WKT column.
-  const char* const csv_options[] = {"GEOMETRY=AS_WKT", nullptr};
-  const bool csv = EQUAL(dataset.GetDriver()->GetDescription(), "CSV");
-  OGRLayer* layer = dataset.CreateLayer("segments", srs, wkbLineString,
-                                        csv ? const_cast<char**>(csv_options) : nullptr);
-  check(layer != nullptr, "cannot create the layer segments");
-  define_segment_fields(layer, content.format);
-  for (std::size_t i = 0; i < segment_total(content); ++i) {
-    OGRFeature feature(layer->GetLayerDefn());
-    const SegmentEnds e = segment_ends(content, i);
-    OGRLineString line;
-    line.addPoint(e.x1, e.y1);
-    line.addPoint(e.x2, e.y2);
-    feature.SetGeometry(&line);
-    feature.SetField(0, static_cast<int>(i));
-    feature.SetField(1, segment_kind(content, i));
-    feature.SetField(2, segment_subkind(content, i));
-    feature.SetField(3, segment_carried_word(content, i));
-    set_address_fields(feature, content, i);
-    check(layer->CreateFeature(&feature) == OGRERR_NONE,
-          "cannot write segment " + std::to_string(i));
-  }
-}
-
-// A GeoPackage layer made without a coordinate system points at the
-// undefined geographic one (srs_id 0); map units of a street file are
-// Cartesian, so the layer is pointed at the undefined Cartesian one (-1),
-// which every GeoPackage holds.
-void mark_undefined_cartesian(GDALDataset& dataset, const char* layer) {
-  for (const char* table : {"gpkg_geometry_columns", "gpkg_contents"}) {
-    const std::string sql =
-        std::string("UPDATE ") + table + " SET srs_id = -1 WHERE table_name = '" + layer + "'";
-    CPLErrorReset();
-    OGRLayer* result = dataset.ExecuteSQL(sql.c_str(), nullptr, nullptr);
-    if (result != nullptr) {
-      dataset.ReleaseResultSet(result);
-    }
-    check(CPLGetLastErrorType() != CE_Failure, "cannot set the undefined Cartesian system");
-  }
-}
-
-void write_names(GDALDataset& dataset, const StreetContent& content) {
-  OGRLayer* layer = dataset.CreateLayer("street_names", nullptr, wkbNone, nullptr);
-  check(layer != nullptr, "cannot create the layer street_names");
-  add_field(layer, "name_index", OFTInteger);
-  add_field(layer, "name", OFTString, 29);
-  for (std::size_t i = 0; i < content.names.size(); ++i) {
-    OGRFeature feature(layer->GetLayerDefn());
-    feature.SetField(0, static_cast<int>(i));
-    feature.SetField(1, latin1_to_utf8(content.names[i]).c_str());
-    check(layer->CreateFeature(&feature) == OGRERR_NONE, "cannot write name " + std::to_string(i));
-  }
 }
 
 void set_metadata(GDALDataset& dataset, const StreetContent& content) {
@@ -237,15 +103,15 @@ void run_export(GDALDriver* driver, const StreetContent& content, const ExportRe
     write_names(*names_dataset, content);
   }
   if (transaction) {
-    check(dataset->CommitTransaction() == OGRERR_NONE, "cannot commit the export");
+    gdal_check(dataset->CommitTransaction() == OGRERR_NONE, "cannot commit the export");
   }
   // Closing writes what the driver still holds; an error then is a failure
   // too.
   CPLErrorReset();
   dataset.reset();
   names_dataset.reset();
-  check(CPLGetLastErrorType() != CE_Failure && CPLGetLastErrorType() != CE_Fatal,
-        "cannot finish " + request.output);
+  gdal_check(CPLGetLastErrorType() != CE_Failure && CPLGetLastErrorType() != CE_Fatal,
+             "cannot finish " + request.output);
 }
 
 }  // namespace
