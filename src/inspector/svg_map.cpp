@@ -17,10 +17,11 @@ constexpr double kLegendWidth = 230;
 constexpr double kStrokeWidth = 3;
 
 // Sixteen colours that stay apart on white, one per value of the 4-bit
-// kind field.
-const char* const kPalette[16] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd", "#8c564b",
-                                  "#e377c2", "#7f7f7f", "#bcbd22", "#17becf", "#000080", "#800000",
-                                  "#008080", "#808000", "#ff00ff", "#000000"};
+// kind field; the kinds of the old files (0 to 3) and the kinds they become
+// (1, 3, 11, 12) get the most distinct ones.
+const char* const kPalette[16] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#8c564b", "#e377c2",
+                                  "#7f7f7f", "#bcbd22", "#000080", "#800000", "#008080", "#ff7f0e",
+                                  "#17becf", "#808000", "#ff00ff", "#000000"};
 
 // A pixel coordinate to a tenth, written with integer arithmetic: the
 // largest map has some twenty thousand of them, and a printf of each would
