@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The inspector's part of CI, run by .ci/run after the release build: the
+# Debian package (contents, the sample run through the packaged programs,
+# lintian without an error tag), stinfo under valgrind, and its fuzzer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+echo "== Debian package"
+cpack --preset release >/dev/null
+deb=$(ls build/release/v2to3_*_*.deb)
+dpkg-deb -c "$deb"
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked/root"
+mkdir "$unpacked/run"
+cp examples/springfield.st "$unpacked/run/"
+(
+  cd "$unpacked/run"
+  printf 'springfield\nspring3\n' | "$unpacked/root/usr/bin/v2to3" >/dev/null
+  "$unpacked/root/usr/bin/stinfo" spring3
+  "$unpacked/root/usr/bin/stinfo" --compare springfield.st spring3
+  "$unpacked/root/usr/bin/stinfo" --svg spring3.svg spring3.st1
+)
+lintian_log=$(mktemp)
+lintian "$deb" >"$lintian_log" 2>&1 || true
+cat "$lintian_log"
+if grep -q '^E:' "$lintian_log"; then
+  echo "lintian reports an error tag" >&2
+  exit 1
+fi
+
+echo "== stinfo under valgrind"
+for args in "examples/springfield.st" "--json examples/springfield.st" \
+            "--svg $unpacked/map.svg --records examples/springfield.st"; do
+  # shellcheck disable=SC2086  # the arguments are split on purpose
+  valgrind -q --error-exitcode=99 --leak-check=full build/release/stinfo $args >/dev/null
+done
+
+echo "== stinfo built without GDAL"
+cmake -S . -B build/nogdal -DCMAKE_BUILD_TYPE=Release -DV2TO3_WITH_GDAL=OFF \
+  -DV2TO3_BUILD_TESTS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+cmake --build build/nogdal -j "$(nproc)" --target stinfo >/dev/null
+build/nogdal/stinfo --help | grep -q 'needs a build with GDAL'
+status=0
+build/nogdal/stinfo --export "$unpacked/map.gpkg" examples/springfield.st 2>"$unpacked/err" || status=$?
+grep -q 'export needs a build of stinfo with GDAL' "$unpacked/err"
+[ "$status" = 2 ] && [ ! -e "$unpacked/map.gpkg" ]
+if ldd build/nogdal/stinfo | grep -q gdal; then
+  echo "the build without GDAL links GDAL" >&2
+  exit 1
+fi
+
+echo "== fuzzing the inspector"
+bash fuzz/run_stinfo.sh 60

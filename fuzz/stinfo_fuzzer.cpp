@@ -1,0 +1,92 @@
+// Fuzzes the inspector: the input bytes are decoded as an old street file
+// and as each file of a version 3.0 set (the other two files sound), and
+// every output is made of each: summary, records, JSON, map, and the
+// comparison of the set with the translation of the old file. Nothing
+// touches the disk, so the inputs run at full speed.
+//
+// Beyond the sanitizers, the outputs are checked for what they promise: a
+// JSON document that parses back, and a map whose segment lines match the
+// decoded segments.
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "inspector/json_document.h"
+#include "inspector/old_file_loader.h"
+#include "inspector/record_listing.h"
+#include "inspector/set_comparison.h"
+#include "inspector/set_loader.h"
+#include "inspector/summary_report.h"
+#include "inspector/svg_map.h"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition) {
+    __builtin_trap();
+  }
+}
+
+// The headers of an empty, sound set.
+std::vector<unsigned char> sound_header(const char* identity, std::size_t version_at) {
+  std::vector<unsigned char> bytes(300, 0);
+  for (std::size_t i = 0; identity[i] != '\0'; ++i) {
+    bytes[i] = static_cast<unsigned char>(identity[i]);
+  }
+  const std::string version = "V3.0";
+  std::copy(version.begin(), version.end(), bytes.begin() + static_cast<long>(version_at));
+  // Last index -1: no segments, no names.
+  const std::size_t count_at = identity[11] == '1' ? 124 : 50;
+  if (identity[11] != '2') {
+    for (std::size_t i = 0; i < 4; ++i) {
+      bytes[count_at + i] = 0xFF;
+    }
+  }
+  return bytes;
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+void every_output(const StreetContent& content) {
+  std::ostringstream out;
+  write_summary(content, out);
+  write_records(content, out);
+  write_problem_messages(content, out);
+  std::ostringstream json;
+  write_json(content, json);
+  require(!nlohmann::json::parse(json.str(), nullptr, false).is_discarded());
+  std::ostringstream svg;
+  write_svg_map(content, svg);
+  require(count_of(svg.str(), "<line ") == segment_total(content));
+}
+
+}  // namespace
+
+// NOLINTNEXTLINE(readability-identifier-naming): the name libFuzzer calls
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::vector<unsigned char> bytes(data, data + size);
+  const StreetContent old = load_old_street_file(bytes, "in.st");
+  every_output(old);
+  for (std::size_t m = 0; m < 3; ++m) {
+    SetMember members[3] = {{"in.st1", sound_header("STREET FILE1", 25), ""},
+                            {"in.st2", sound_header("STREET FILE2", 40), ""},
+                            {"in.st3", sound_header("STREET FILE3", 40), ""}};
+    members[m].bytes = bytes;
+    const StreetContent set = load_street_set("in", members);
+    every_output(set);
+    if (!old.refused) {
+      (void)compare_with_translation(old, set);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// Which text fields of a record or header hold no zero byte.
+//
+// A text without its terminator is read one byte short of its field
+// (text_field.h), so the decoded record cannot tell it apart from a text
+// that fills the field. These checks look at the bytes, at the same offsets
+// the decoders use, and name each field whose text runs to its end.
+
+#include <span>
+#include <vector>
+
+#include "format/street_file_v2.h"
+#include "format/street_set_v3.h"
+
+// "tag1", "tag2", "tag3" of an old address record.
+std::vector<const char*> unterminated_address_v2_tags(
+    std::span<const unsigned char, kAddressRecordV2Size> bytes);
+
+// "left_tag1", "right_tag1", "left_tag3", "right_tag3" of a new one.
+std::vector<const char*> unterminated_address_v3_tags(
+    std::span<const unsigned char, kAddressRecordV3Size> bytes);
+
+// "identity", "version", "map_title" of the segment file's header.
+std::vector<const char*> unterminated_st1_texts(ConstHeaderBytes bytes);
+
+// "identity", "version" of the address or street-name file's header; both
+// headers place them alike.
+std::vector<const char*> unterminated_st23_texts(ConstHeaderBytes bytes);

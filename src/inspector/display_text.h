@@ -1,0 +1,36 @@
+#pragma once
+
+// The texts of the street files are bytes. Every output shows them as
+// UTF-8 with each byte 128-255 taken as the Latin-1 character of the same
+// number, so no byte is lost and the bytes can be recovered.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "format/street_set_v3.h"
+
+// Every byte as its Latin-1 character, in UTF-8.
+std::string latin1_to_utf8(std::string_view bytes);
+
+// For a terminal: as latin1_to_utf8, with each control character written
+// as \xNN, and a backslash as \\, so that what is shown is unambiguous.
+std::string printable_text(std::string_view bytes);
+
+// printable_text in double quotes, so that an empty text or a trailing
+// blank shows.
+std::string quoted_text(std::string_view bytes);
+
+// "0x" and four hexadecimal digits.
+std::string hex_word(std::uint16_t value);
+
+// For XML character data and attribute values: as latin1_to_utf8, with
+// & < > " escaped and each control character, which XML 1.0 cannot hold,
+// shown as U+FFFD.
+std::string xml_text(std::string_view bytes);
+
+// A real with all the digits that bring it back bit for bit.
+std::string real_text(double value);
+
+// "(min_x, min_y) to (max_x, max_y)".
+std::string bounds_text(const SegmentBounds& bounds);

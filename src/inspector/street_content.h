@@ -1,0 +1,74 @@
+#pragma once
+
+// What the inspector knows of one street database, whichever version it
+// came from: the decoded records, the texts of its headers, and every
+// problem found while decoding it.
+//
+// An old street file (version 1.0 or 2.0) fills the old_* tables, a
+// version 3.0 set the new_* tables; every output (summary, records, JSON,
+// map, comparison, export) reads this and nothing else, so no output ever
+// decodes a byte itself.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "format/conversion_rules.h"
+#include "format/street_file_v2.h"
+#include "format/street_set_v3.h"
+
+enum class StreetFormat { kOldFile, kNewSet };
+
+// A problem is always about one file: the old file, or one file of a set.
+struct Finding {
+  std::string file;
+  std::string text;
+};
+
+struct StreetContent {
+  StreetFormat format = StreetFormat::kOldFile;
+  std::string name;  // the old file, or the set's base name
+
+  // Old file: the header block's text and its fourth word.
+  std::string header;
+  std::string version;
+  // New set: the identity and version texts of .st1, .st2, .st3.
+  std::array<std::string, 3> identities;
+  std::array<std::string, 3> versions;
+  std::array<std::string, 3> set_files;  // the three files' names as looked for
+
+  std::string title;  // old file: cut at its carriage return
+  std::optional<double> P1;
+  std::int64_t segment_count = 0;  // as the count field says
+  std::int64_t name_count = 0;
+  std::vector<SegmentRecordV2> old_segments;
+  std::vector<SegmentRecordV3> new_segments;
+  std::vector<std::string> names;
+  std::vector<AddressRecordV2> old_addresses;  // every whole record of the area
+  std::vector<AddressRecordV3> new_addresses;
+  std::int64_t address_area_bytes = 0;         // old file
+  std::optional<SegmentBounds> stored_bounds;  // new set
+
+  // True when the translator would refuse the old file or stop reading it.
+  bool refused = false;
+  std::vector<Finding> problems;
+  std::vector<Finding> notes;  // worth knowing, but sound
+};
+
+// The number of segments decoded, of either version.
+std::size_t segment_total(const StreetContent& content);
+SegmentEnds segment_ends(const StreetContent& content, std::size_t index);
+std::uint16_t segment_carried_word(const StreetContent& content, std::size_t index);
+// Kind and subkind as the file's own version numbers them.
+std::uint16_t segment_kind(const StreetContent& content, std::size_t index);
+std::uint16_t segment_subkind(const StreetContent& content, std::size_t index);
+std::size_t address_total(const StreetContent& content);
+
+// The smallest box around every end point; none without segments.
+std::optional<SegmentBounds> spanned_bounds(const StreetContent& content);
+
+// "street-v2" or "street-v3".
+const char* format_key(const StreetContent& content);
+bool has_problems(const StreetContent& content);

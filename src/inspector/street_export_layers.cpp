@@ -1,0 +1,138 @@
+#include "inspector/street_export_layers.h"
+
+#include <cpl_error.h>
+#include <ogrsf_frmts.h>
+
+#include "inspector/display_text.h"
+
+namespace {
+
+std::string gdal_reason(const std::string& fallback) {
+  const char* message = CPLGetLastErrorMsg();
+  return message != nullptr && *message != '\0' ? std::string(message) : fallback;
+}
+
+void add_field(OGRLayer* layer, const char* name, OGRFieldType type, int width = 0) {
+  OGRFieldDefn field(name, type);
+  field.SetWidth(width);
+  gdal_check(layer->CreateField(&field) == OGRERR_NONE,
+             std::string("cannot add the field ") + name);
+}
+
+void define_segment_fields(OGRLayer* layer, StreetFormat format) {
+  for (const char* name : {"segment", "kind", "subkind", "carried_word"}) {
+    add_field(layer, name, OFTInteger);
+  }
+  if (format == StreetFormat::kOldFile) {
+    add_field(layer, "first", OFTInteger);
+    add_field(layer, "second", OFTInteger);
+    add_field(layer, "tag1", OFTString, 2);
+    add_field(layer, "tag2", OFTString, 2);
+    add_field(layer, "tag3", OFTString, 5);
+    return;
+  }
+  for (const char* name : {"left_from", "left_to", "right_from", "right_to"}) {
+    add_field(layer, name, OFTInteger);
+  }
+  add_field(layer, "left_tag1", OFTString, 2);
+  add_field(layer, "right_tag1", OFTString, 2);
+  add_field(layer, "left_tag3", OFTString, 5);
+  add_field(layer, "right_tag3", OFTString, 5);
+}
+
+// Fields by position, in the order define_segment_fields made them, so a
+// driver that shortens the names (Shapefile: ten characters) still takes
+// each value.
+void set_address_fields(OGRFeature& feature, const StreetContent& content, std::size_t i) {
+  const int first = 4;
+  if (content.format == StreetFormat::kOldFile) {
+    if (i >= content.old_addresses.size()) {
+      for (int f = first; f < first + 5; ++f) {
+        feature.SetFieldNull(f);
+      }
+      return;
+    }
+    const AddressRecordV2& a = content.old_addresses[i];
+    feature.SetField(first, a.first_address);
+    feature.SetField(first + 1, a.second_address);
+    feature.SetField(first + 2, latin1_to_utf8(a.tag1).c_str());
+    feature.SetField(first + 3, latin1_to_utf8(a.tag2).c_str());
+    feature.SetField(first + 4, latin1_to_utf8(a.tag3).c_str());
+    return;
+  }
+  if (i >= content.new_addresses.size()) {
+    for (int f = first; f < first + 8; ++f) {
+      feature.SetFieldNull(f);
+    }
+    return;
+  }
+  const AddressRecordV3& a = content.new_addresses[i];
+  feature.SetField(first, a.left_from);
+  feature.SetField(first + 1, a.left_to);
+  feature.SetField(first + 2, a.right_from);
+  feature.SetField(first + 3, a.right_to);
+  feature.SetField(first + 4, latin1_to_utf8(a.left_tag1).c_str());
+  feature.SetField(first + 5, latin1_to_utf8(a.right_tag1).c_str());
+  feature.SetField(first + 6, latin1_to_utf8(a.left_tag3).c_str());
+  feature.SetField(first + 7, latin1_to_utf8(a.right_tag3).c_str());
+}
+
+}  // namespace
+
+void gdal_check(bool ok, const std::string& what) {
+  if (!ok) {
+    throw ExportFailure(gdal_reason(what));
+  }
+}
+
+void write_segments(GDALDataset& dataset, const StreetContent& content, OGRSpatialReference* srs) {
+  // CSV keeps a geometry only when asked to, as a WKT column.
+  const char* const csv_options[] = {"GEOMETRY=AS_WKT", nullptr};
+  const bool csv = EQUAL(dataset.GetDriver()->GetDescription(), "CSV");
+  OGRLayer* layer = dataset.CreateLayer("segments", srs, wkbLineString,
+                                        csv ? const_cast<char**>(csv_options) : nullptr);
+  gdal_check(layer != nullptr, "cannot create the layer segments");
+  define_segment_fields(layer, content.format);
+  for (std::size_t i = 0; i < segment_total(content); ++i) {
+    OGRFeature feature(layer->GetLayerDefn());
+    const SegmentEnds e = segment_ends(content, i);
+    OGRLineString line;
+    line.addPoint(e.x1, e.y1);
+    line.addPoint(e.x2, e.y2);
+    feature.SetGeometry(&line);
+    feature.SetField(0, static_cast<int>(i));
+    feature.SetField(1, segment_kind(content, i));
+    feature.SetField(2, segment_subkind(content, i));
+    feature.SetField(3, segment_carried_word(content, i));
+    set_address_fields(feature, content, i);
+    gdal_check(layer->CreateFeature(&feature) == OGRERR_NONE,
+               "cannot write segment " + std::to_string(i));
+  }
+}
+
+void mark_undefined_cartesian(GDALDataset& dataset, const char* layer) {
+  for (const char* table : {"gpkg_geometry_columns", "gpkg_contents"}) {
+    const std::string sql =
+        std::string("UPDATE ") + table + " SET srs_id = -1 WHERE table_name = '" + layer + "'";
+    CPLErrorReset();
+    OGRLayer* result = dataset.ExecuteSQL(sql.c_str(), nullptr, nullptr);
+    if (result != nullptr) {
+      dataset.ReleaseResultSet(result);
+    }
+    gdal_check(CPLGetLastErrorType() != CE_Failure, "cannot set the undefined Cartesian system");
+  }
+}
+
+void write_names(GDALDataset& dataset, const StreetContent& content) {
+  OGRLayer* layer = dataset.CreateLayer("street_names", nullptr, wkbNone, nullptr);
+  gdal_check(layer != nullptr, "cannot create the layer street_names");
+  add_field(layer, "name_index", OFTInteger);
+  add_field(layer, "name", OFTString, 29);
+  for (std::size_t i = 0; i < content.names.size(); ++i) {
+    OGRFeature feature(layer->GetLayerDefn());
+    feature.SetField(0, static_cast<int>(i));
+    feature.SetField(1, latin1_to_utf8(content.names[i]).c_str());
+    gdal_check(layer->CreateFeature(&feature) == OGRERR_NONE,
+               "cannot write name " + std::to_string(i));
+  }
+}

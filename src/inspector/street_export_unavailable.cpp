@@ -1,0 +1,14 @@
+// The export of a build without GDAL: it says so and does nothing.
+
+#include "inspector/street_export.h"
+
+bool export_available() {
+  return false;
+}
+
+bool export_streets(const StreetContent& /*content*/, const ExportRequest& request,
+                    std::ostream& err) {
+  err << "stinfo: " << request.output
+      << ": export needs a build of stinfo with GDAL; this one has none\n";
+  return false;
+}

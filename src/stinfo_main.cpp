@@ -1,0 +1,26 @@
+// stinfo: the street file inspector. Everything it does is in
+// src/inspector/; this only hands it the command line and the streams.
+
+#include <exception>
+#include <iostream>
+#include <new>
+
+#include "inspector/stinfo_command.h"
+
+int main(int argc, char** argv) {
+  try {
+    const int status = run_stinfo(argc, argv, std::cout, std::cerr);
+    // A report that did not arrive (a full disk, a closed pipe) is no
+    // report: say so rather than end as if all went well.
+    if (!std::cout.flush()) {
+      std::cerr << "stinfo: standard output: cannot write\n";
+      return kStatusTrouble;
+    }
+    return status;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "stinfo: not enough memory for this input\n";
+  } catch (const std::exception& e) {
+    std::cerr << "stinfo: " << e.what() << '\n';
+  }
+  return kStatusTrouble;
+}

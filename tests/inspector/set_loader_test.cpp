@@ -1,0 +1,178 @@
+// The version 3.0 set as the inspector decodes it, from sets the tests
+// build byte by byte: every field, each problem with the file it is in,
+// and what the translator writes that is no problem.
+
+#include "inspector/set_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "street_set_builder.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+const char* const kFiles[3] = {"t.st1", "t.st2", "t.st3"};
+
+V3Set small_set() {
+  V3Set s;
+  s.title = "Elm Grove";
+  s.p1 = 2.5;
+  s.segments = {
+      {100, 200, 300, 400, 7, 0x033B}, {-5, -20, 10, 30, 65535, 0x0301}, {0, 0, 0, 0, 0, 0x03AC}};
+  s.bounds[0] = -5;
+  s.bounds[1] = -20;
+  s.bounds[2] = 300;
+  s.bounds[3] = 400;
+  // The second record's tags keep stale bytes behind their terminators, as
+  // the translator leaves them.
+  s.addresses = {{101, 198, 102, 199, "N", "N", "ST", "ST"},
+                 {198, 101, 199, 102, "E\0W"s, "E\0W"s, "AVE\0ND"s, "AVE\0ND"s},
+                 {0, 0, 0, 0, ".", ".", ".", "."}};
+  s.names = {"ELM ST", "OAK AVE"};
+  return s;
+}
+
+using Change = std::function<void(Bytes (&)[3])>;
+
+StreetContent load(const V3Set& s, const Change& change = {}) {
+  Bytes bytes[3] = {build_st1(s), build_st2(s), build_st3(s)};
+  if (change) {
+    change(bytes);
+  }
+  SetMember members[3];
+  for (std::size_t m = 0; m < 3; ++m) {
+    members[m].file = kFiles[m];
+    members[m].bytes = bytes[m];
+  }
+  return load_street_set("t", members);
+}
+
+std::string lines(const std::vector<Finding>& findings) {
+  std::string all;
+  for (const Finding& f : findings) {
+    all += f.file + ": " + f.text + "\n";
+  }
+  return all;
+}
+
+TEST(SetLoader, DecodesEveryFieldOfABuiltSet) {
+  const StreetContent c = load(small_set());
+  EXPECT_EQ(lines(c.problems), "");
+  EXPECT_EQ(lines(c.notes), "");
+  EXPECT_EQ(c.identities[1], "STREET FILE2");
+  EXPECT_EQ(c.versions[2], "V3.0");
+  EXPECT_EQ(c.title, "Elm Grove");
+  EXPECT_EQ(c.P1, 2.5);
+  EXPECT_EQ(c.segment_count, 3);
+  ASSERT_EQ(c.new_segments.size(), 3U);
+  EXPECT_EQ(c.new_segments[1].x1, -5);
+  EXPECT_EQ(c.new_segments[1].y1, -20);
+  EXPECT_EQ(c.new_segments[1].x2, 10);
+  EXPECT_EQ(c.new_segments[1].y2, 30);
+  EXPECT_EQ(c.new_segments[1].carried_word, 65535);
+  EXPECT_EQ(c.new_segments[1].flags, 0x0301);
+  EXPECT_EQ(segment_kind(c, 0), 11);
+  EXPECT_EQ(segment_subkind(c, 0), 3);
+  ASSERT_EQ(c.new_addresses.size(), 3U);
+  EXPECT_EQ(c.new_addresses[1].left_from, 198);
+  EXPECT_EQ(c.new_addresses[1].right_to, 102);
+  EXPECT_STREQ(c.new_addresses[1].left_tag1, "E");
+  EXPECT_STREQ(c.new_addresses[1].right_tag3, "AVE");
+  EXPECT_EQ(c.names, (std::vector<std::string>{"ELM ST", "OAK AVE"}));
+  ASSERT_TRUE(c.stored_bounds);
+  EXPECT_EQ(c.stored_bounds->max_y, 400);
+}
+
+TEST(SetLoader, ProblemsNameTheirFile) {
+  const struct {
+    std::function<void(V3Set&)> change;
+    std::string problems;
+  } cases[] = {
+      {[](V3Set& s) { s.identities[0] = "STREET FILE9"; },
+       "t.st1: identity \"STREET FILE9\", not \"STREET FILE1\"\n"},
+      {[](V3Set& s) { s.versions[2] = "V2.0"; }, "t.st3: version \"V2.0\", not \"V3.0\"\n"},
+      {[](V3Set& s) { s.identities[1] = std::string(40, 'S'); },
+       "t.st2: the header's identity has no terminator\n"
+       "t.st2: identity \"" +
+           std::string(39, 'S') + "\", not \"STREET FILE2\"\n"},
+      {[](V3Set& s) { s.title = std::string(85, 'T'); },
+       "t.st1: the header's map_title has no terminator\n"},
+      {[](V3Set& s) { s.segments[1].flags = 0x0300; },
+       "t.st1: segment 1 flags 0x0300: no version 2.0 kind gives these bits\n"},
+      {[](V3Set& s) { s.segments[2].flags = 0x0701; },
+       "t.st1: segment 2 flags 0x0701: no version 2.0 kind gives these bits\n"},
+      {[](V3Set& s) { s.segments[0].flags = 0x0201; },
+       "t.st1: segment 0 flags 0x0201: no version 2.0 kind gives these bits\n"},
+      {[](V3Set& s) { s.bounds[2] = 299; },
+       "t.st1: the stored bounds (-5, -20) to (299, 400) do not contain the segments, which span "
+       "(-5, -20) to (300, 400)\n"},
+      {[](V3Set& s) { s.segment_last_index = 3; },
+       "t.st1: file size 342 does not match its header: 4 segments of 14 bytes take 356 bytes\n"},
+      {[](V3Set& s) { s.segment_last_index = 4001; },
+       "t.st1: segment count 4002 is outside 0..4001\n"
+       "t.st1: file size 342 does not match its header: 4002 segments of 14 bytes take 56328 "
+       "bytes\n"},
+      {[](V3Set& s) { s.name_last_index = 0; },
+       "t.st3: file size 360 does not match its header: 1 names of 30 bytes take 330 bytes\n"},
+      {[](V3Set& s) { s.names[0] = std::string(30, 'N'); }, "t.st3: name 0 has no terminator\n"},
+      {[](V3Set& s) { s.addresses[0].right_tag1 = "ABC"; },
+       "t.st2: address 0 right_tag1 has no terminator\n"},
+      {[](V3Set& s) { s.addresses.push_back({}); },
+       "t.st2: 4 address records for 3 segments: more records than segments\n"},
+  };
+  for (const auto& c : cases) {
+    V3Set s = small_set();
+    c.change(s);
+    EXPECT_EQ(lines(load(s).problems), c.problems);
+  }
+}
+
+TEST(SetLoader, ShortAndMissingFiles) {
+  for (std::size_t m = 0; m < 3; ++m) {
+    const StreetContent cut = load(small_set(), [m](Bytes(&b)[3]) { b[m].resize(299); });
+    EXPECT_EQ(lines(cut.problems), std::string(kFiles[m]) +
+                                       ": truncated header: the file ends at byte 299, inside "
+                                       "bytes 0 to 299\n");
+  }
+  const StreetContent extra =
+      load(small_set(), [](Bytes(&b)[3]) { b[1].resize(b[1].size() + 10); });
+  EXPECT_EQ(lines(extra.problems),
+            "t.st2: file size 412 is not the header and a whole number of 34-byte records (3 "
+            "records and 10 bytes)\n");
+  SetMember members[3] = {{"t.st1", build_st1(small_set()), ""},
+                          {"t.st2", std::nullopt, "cannot open: no such file"},
+                          {"t.st3", build_st3(small_set()), ""}};
+  const StreetContent missing = load_street_set("t", members);
+  EXPECT_EQ(lines(missing.problems), "t.st2: missing from the set: cannot open: no such file\n");
+  EXPECT_EQ(missing.new_segments.size(), 3U);
+}
+
+TEST(SetLoader, WhatTheTranslatorWritesIsNoProblem) {
+  V3Set one;
+  one.segments = {{100, 200, 300, 400, 0, 0x0301}};
+  one.addresses = {{}};
+  one.bounds[0] = 15000;
+  one.bounds[1] = 15000;
+  one.bounds[2] = 16000;
+  one.bounds[3] = 16000;
+  const StreetContent fixed_box = load(one);
+  EXPECT_EQ(lines(fixed_box.problems), "");
+  EXPECT_EQ(lines(fixed_box.notes),
+            "t.st1: a map of one segment: the stored bounds are the fixed box (15000, 15000) to "
+            "(16000, 16000) the translator writes\n");
+  V3Set fewer = small_set();
+  fewer.addresses.pop_back();
+  EXPECT_EQ(lines(load(fewer).problems), "");
+  EXPECT_EQ(lines(load(fewer).notes),
+            "t.st2: 2 address records for 3 segments: the last segments have none\n");
+  V3Set empty;
+  const StreetContent nothing = load(empty);
+  EXPECT_EQ(lines(nothing.problems), "");
+  EXPECT_EQ(nothing.segment_count, 0);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// stinfo --compare against sets the translator writes: a clean set, one
+// changed byte in each of the three files, the limit, and an old file the
+// translator refuses.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/run_program.h"
+#include "support/run_program_args.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+// The sample converted into the set "out" in a scratch folder.
+void convert_sample(const ScratchDir& dir) {
+  write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+  ASSERT_EQ(run_program(V2TO3_PROGRAM, dir.path(), "springfield\nout\n").status, 0);
+}
+
+ProgramRun compare(const ScratchDir& dir, const std::vector<std::string>& more = {}) {
+  std::vector<std::string> args = {"--compare", "springfield.st", "out"};
+  args.insert(args.end(), more.begin(), more.end());
+  return run_program_args(STINFO_PROGRAM, dir.path(), args);
+}
+
+void change_byte(const std::string& path, std::size_t offset, unsigned char value) {
+  Bytes bytes = read_whole_file(path);
+  ASSERT_LT(offset, bytes.size());
+  bytes[offset] = value;
+  write_whole_file(path, bytes);
+}
+
+TEST(StinfoCompare, TheTranslatorsSetHasNoDifference) {
+  ScratchDir dir;
+  convert_sample(dir);
+  const ProgramRun run = compare(dir);
+  EXPECT_EQ(run.out, "out is the translation of springfield.st: no differences\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(StinfoCompare, OneChangedByteGivesExactlyThatDifference) {
+  const struct {
+    const char* file;
+    std::size_t offset;
+    unsigned char value;
+    const char* difference;
+  } cases[] = {
+      // Segment 17 is the fifth avenue's second block: attributes 0x0101.
+      {"out.st1", 300 + 14 * 17 + 12, 0x01,
+       "segment 17 flags: 0x0301 in the set, 0x0313 from "
+       "the old file"},
+      {"out.st1", 300 + 14 * 17 + 2, 0x00,
+       "segment 17 y1: 12288 in the set, 12400 from the old "
+       "file"},
+      {"out.st1", 35, 'X',
+       "title: \"Xpringfield Heights - downtown grid\" in the set, "
+       "\"Springfield Heights - downtown grid\" from the old file"},
+      {"out.st1", 128 + 7, 0x40, "P1: 16384 in the set, 0.25 from the old file"},
+      {"out.st1", 0, 'T',
+       "st1 identity: \"TTREET FILE1\" in the set, \"STREET FILE1\" from the "
+       "old file"},
+      // Address 3: the first avenue's fourth block, old 400..498.
+      {"out.st2", 300 + 34 * 3, 0x92,
+       "address 3 left_from: 402 in the set, 401 from the old "
+       "file"},
+      {"out.st2", 300 + 16, 'S', "address 0 left_tag1: \"S\" in the set, \"N\" from the old file"},
+      {"out.st2", 300 + 28, 'X',
+       "address 0 right_tag3: \"XVE\" in the set, \"AVE\" from the old "
+       "file"},
+      {"out.st3", 300 + 30 * 5, 'K',
+       "name 5: \"KACKSON AVE\" in the set, \"JACKSON AVE\" from "
+       "the old file"},
+      {"out.st3", 40, '2', "st3 version: \"23.0\" in the set, \"V3.0\" from the old file"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    convert_sample(dir);
+    change_byte(dir.file(c.file), c.offset, c.value);
+    const ProgramRun run = compare(dir);
+    EXPECT_EQ(run.out, std::string(c.difference) +
+                           "\n1 difference between out and the translation of springfield.st\n");
+    EXPECT_EQ(run.status, 1) << c.difference;
+  }
+}
+
+TEST(StinfoCompare, BytesBehindATerminatorAreNoDifference) {
+  ScratchDir dir;
+  convert_sample(dir);
+  change_byte(dir.file("out.st2"), 300 + 16 + 2, 'Q');  // behind address 0's "N"
+  change_byte(dir.file("out.st3"), 300 + 29, 'Q');      // behind name 0
+  EXPECT_EQ(compare(dir).status, 0);
+}
+
+TEST(StinfoCompare, AtMostTheLimitThenHowManyMore) {
+  ScratchDir dir;
+  convert_sample(dir);
+  for (std::size_t i = 0; i < 3; ++i) {
+    change_byte(dir.file("out.st3"), 300 + 30 * i, 'Z');
+  }
+  const ProgramRun run = compare(dir, {"--limit", "2"});
+  EXPECT_EQ(run.out,
+            "name 0: \"ZASHINGTON AVE\" in the set, \"WASHINGTON AVE\" from the old file\n"
+            "name 1: \"ZDAMS AVE\" in the set, \"ADAMS AVE\" from the old file\n"
+            "... and 1 more\n"
+            "3 differences between out and the translation of springfield.st\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST(StinfoCompare, ARefusedOldFileOrAMissingSetIsTrouble) {
+  ScratchDir dir;
+  convert_sample(dir);
+  write_text_file(dir.file("springfield.st"), "Streets of nowhere");
+  ProgramRun run = compare(dir);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("stinfo: springfield.st: the translator does not read this file"),
+            std::string::npos)
+      << run.err;
+  run = run_program_args(STINFO_PROGRAM, dir.path(), {"--compare", "springfield.st", "none"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "stinfo: none: no version 3.0 set by this name (none.st1, .st2, .st3)\n");
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// Runs of the built stinfo: help and version, usage errors, the summary
+// and records of the sample and of its translation, the JSON of a built
+// file and of the set the translator writes from it, and damaged inputs.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "street_file_builder.h"
+#include "support/run_program.h"
+#include "support/run_program_args.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+ProgramRun stinfo(const ScratchDir& dir, const std::vector<std::string>& args) {
+  return run_program_args(STINFO_PROGRAM, dir.path(), args);
+}
+
+void convert(const ScratchDir& dir, const std::string& in, const std::string& out) {
+  ASSERT_EQ(run_program(V2TO3_PROGRAM, dir.path(), in + "\n" + out + "\n").status, 0);
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(StinfoProgram, HelpAndVersion) {
+  ScratchDir dir;
+  const ProgramRun help = stinfo(dir, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* part : {"Usage: stinfo", "--records", "--json", "--compare", "--limit", "--svg",
+                           "--export", "stinfo springfield.st", "issue tracker"}) {
+    EXPECT_TRUE(contains(help.out, part)) << part;
+  }
+  const ProgramRun version = stinfo(dir, {"--version"});
+  EXPECT_EQ(version.out, "stinfo (v2to3) 1.0\n");
+  EXPECT_EQ(version.status, 0);
+}
+
+TEST(StinfoProgram, UsageErrorsAndUnreadableFilesGiveStatusTwo) {
+  ScratchDir dir;
+  write_whole_file(dir.file("a.st"), read_whole_file(SAMPLE_FILE));
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {{}, "stinfo: no FILE named\n"},
+      {{"--bogus", "a.st"}, "stinfo: The following argument was not expected: --bogus\n"},
+      {{"a.st", "b.st"}, "stinfo: The following argument was not expected: b.st\n"},
+      {{"--json", "--records", "a.st"}, "stinfo: --records excludes --json\n"},
+      {{"--compare", "a.st"}, "stinfo: --compare: At least 2 required but received 1\n"},
+      {{"--limit", "-1", "--compare", "a.st", "b"}, "stinfo: --limit: Value -1 not in range"},
+      {{"--compare", "a.st", "b", "--svg", "m.svg"},
+       "stinfo: --compare takes two files and no other"},
+      {{"missing.st"}, "stinfo: missing.st: cannot open: no such file\n"},
+      {{"."}, "stinfo: .: cannot read: it is a folder\n"},
+      {{"gone.st2"}, "stinfo: gone.st2: cannot open: no such file\n"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = stinfo(dir, c.args);
+    EXPECT_EQ(run.status, 2) << c.err;
+    EXPECT_EQ(run.err.rfind(c.err, 0), 0U) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(StinfoProgram, SummaryOfTheSampleAndOfItsTranslation) {
+  ScratchDir dir;
+  write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+  const ProgramRun old = stinfo(dir, {"springfield.st"});
+  EXPECT_EQ(old.out,
+            "springfield.st\n"
+            "format:         old street file (street-v2), version \"2.0\"\n"
+            "header:         \"Street File Version 2.0\"\n"
+            "title:          \"Springfield Heights - downtown grid\"\n"
+            "P1:             0.25\n"
+            "segments:       50 (capacity 4001)\n"
+            "street names:   11 (capacity 1501)\n"
+            "addresses:      50 whole records in an address area of 1000 bytes\n"
+            "spanned bounds: (12000, 12000) to (14000, 13600)\n"
+            "kinds:          kind 0: 25 (subkind 0: 20, subkind 2: 5)\n"
+            "                kind 1: 24 (subkind 1: 24)\n"
+            "                kind 2: 1 (subkind 0: 1)\n"
+            "sound: no problems found\n");
+  EXPECT_EQ(old.status, 0);
+  convert(dir, "springfield", "spring3");
+  const ProgramRun set = stinfo(dir, {"spring3"});
+  EXPECT_EQ(set.out,
+            "spring3\n"
+            "format:         version 3.0 set (street-v3), spring3.st1, spring3.st2, spring3.st3\n"
+            "st1 identity:   \"STREET FILE1\", version \"V3.0\"\n"
+            "st2 identity:   \"STREET FILE2\", version \"V3.0\"\n"
+            "st3 identity:   \"STREET FILE3\", version \"V3.0\"\n"
+            "title:          \"Springfield Heights - downtown grid\"\n"
+            "P1:             0.25\n"
+            "segments:       50\n"
+            "street names:   11\n"
+            "addresses:      50 records\n"
+            "stored bounds:  (12000, 12000) to (14000, 13600)\n"
+            "spanned bounds: (12000, 12000) to (14000, 13600)\n"
+            "kinds:          kind 1: 25 (subkind 0: 20, subkind 2: 5)\n"
+            "                kind 3: 24 (subkind 1: 24)\n"
+            "                kind 11: 1 (subkind 0: 1)\n"
+            "sound: no problems found\n");
+  EXPECT_EQ(set.status, 0);
+  // Any of the set's files names it too.
+  EXPECT_EQ(stinfo(dir, {"spring3.st3"}).out, set.out);
+}
+
+V2StreetFile two_segment_file() {
+  V2StreetFile f;
+  f.title = "Two\r\nrest";
+  f.parameters = "0.5 1 2 3 4 5 6 7";
+  f.segments = {{100, 300, 200, 400, 7, 0x0302}, {-5, 10, -20, 30, 65535, 0xF0F0}};
+  f.names = {"\xC4PPELGATAN"};  // Ä in Latin-1
+  f.addresses = {{100, "N", 198, "X", " S T"}, {0, "", 0, "", ""}};
+  return f;
+}
+
+TEST(StinfoProgram, RecordsInAlignedColumns) {
+  ScratchDir dir;
+  write_whole_file(dir.file("two.st"), build_v2_street_file(two_segment_file()));
+  const ProgramRun run = stinfo(dir, {"--records", "two.st"});
+  EXPECT_EQ(run.status, 0);
+  const std::string records = run.out.substr(run.out.find("segments: 2\n"));
+  EXPECT_EQ(records,
+            "segments: 2\n"
+            " index      x1      y1      x2      y2  carried attributes  kind subkind\n"
+            "     0     100     200     300     400        7     0x0302     2       3\n"
+            "     1      -5     -20      10      30    65535     0xf0f0     0       0\n"
+            "addresses: 2\n"
+            " index       first      second tag1   tag2   tag3\n"
+            "     0         100         198 \"N\"    \"X\"    \" S T\"\n"
+            "     1           0           0 \"\"     \"\"     \"\"\n"
+            "street names: 1\n"
+            " index name\n"
+            "     0 \"\xC3\x84PPELGATAN\"\n");
+}
+
+TEST(StinfoProgram, JsonOfABuiltFileAndOfItsTranslation) {
+  ScratchDir dir;
+  write_whole_file(dir.file("two.st"), build_v2_street_file(two_segment_file()));
+  const auto old = nlohmann::json::parse(stinfo(dir, {"--json", "two.st"}).out);
+  EXPECT_EQ(old["format"], "street-v2");
+  EXPECT_EQ(old["title"], "Two");
+  EXPECT_EQ(old["p1"], 0.5);
+  EXPECT_EQ(old["segments"][1], nlohmann::json::parse(R"({"x1": -5, "y1": -20, "x2": 10,
+      "y2": 30, "carried_word": 65535, "kind": 0, "subkind": 0, "attributes": 61680})"));
+  EXPECT_EQ(old["names"], nlohmann::json::parse(R"(["\u00c4PPELGATAN"])"));
+  EXPECT_EQ(old["addresses"][0], nlohmann::json::parse(R"({"first": 100, "second": 198,
+      "tag1": "N", "tag2": "X", "tag3": " S T"})"));
+  EXPECT_EQ(old["problems"], nlohmann::json::array());
+
+  convert(dir, "two", "new");
+  const auto set = nlohmann::json::parse(stinfo(dir, {"--json", "new"}).out);
+  EXPECT_EQ(set["format"], "street-v3");
+  EXPECT_EQ(set["title"], "Two");
+  EXPECT_EQ(set["p1"], 0.5);
+  // Old attributes 0x0302 give flags 0x033B (827), 0xF0F0 give 0x0301 (769).
+  EXPECT_EQ(set["segments"][0], nlohmann::json::parse(R"({"x1": 100, "y1": 200, "x2": 300,
+      "y2": 400, "carried_word": 7, "kind": 11, "subkind": 3, "flags": 827})"));
+  EXPECT_EQ(set["segments"][1]["flags"], 769);
+  EXPECT_EQ(set["bounds"], nlohmann::json::parse(R"({"min_x": -5, "min_y": -20,
+      "max_x": 300, "max_y": 400})"));
+  // Old 100..198: left 101..198, right 102..199; blanks leave the tags.
+  EXPECT_EQ(set["addresses"][0], nlohmann::json::parse(R"({"left_from": 101, "left_to": 198,
+      "right_from": 102, "right_to": 199, "left_tag1": "N", "right_tag1": "N",
+      "left_tag3": "ST", "right_tag3": "ST"})"));
+  EXPECT_EQ(set["addresses"][1]["left_tag1"], ".");
+  EXPECT_EQ(set["names"], old["names"]);
+  EXPECT_EQ(set["problems"], nlohmann::json::array());
+}
+
+TEST(StinfoProgram, DamagedInputsGiveTheirProblemAndStatusOne) {
+  const struct {
+    const char* name;
+    std::function<void(const ScratchDir&)> damage;
+    const char* file;
+    const char* problem;
+  } cases[] = {
+      {"missing st2", [](const ScratchDir& d) { std::filesystem::remove(d.file("new.st2")); },
+       "new", "problem: new.st2: missing from the set: cannot open: no such file\n"},
+      {"wrong identity",
+       [](const ScratchDir& d) {
+         Bytes b = read_whole_file(d.file("new.st3"));
+         b[11] = '1';
+         write_whole_file(d.file("new.st3"), b);
+       },
+       "new.st1", "problem: new.st3: identity \"STREET FILE1\", not \"STREET FILE3\"\n"},
+      {"short old file",
+       [](const ScratchDir& d) {
+         Bytes b = read_whole_file(d.file("two.st"));
+         b.resize(130);
+         write_whole_file(d.file("two.st"), b);
+       },
+       "two.st",
+       "problem: two.st: truncated street-name table of 1 names: the file ends at byte 130, inside "
+       "bytes 128 to 157\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    write_whole_file(dir.file("two.st"), build_v2_street_file(two_segment_file()));
+    convert(dir, "two", "new");
+    c.damage(dir);
+    const ProgramRun run = stinfo(dir, {c.file});
+    EXPECT_TRUE(contains(run.out, c.problem)) << c.name << ":\n" << run.out;
+    EXPECT_TRUE(contains(run.out, "1 problem found\n")) << c.name;
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.err, "") << c.name;
+  }
+}
+
+}  // namespace
