@@ -5,14 +5,6 @@
 find_package(CLI11 REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 
-# Two pieces of the old file's layout the inspector checks and the
-# translator does not need as functions: the parameter line's scan and the
-# texts without terminators.
-target_sources(street_format PRIVATE
-  src/format/parameter_line.cpp
-  src/format/unterminated_fields.cpp
-)
-
 set(STINFO_SOURCES
   ${PROJECT_SOURCE_DIR}/src/inspector/street_content.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/display_text.cpp

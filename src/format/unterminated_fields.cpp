@@ -4,27 +4,26 @@
 
 namespace {
 
-void note_field(std::vector<const char*>& names, std::span<const unsigned char> field,
-                const char* name) {
+void note_field(FieldNames& names, std::span<const unsigned char> field, const char* name) {
   if (!has_terminator(field)) {
-    names.push_back(name);
+    names.names[names.count++] = name;
   }
 }
 
 }  // namespace
 
-std::vector<const char*> unterminated_address_v2_tags(
+FieldNames unterminated_address_v2_tags(
     std::span<const unsigned char, kAddressRecordV2Size> bytes) {
-  std::vector<const char*> names;
+  FieldNames names;
   note_field(names, bytes.subspan<4, kTag1Size>(), "tag1");
   note_field(names, bytes.subspan<11, kTag2Size>(), "tag2");
   note_field(names, bytes.subspan<14, kTag3Size>(), "tag3");
   return names;
 }
 
-std::vector<const char*> unterminated_address_v3_tags(
+FieldNames unterminated_address_v3_tags(
     std::span<const unsigned char, kAddressRecordV3Size> bytes) {
-  std::vector<const char*> names;
+  FieldNames names;
   note_field(names, bytes.subspan<16, kV3Tag1Size>(), "left_tag1");
   note_field(names, bytes.subspan<19, kV3Tag1Size>(), "right_tag1");
   note_field(names, bytes.subspan<22, kV3Tag3Size>(), "left_tag3");
@@ -32,16 +31,16 @@ std::vector<const char*> unterminated_address_v3_tags(
   return names;
 }
 
-std::vector<const char*> unterminated_st1_texts(ConstHeaderBytes bytes) {
-  std::vector<const char*> names;
+FieldNames unterminated_st1_texts(ConstHeaderBytes bytes) {
+  FieldNames names;
   note_field(names, bytes.subspan<0, kSt1IdentitySize>(), "identity");
   note_field(names, bytes.subspan<25, kVersionFieldSize>(), "version");
   note_field(names, bytes.subspan<35, kSt1TitleSize>(), "map_title");
   return names;
 }
 
-std::vector<const char*> unterminated_st23_texts(ConstHeaderBytes bytes) {
-  std::vector<const char*> names;
+FieldNames unterminated_st23_texts(ConstHeaderBytes bytes) {
+  FieldNames names;
   note_field(names, bytes.subspan<0, kSt23IdentitySize>(), "identity");
   note_field(names, bytes.subspan<40, kVersionFieldSize>(), "version");
   return names;

@@ -29,7 +29,7 @@ class SetDecoder {
   void problem(std::size_t m, const std::string& text) {
     content_.problems.push_back({members_[m].file, text});
   }
-  void texts(std::size_t m, const std::vector<const char*>& unterminated);
+  void texts(std::size_t m, const FieldNames& unterminated);
   // How many whole records follow the header; reports a size that does not
   // match count records.
   std::size_t records(std::size_t m, Bytes file, std::int64_t count, std::size_t record_size,
@@ -55,7 +55,7 @@ std::optional<Bytes> SetDecoder::header(std::size_t m) {
   return file;
 }
 
-void SetDecoder::texts(std::size_t m, const std::vector<const char*>& unterminated) {
+void SetDecoder::texts(std::size_t m, const FieldNames& unterminated) {
   for (const char* field : unterminated) {
     problem(m, std::string("the header's ") + field + " has no terminator");
   }

@@ -1,8 +1,8 @@
 #include "reader/street_file_reader.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "format/parameter_line.h"
 #include "format/street_file_v2.h"
 #include "platform/binary_file.h"
 #include "platform/console.h"
@@ -15,11 +15,6 @@
 #include "text/text_utils.h"
 
 namespace {
-
-// Eight values: P1, two integers, five more reals. Only P1 is kept; the
-// others must still be there for the parameter line to count as valid.
-constexpr const char* kParameterFormat = "%lf %hd %hd %lf %lf %lf %lf %lf ";
-constexpr int kParameterCount = 8;
 
 // Reads one 100-byte text block; answers the bytes that arrived. The text
 // ends at the first zero byte among them, and never runs past 99 bytes.
@@ -94,16 +89,11 @@ void read_parameter_line(BinaryFile* file) {
   if (read_text_block(file, text) < kTextBlockSize) {
     fatal_io_error(g_run.input_file_name, kReadParameterBlock);
   }
-  double p1 = 0;
-  double unused[5] = {};
-  short p2 = 0;
-  short p3 = 0;
-  const int converted = std::sscanf(text, kParameterFormat, &p1, &p2, &p3, &unused[0], &unused[1],
-                                    &unused[2], &unused[3], &unused[4]);
-  if (converted != kParameterCount) {
+  const ParameterLine line = scan_parameter_line(text);
+  if (line.converted != kParameterLineValues) {
     fatal_io_error(g_run.input_file_name, kScanParameters);
   }
-  g_street.P1 = p1;
+  g_street.P1 = line.P1;
 }
 
 }  // namespace

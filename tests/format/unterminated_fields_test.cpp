@@ -13,7 +13,7 @@ using namespace std::string_literals;
 
 namespace {
 
-std::vector<std::string> names(const std::vector<const char*>& list) {
+std::vector<std::string> names(const FieldNames& list) {
   return {list.begin(), list.end()};
 }
 
