@@ -62,6 +62,14 @@ endif()
 
 add_executable(stinfo src/stinfo_main.cpp)
 target_link_libraries(stinfo PRIVATE stinfo_core)
+if(V2TO3_STATIC_PROGRAM)
+  # The C++ runtime inside the program: loading and binding libstdc++ at
+  # every start costs a sixth of a whole --json run of the largest file.
+  # The C library stays shared, since the export module is loaded with
+  # dlopen, which a static C library does not do reliably; the module has
+  # its own shared libstdc++ (export_module.h says what may cross).
+  target_link_options(stinfo PRIVATE -static-libstdc++ -static-libgcc)
+endif()
 if(TARGET stinfo_gdal_export)
   # Building stinfo builds what its --export loads.
   add_dependencies(stinfo stinfo_gdal_export)

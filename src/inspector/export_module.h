@@ -8,8 +8,15 @@
 // Both sides are built from these sources in one build and pass the
 // inspector's own types; the module answers the interface text of its
 // build, and stinfo calls it only when that text is its own, so a module
-// of another build is refused rather than misread. No exception crosses
-// the boundary: the module hands its message to the sink.
+// of another build is refused rather than misread.
+//
+// stinfo may carry its own C++ runtime (linked statically) while the
+// module uses the shared one GDAL needs, so what crosses is kept to what
+// two copies of the same runtime agree on: the module only reads the
+// content and the request (their layout is the headers'), never frees or
+// changes them; no exception crosses (the module hands its message, as C
+// text, to the sink); and the only symbols either side makes visible are
+// the module's two entry points.
 
 #include <string>
 
@@ -35,7 +42,8 @@ constexpr const char* kExportStreetsSymbol = "stinfo_export_streets";
 // The version and the layout of what crosses the boundary.
 // Both sides are compiled with the project's version as V2TO3_VERSION.
 inline std::string export_interface_text() {
-  return std::string("v2to3 ") + V2TO3_VERSION + ", content " +
+  return std::string("v2to3 ") + V2TO3_VERSION + ", libstdc++ " + std::to_string(__GLIBCXX__) +
+         ", content " +
          std::to_string(sizeof(StreetContent)) + ", request " +
          std::to_string(sizeof(ExportRequest)) + ", finding " + std::to_string(sizeof(Finding));
 }

@@ -40,7 +40,12 @@ class OutputBuffer {
     used_ += text.size();
     return *this;
   }
-  OutputBuffer& operator<<(const char* text) { return *this << std::string_view(text); }
+  // A literal: its length is known when compiling, so the copy is a few
+  // moves. (Any other const char* goes through std::string_view.)
+  template <std::size_t kSize>
+  OutputBuffer& operator<<(const char (&text)[kSize]) {
+    return *this << std::string_view(text, kSize - 1);
+  }
   OutputBuffer& operator<<(char c) {
     room(1);
     data_[used_++] = c;
@@ -84,6 +89,8 @@ class OutputBuffer {
   }
 
   std::ostream& out_;
-  std::array<char, std::size_t{64} * 1024> data_{};
+  // Only the used_ bytes are ever read; filling the rest first would cost a
+  // pass over 64 KiB for nothing.
+  std::array<char, std::size_t{64} * 1024> data_;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   std::size_t used_ = 0;
 };
