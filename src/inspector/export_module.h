@@ -43,8 +43,7 @@ constexpr const char* kExportStreetsSymbol = "stinfo_export_streets";
 // Both sides are compiled with the project's version as V2TO3_VERSION.
 inline std::string export_interface_text() {
   return std::string("v2to3 ") + V2TO3_VERSION + ", libstdc++ " + std::to_string(__GLIBCXX__) +
-         ", content " +
-         std::to_string(sizeof(StreetContent)) + ", request " +
+         ", content " + std::to_string(sizeof(StreetContent)) + ", request " +
          std::to_string(sizeof(ExportRequest)) + ", finding " + std::to_string(sizeof(Finding));
 }
 

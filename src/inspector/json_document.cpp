@@ -83,7 +83,7 @@ void head(const StreetContent& content, OutputBuffer& out) {
   }
   field("title") << quoted_latin1(content.title) << ",\n";
   field("p1") << (content.P1 && std::isfinite(*content.P1) ? nlohmann::json(*content.P1).dump()
-                                                            : "null")
+                                                           : "null")
               << ",\n";
   field("segment_count") << content.segment_count << ",\n";
   field("name_count") << content.name_count << ",\n";
@@ -102,8 +102,8 @@ void head(const StreetContent& content, OutputBuffer& out) {
 
 void segment(const StreetContent& content, std::size_t i, OutputBuffer& out) {
   const SegmentEnds e = segment_ends(content, i);
-  out << "{\"x1\": " << e.x1 << ", \"y1\": " << e.y1 << ", \"x2\": " << e.x2
-      << ", \"y2\": " << e.y2 << ", \"carried_word\": " << segment_carried_word(content, i)
+  out << "{\"x1\": " << e.x1 << ", \"y1\": " << e.y1 << ", \"x2\": " << e.x2 << ", \"y2\": " << e.y2
+      << ", \"carried_word\": " << segment_carried_word(content, i)
       << ", \"kind\": " << segment_kind(content, i)
       << ", \"subkind\": " << segment_subkind(content, i);
   if (content.format == StreetFormat::kOldFile) {
@@ -154,8 +154,8 @@ void write_json(const StreetContent& content, std::ostream& stream) {
       out, "segments", segment_total(content), [&](std::size_t i) { segment(content, i, out); },
       false);
   list(
-      out, "names", content.names.size(),
-      [&](std::size_t i) { put_latin1(out, content.names[i]); }, false);
+      out, "names", content.names.size(), [&](std::size_t i) { put_latin1(out, content.names[i]); },
+      false);
   list(
       out, "addresses", address_total(content), [&](std::size_t i) { address(content, i, out); },
       false);

@@ -20,6 +20,11 @@ struct Tenths {
   double value;
 };
 
+// The integers written as digits: not a char (a character) nor a bool.
+template <typename T>
+concept WrittenAsNumber =
+    std::is_integral_v<T> && !std::is_same_v<T, char> && !std::is_same_v<T, bool>;
+
 class OutputBuffer {
  public:
   explicit OutputBuffer(std::ostream& out) : out_(out) {}
@@ -51,21 +56,17 @@ class OutputBuffer {
     data_[used_++] = c;
     return *this;
   }
-  template <typename Integer>
-    requires(std::is_integral_v<Integer> && !std::is_same_v<Integer, char> &&
-             !std::is_same_v<Integer, bool>)
+  template <WrittenAsNumber Integer>
   OutputBuffer& operator<<(Integer value) {
     room(kNumberRoom);
     used_ = static_cast<std::size_t>(
-        std::to_chars(data_.data() + used_, data_.data() + data_.size(), value).ptr -
-        data_.data());
+        std::to_chars(data_.data() + used_, data_.data() + data_.size(), value).ptr - data_.data());
     return *this;
   }
   OutputBuffer& operator<<(Tenths number) {
     const long long tenths = std::llround(number.value * 10);
-    const unsigned long long magnitude = tenths < 0
-                                             ? 0ULL - static_cast<unsigned long long>(tenths)
-                                             : static_cast<unsigned long long>(tenths);
+    const unsigned long long magnitude = tenths < 0 ? 0ULL - static_cast<unsigned long long>(tenths)
+                                                    : static_cast<unsigned long long>(tenths);
     if (tenths < 0) {
       *this << '-';
     }

@@ -44,10 +44,9 @@ void append_message(void* context, const char* text) {
 }  // namespace
 
 std::string export_help_note() {
-  return installed_module().empty()
-             ? std::string(" (needs the GDAL export module ") + kExportModuleFile +
-                   ", which is not installed)"
-             : std::string();
+  return installed_module().empty() ? std::string(" (needs the GDAL export module ") +
+                                          kExportModuleFile + ", which is not installed)"
+                                    : std::string();
 }
 
 bool export_streets(const StreetContent& content, const ExportRequest& request, std::ostream& err) {

@@ -274,9 +274,8 @@ TEST(StreetExport, TheModuleIsFoundBesideStinfoOrInItsInstalledFolder) {
   };
   for (const auto& c : cases) {
     ASSERT_EQ(shell(dir, std::string("rm -rf bin lib map.gpkg && ") + c.setup), 0) << c.setup;
-    const ProgramRun run =
-        run_program_args(dir.file("bin/stinfo"), dir.path(), {"--export", "map.gpkg",
-                                                              "springfield.st"});
+    const ProgramRun run = run_program_args(dir.file("bin/stinfo"), dir.path(),
+                                            {"--export", "map.gpkg", "springfield.st"});
     if (c.err == nullptr) {
       EXPECT_EQ(run.status, 0) << c.setup << ": " << run.err;
       EXPECT_TRUE(open_vector(dir.file("map.gpkg"))) << c.setup;
