@@ -15,4 +15,4 @@
 
 #include "inspector/street_content.h"
 
-void write_json(const StreetContent& content, std::ostream& out);
+void write_json(const StreetContent& content, std::ostream& stream);
