@@ -36,14 +36,17 @@ std::string quoted_name(const std::string& name) {
   return nlohmann::json(name).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// A text as a JSON string: plain printable ASCII, the common case, quoted
-// here directly, anything else escaped by nlohmann-json.
-void put_latin1(OutputBuffer& out, std::string_view bytes) {
-  if (is_plain(bytes)) {
-    out << '"' << bytes << '"';
-  } else {
-    out << quoted_latin1(bytes);
+// A text of the file as a JSON string: plain printable ASCII, the common
+// case, quoted here directly, anything else escaped by nlohmann-json.
+struct Latin1 {
+  std::string_view bytes;
+};
+
+OutputBuffer& operator<<(OutputBuffer& out, Latin1 text) {
+  if (is_plain(text.bytes)) {
+    return out << '"' << text.bytes << '"';
   }
+  return out << quoted_latin1(text.bytes);
 }
 
 // "  "key": [" then each item on its own line, then "]".
@@ -117,26 +120,16 @@ void address(const StreetContent& content, std::size_t i, OutputBuffer& out) {
   if (content.format == StreetFormat::kOldFile) {
     const AddressRecordV2& a = content.old_addresses[i];
     out << "{\"first\": " << a.first_address << ", \"second\": " << a.second_address
-        << ", \"tag1\": ";
-    put_latin1(out, a.tag1);
-    out << ", \"tag2\": ";
-    put_latin1(out, a.tag2);
-    out << ", \"tag3\": ";
-    put_latin1(out, a.tag3);
-  } else {
-    const AddressRecordV3& a = content.new_addresses[i];
-    out << "{\"left_from\": " << a.left_from << ", \"left_to\": " << a.left_to
-        << ", \"right_from\": " << a.right_from << ", \"right_to\": " << a.right_to
-        << ", \"left_tag1\": ";
-    put_latin1(out, a.left_tag1);
-    out << ", \"right_tag1\": ";
-    put_latin1(out, a.right_tag1);
-    out << ", \"left_tag3\": ";
-    put_latin1(out, a.left_tag3);
-    out << ", \"right_tag3\": ";
-    put_latin1(out, a.right_tag3);
+        << ", \"tag1\": " << Latin1{a.tag1} << ", \"tag2\": " << Latin1{a.tag2}
+        << ", \"tag3\": " << Latin1{a.tag3} << '}';
+    return;
   }
-  out << '}';
+  const AddressRecordV3& a = content.new_addresses[i];
+  out << "{\"left_from\": " << a.left_from << ", \"left_to\": " << a.left_to
+      << ", \"right_from\": " << a.right_from << ", \"right_to\": " << a.right_to
+      << ", \"left_tag1\": " << Latin1{a.left_tag1} << ", \"right_tag1\": " << Latin1{a.right_tag1}
+      << ", \"left_tag3\": " << Latin1{a.left_tag3} << ", \"right_tag3\": " << Latin1{a.right_tag3}
+      << '}';
 }
 
 std::string finding(const Finding& f) {
@@ -154,7 +147,7 @@ void write_json(const StreetContent& content, std::ostream& stream) {
       out, "segments", segment_total(content), [&](std::size_t i) { segment(content, i, out); },
       false);
   list(
-      out, "names", content.names.size(), [&](std::size_t i) { put_latin1(out, content.names[i]); },
+      out, "names", content.names.size(), [&](std::size_t i) { out << Latin1{content.names[i]}; },
       false);
   list(
       out, "addresses", address_total(content), [&](std::size_t i) { address(content, i, out); },

@@ -33,15 +33,15 @@ Tenths num(double value) {
 
 // A text of the file as XML character data: plain printable ASCII, the
 // common case, as it is, anything else through xml_text.
-void put_xml(OutputBuffer& out, std::string_view bytes) {
-  const bool plain = std::all_of(bytes.begin(), bytes.end(), [](char c) {
+struct XmlText {
+  std::string_view bytes;
+};
+
+OutputBuffer& operator<<(OutputBuffer& out, XmlText text) {
+  const bool plain = std::all_of(text.bytes.begin(), text.bytes.end(), [](char c) {
     return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"';
   });
-  if (plain) {
-    out << bytes;
-  } else {
-    out << xml_text(bytes);
-  }
+  return plain ? out << text.bytes : out << xml_text(text.bytes);
 }
 
 struct Frame {
@@ -78,20 +78,13 @@ void put_tooltip(OutputBuffer& out, const StreetContent& content, std::size_t i)
       << "), kind " << segment_kind(content, i) << ", subkind " << segment_subkind(content, i);
   if (i < content.old_addresses.size()) {
     const AddressRecordV2& a = content.old_addresses[i];
-    out << "; addresses " << a.first_address << " to " << a.second_address << ' ';
-    put_xml(out, a.tag1);
-    out << ' ';
-    put_xml(out, a.tag3);
+    out << "; addresses " << a.first_address << " to " << a.second_address << ' ' << XmlText{a.tag1}
+        << ' ' << XmlText{a.tag3};
   } else if (i < content.new_addresses.size()) {
     const AddressRecordV3& a = content.new_addresses[i];
-    out << "; left " << a.left_from << " to " << a.left_to << ' ';
-    put_xml(out, a.left_tag1);
-    out << ' ';
-    put_xml(out, a.left_tag3);
-    out << ", right " << a.right_from << " to " << a.right_to << ' ';
-    put_xml(out, a.right_tag1);
-    out << ' ';
-    put_xml(out, a.right_tag3);
+    out << "; left " << a.left_from << " to " << a.left_to << ' ' << XmlText{a.left_tag1} << ' '
+        << XmlText{a.left_tag3} << ", right " << a.right_from << " to " << a.right_to << ' '
+        << XmlText{a.right_tag1} << ' ' << XmlText{a.right_tag3};
   }
 }
 
