@@ -20,7 +20,18 @@ cp examples/springfield.st "$unpacked/run/"
   "$unpacked/root/usr/bin/stinfo" spring3
   "$unpacked/root/usr/bin/stinfo" --compare springfield.st spring3
   "$unpacked/root/usr/bin/stinfo" --svg spring3.svg spring3.st1
+  # The packaged stinfo finds its GDAL export module where the package puts
+  # it, relative to itself.
+  "$unpacked/root/usr/bin/stinfo" --export spring3.gpkg spring3
+  ogrinfo -so spring3.gpkg segments | grep -q 'Feature Count: '
 )
+# GDAL is loaded by the export module only, never at stinfo's start.
+for program in build/release/stinfo "$unpacked/root/usr/bin/stinfo"; do
+  if ldd "$program" | grep -q gdal; then
+    echo "$program links GDAL itself" >&2
+    exit 1
+  fi
+done
 lintian_log=$(mktemp)
 lintian "$deb" >"$lintian_log" 2>&1 || true
 cat "$lintian_log"

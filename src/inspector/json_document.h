@@ -5,12 +5,14 @@
 // number, so the document is valid UTF-8 and every byte can be recovered.
 // A P1 that is not a finite number, which JSON cannot hold, is null.
 //
-// The document is written as a stream, one record to a line, with the
-// texts quoted and escaped by nlohmann-json: a tree of the largest file's
-// ten thousand records would cost several times its conversion.
+// The document is written as a stream, one record to a line, through a
+// fixed buffer (output_buffer.h); texts that need escaping are escaped by
+// nlohmann-json. A tree of the largest file's ten thousand records, or
+// stream formatting of each number, would cost several times its
+// conversion.
 
 #include <ostream>
 
 #include "inspector/street_content.h"
 
-void write_json(const StreetContent& content, std::ostream& out);
+void write_json(const StreetContent& content, std::ostream& stream);

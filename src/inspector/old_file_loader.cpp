@@ -110,6 +110,7 @@ bool OldFileDecoder::segments() {
   }
   const auto total = static_cast<std::size_t>(content_.segment_count);
   const std::int64_t table = none.segment_table;
+  content_.old_segments.reserve(total);
   for (std::size_t i = 0; i < total; ++i) {
     const auto at = static_cast<std::size_t>(table) + i * kSegmentRecordV2Size;
     if (at + kSegmentRecordV2Size > bytes_.size()) {
@@ -129,6 +130,7 @@ bool OldFileDecoder::names() {
   }
   const V2Layout layout = v2_layout(content_.segment_count, content_.name_count);
   const auto total = static_cast<std::size_t>(content_.name_count);
+  content_.names.reserve(total);
   for (std::size_t i = 0; i < total; ++i) {
     const auto at = static_cast<std::size_t>(layout.name_table) + i * kNameRecordSize;
     if (at + kNameRecordSize > bytes_.size()) {
@@ -178,6 +180,7 @@ void OldFileDecoder::addresses() {
   const std::size_t bytes = bytes_.size() - area;
   content_.address_area_bytes = static_cast<std::int64_t>(bytes);
   const std::size_t whole = bytes / kAddressRecordV2Size;
+  content_.old_addresses.reserve(whole);
   for (std::size_t i = 0; i < whole; ++i) {
     const auto record =
         bytes_.subspan(area + i * kAddressRecordV2Size).first<kAddressRecordV2Size>();

@@ -97,6 +97,7 @@ void SetDecoder::segments(Bytes file) {
   }
   const std::size_t total =
       records(0, file, content_.segment_count, kSegmentRecordV3Size, "segments");
+  content_.new_segments.reserve(total);
   for (std::size_t i = 0; i < total; ++i) {
     const auto record = file.subspan(kV3HeaderSize + i * kSegmentRecordV3Size);
     content_.new_segments.push_back(decode_segment_v3(record.first<kSegmentRecordV3Size>()));
@@ -139,6 +140,7 @@ void SetDecoder::addresses(Bytes file) {
                    std::to_string(body % kAddressRecordV3Size) + " bytes)");
   }
   const std::size_t whole = body / kAddressRecordV3Size;
+  content_.new_addresses.reserve(whole);
   for (std::size_t i = 0; i < whole; ++i) {
     const auto record =
         file.subspan(kV3HeaderSize + i * kAddressRecordV3Size).first<kAddressRecordV3Size>();
@@ -160,6 +162,7 @@ void SetDecoder::names(Bytes file) {
                    std::to_string(kNameCapacity));
   }
   const std::size_t total = records(2, file, content_.name_count, kNameRecordSize, "names");
+  content_.names.reserve(total);
   for (std::size_t i = 0; i < total; ++i) {
     const auto record = file.subspan(kV3HeaderSize + i * kNameRecordSize).first<kNameRecordSize>();
     if (!has_terminator(record)) {

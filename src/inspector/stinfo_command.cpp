@@ -139,7 +139,7 @@ int run_stinfo(int argc, const char* const* argv, std::ostream& out, std::ostrea
       ->check(CLI::NonNegativeNumber)
       ->type_name("N");
   app.add_option("--svg", o.svg, "draw the map into OUT.svg")->type_name("OUT.svg");
-  const std::string gdal_note = export_available() ? "" : " (needs a build with GDAL)";
+  const std::string gdal_note = export_help_note();
   app.add_option("--export", o.export_request.output,
                  "write the segments and street names into a GIS file: .gpkg, .geojson, .shp or "
                  ".csv" +

@@ -2,8 +2,10 @@
 
 // Writes the decoded content into the formats GIS programs open, through
 // GDAL: layer "segments" (a line per segment, with its fields and address
-// fields) and layer "street_names". A build without GDAL has this
-// interface too, and says that export needs GDAL.
+// fields) and layer "street_names". In a build with GDAL the work is done
+// by the export module (export_module.h), loaded only when an export is
+// asked for; a build without GDAL has this interface too, and says that
+// export needs GDAL.
 
 #include <ostream>
 #include <string>
@@ -17,8 +19,9 @@ struct ExportRequest {
   bool overwrite = false;
 };
 
-// True in a build with GDAL.
-bool export_available();
+// What --help adds to --export when no export can run here: empty in a
+// build with GDAL whose export module is installed.
+std::string export_help_note();
 
 // False, after a message "stinfo: OUT: ..." on err, when the export failed;
 // nothing of a failed export is left behind.

@@ -1,6 +1,7 @@
-// The export through GDAL: one more output of the decoded content. Every
-// GDAL call that can fail is checked; the first failure ends the export
-// with GDAL's own reason, and what was written of OUT is removed.
+// The export through GDAL, the whole of the export module: one more output
+// of the decoded content. Every GDAL call that can fail is checked; the
+// first failure ends the export with GDAL's own reason, and what was
+// written of OUT is removed.
 
 #include <cpl_error.h>
 #include <gdal_priv.h>
@@ -11,11 +12,12 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "inspector/display_text.h"
-#include "inspector/street_export.h"
+#include "inspector/export_module.h"
 #include "inspector/street_export_layers.h"
 
 namespace {
@@ -116,11 +118,8 @@ void run_export(GDALDriver* driver, const StreetContent& content, const ExportRe
 
 }  // namespace
 
-bool export_available() {
-  return true;
-}
-
-bool export_streets(const StreetContent& content, const ExportRequest& request, std::ostream& err) {
+bool export_through_gdal(const StreetContent& content, const ExportRequest& request,
+                         std::ostream& err) {
   GDALAllRegister();
   CPLPushErrorHandler(CPLQuietErrorHandler);
   GDALDriver* driver = nullptr;
@@ -163,4 +162,28 @@ bool export_streets(const StreetContent& content, const ExportRequest& request, 
     err << "stinfo: " << request.output << ": " << failure.what() << '\n';
     return false;
   }
+}
+
+// The module's entry points (export_module.h), the only symbols it makes
+// visible.
+extern "C" __attribute__((visibility("default"))) const char* stinfo_export_interface() {
+  static const std::string text = export_interface_text();
+  return text.c_str();
+}
+
+extern "C" __attribute__((visibility("default"))) int stinfo_export_streets(
+    const StreetContent* content, const ExportRequest* request, ExportMessageSink sink,
+    void* context) {
+  std::ostringstream err;
+  try {
+    if (export_through_gdal(*content, *request, err)) {
+      return 1;
+    }
+  } catch (const std::exception& e) {
+    err << "stinfo: " << request->output << ": " << e.what() << '\n';
+  } catch (...) {
+    err << "stinfo: " << request->output << ": the export failed for an unknown reason\n";
+  }
+  sink(context, err.str().c_str());
+  return 0;
 }

@@ -2,8 +2,8 @@
 
 #include "inspector/street_export.h"
 
-bool export_available() {
-  return false;
+std::string export_help_note() {
+  return " (needs a build with GDAL)";
 }
 
 bool export_streets(const StreetContent& /*content*/, const ExportRequest& request,

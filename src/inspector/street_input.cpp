@@ -4,7 +4,6 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "inspector/old_file_loader.h"
@@ -50,8 +49,21 @@ std::optional<std::vector<unsigned char>> read_bytes(const std::string& path, st
     reason = "cannot open: permission denied or not a readable file";
     return std::nullopt;
   }
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
+  // One read of the size the file system gives, then on to the end in
+  // case the file has grown since.
+  const std::uintmax_t size = fs::file_size(path, ec);
+  std::vector<unsigned char> bytes(ec ? 0 : static_cast<std::size_t>(size));
+  std::size_t have = 0;
+  for (;;) {
+    in.read(reinterpret_cast<char*>(bytes.data() + have),
+            static_cast<std::streamsize>(bytes.size() - have));
+    have += static_cast<std::size_t>(in.gcount());
+    if (!in || in.peek() == std::ifstream::traits_type::eof()) {
+      break;
+    }
+    bytes.resize(std::max<std::size_t>(bytes.size() * 2, 4096));
+  }
+  bytes.resize(have);
   if (in.bad()) {
     reason = "cannot read: a read error";
     return std::nullopt;

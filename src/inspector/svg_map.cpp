@@ -6,6 +6,7 @@
 #include <map>
 
 #include "inspector/display_text.h"
+#include "inspector/output_buffer.h"
 
 namespace {
 
@@ -23,18 +24,24 @@ const char* const kPalette[16] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#
                                   "#7f7f7f", "#bcbd22", "#000080", "#800000", "#008080", "#ff7f0e",
                                   "#17becf", "#808000", "#ff00ff", "#000000"};
 
-// A pixel coordinate to a tenth, written with integer arithmetic: the
-// largest map has some twenty thousand of them, and a printf of each would
-// cost more than the whole conversion of that file.
-std::string num(double value) {
-  const long long tenths = std::llround(value * 10);
-  const unsigned long long magnitude = tenths < 0 ? 0ULL - static_cast<unsigned long long>(tenths)
-                                                  : static_cast<unsigned long long>(tenths);
-  std::string text = tenths < 0 ? "-" : "";
-  text += std::to_string(magnitude / 10);
-  text += '.';
-  text += static_cast<char>('0' + magnitude % 10);
-  return text;
+// Pixel coordinates are written to a tenth (Tenths, with integer
+// arithmetic): the largest map has some twenty thousand of them, and a
+// printf of each would cost more than the whole conversion of that file.
+Tenths num(double value) {
+  return Tenths{value};
+}
+
+// A text of the file as XML character data: plain printable ASCII, the
+// common case, as it is, anything else through xml_text.
+struct XmlText {
+  std::string_view bytes;
+};
+
+OutputBuffer& operator<<(OutputBuffer& out, XmlText text) {
+  const bool plain = std::all_of(text.bytes.begin(), text.bytes.end(), [](char c) {
+    return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"';
+  });
+  return plain ? out << text.bytes : out << xml_text(text.bytes);
 }
 
 struct Frame {
@@ -64,23 +71,21 @@ Frame frame_for(const StreetContent& content) {
   return f;
 }
 
-std::string segment_tooltip(const StreetContent& content, std::size_t i) {
+// The segment's index, end points, kind and address ranges, as XML text.
+void put_tooltip(OutputBuffer& out, const StreetContent& content, std::size_t i) {
   const SegmentEnds e = segment_ends(content, i);
-  std::string text = "segment " + std::to_string(i) + ": (" + std::to_string(e.x1) + ", " +
-                     std::to_string(e.y1) + ") to (" + std::to_string(e.x2) + ", " +
-                     std::to_string(e.y2) + "), kind " + std::to_string(segment_kind(content, i)) +
-                     ", subkind " + std::to_string(segment_subkind(content, i));
+  out << "segment " << i << ": (" << e.x1 << ", " << e.y1 << ") to (" << e.x2 << ", " << e.y2
+      << "), kind " << segment_kind(content, i) << ", subkind " << segment_subkind(content, i);
   if (i < content.old_addresses.size()) {
     const AddressRecordV2& a = content.old_addresses[i];
-    text += "; addresses " + std::to_string(a.first_address) + " to " +
-            std::to_string(a.second_address) + " " + a.tag1 + " " + a.tag3;
+    out << "; addresses " << a.first_address << " to " << a.second_address << ' ' << XmlText{a.tag1}
+        << ' ' << XmlText{a.tag3};
   } else if (i < content.new_addresses.size()) {
     const AddressRecordV3& a = content.new_addresses[i];
-    text += "; left " + std::to_string(a.left_from) + " to " + std::to_string(a.left_to) + " " +
-            a.left_tag1 + " " + a.left_tag3 + ", right " + std::to_string(a.right_from) + " to " +
-            std::to_string(a.right_to) + " " + a.right_tag1 + " " + a.right_tag3;
+    out << "; left " << a.left_from << " to " << a.left_to << ' ' << XmlText{a.left_tag1} << ' '
+        << XmlText{a.left_tag3} << ", right " << a.right_from << " to " << a.right_to << ' '
+        << XmlText{a.right_tag1} << ' ' << XmlText{a.right_tag3};
   }
-  return text;
 }
 
 // A round length (1, 2 or 5 times a power of ten) of about a quarter of
@@ -94,7 +99,7 @@ double scale_bar_units(const Frame& f) {
   return step == std::end(steps) ? power : *step * power;
 }
 
-void write_segments(const StreetContent& content, const Frame& f, std::ostream& out,
+void write_segments(const StreetContent& content, const Frame& f, OutputBuffer& out,
                     const std::map<std::uint16_t, std::size_t>& kinds) {
   for (const auto& entry : kinds) {
     const std::uint16_t kind = entry.first;
@@ -106,15 +111,16 @@ void write_segments(const StreetContent& content, const Frame& f, std::ostream& 
       }
       const SegmentEnds e = segment_ends(content, i);
       out << "<line x1=\"" << num(f.x(e.x1)) << "\" y1=\"" << num(f.y(e.y1)) << "\" x2=\""
-          << num(f.x(e.x2)) << "\" y2=\"" << num(f.y(e.y2)) << "\"><title>"
-          << xml_text(segment_tooltip(content, i)) << "</title></line>\n";
+          << num(f.x(e.x2)) << "\" y2=\"" << num(f.y(e.y2)) << "\"><title>";
+      put_tooltip(out, content, i);
+      out << "</title></line>\n";
     }
     out << "</g>\n";
   }
 }
 
 void write_legend(const std::map<std::uint16_t, std::size_t>& kinds, double left,
-                  std::ostream& out) {
+                  OutputBuffer& out) {
   double top = kTitleBand + kMargin;
   out << "<g id=\"legend\" font-family=\"sans-serif\" font-size=\"14\" fill=\"#000000\">\n"
       << "<text x=\"" << num(left) << "\" y=\"" << num(top + 14) << "\" font-weight=\"bold\">"
@@ -129,7 +135,7 @@ void write_legend(const std::map<std::uint16_t, std::size_t>& kinds, double left
   out << "</g>\n";
 }
 
-void write_scale_bar(const Frame& f, double top, std::ostream& out) {
+void write_scale_bar(const Frame& f, double top, OutputBuffer& out) {
   const double units = scale_bar_units(f);
   const double length = units * f.scale;
   const double y = top + 20;
@@ -146,7 +152,8 @@ std::string kind_colour(std::uint16_t kind) {
   return kPalette[kind & 0x0F];
 }
 
-void write_svg_map(const StreetContent& content, std::ostream& out) {
+void write_svg_map(const StreetContent& content, std::ostream& stream) {
+  OutputBuffer out(stream);
   const Frame f = frame_for(content);
   std::map<std::uint16_t, std::size_t> kinds;
   for (std::size_t i = 0; i < segment_total(content); ++i) {

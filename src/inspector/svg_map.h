@@ -20,4 +20,4 @@
 // The stroke colour of a kind, "#rrggbb".
 std::string kind_colour(std::uint16_t kind);
 
-void write_svg_map(const StreetContent& content, std::ostream& out);
+void write_svg_map(const StreetContent& content, std::ostream& stream);

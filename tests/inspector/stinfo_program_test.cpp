@@ -152,6 +152,13 @@ TEST(StinfoProgram, JsonOfABuiltFileAndOfItsTranslation) {
   EXPECT_EQ(old["addresses"][0], nlohmann::json::parse(R"({"first": 100, "second": 198,
       "tag1": "N", "tag2": "X", "tag3": " S T"})"));
   EXPECT_EQ(old["problems"], nlohmann::json::array());
+  // Tags that JSON must escape, and a Latin-1 byte.
+  V2StreetFile odd = two_segment_file();
+  odd.addresses[1] = {7, "\"", 9, "\\", "\xE9\t"};
+  write_whole_file(dir.file("odd.st"), build_v2_street_file(odd));
+  EXPECT_EQ(nlohmann::json::parse(stinfo(dir, {"--json", "odd.st"}).out)["addresses"][1],
+            nlohmann::json::parse(R"({"first": 7, "second": 9, "tag1": "\"", "tag2": "\\",
+      "tag3": "\u00e9\t"})"));
 
   convert(dir, "two", "new");
   const auto set = nlohmann::json::parse(stinfo(dir, {"--json", "new"}).out);

@@ -250,4 +250,49 @@ TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
   EXPECT_TRUE(open_vector(dir.file("map.txt")));
 }
 
+// stinfo loads the export module only for --export, from beside itself or
+// from where cmake --install puts it relative to itself; a missing or broken
+// module ends the export with a message and status 2, and every other
+// output works without it.
+TEST(StreetExport, TheModuleIsFoundBesideStinfoOrInItsInstalledFolder) {
+  ScratchDir dir;
+  write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+  const std::string module = STINFO_EXPORT_MODULE;
+  const struct {
+    const char* setup;  // run in the scratch folder; stinfo is then at bin/stinfo
+    const char* err;    // the start of the message; null: the export works
+  } cases[] = {
+      {"mkdir bin && cp " STINFO_PROGRAM " bin/",
+       "stinfo: map.gpkg: export needs the GDAL export module stinfo-gdal-export.so, which is "
+       "not installed"},
+      {"mkdir bin && cp " STINFO_PROGRAM " bin/ && echo junk >bin/stinfo-gdal-export.so",
+       "stinfo: map.gpkg: cannot load the GDAL export module "},
+      {"mkdir bin && cp " STINFO_PROGRAM " bin/ && cp " STINFO_EXPORT_MODULE " bin/", nullptr},
+      {"mkdir -p bin lib/v2to3 && cp " STINFO_PROGRAM " bin/ && cp " STINFO_EXPORT_MODULE
+       " lib/v2to3/",
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(shell(dir, std::string("rm -rf bin lib map.gpkg && ") + c.setup), 0) << c.setup;
+    const ProgramRun run = run_program_args(dir.file("bin/stinfo"), dir.path(),
+                                            {"--export", "map.gpkg", "springfield.st"});
+    if (c.err == nullptr) {
+      EXPECT_EQ(run.status, 0) << c.setup << ": " << run.err;
+      EXPECT_TRUE(open_vector(dir.file("map.gpkg"))) << c.setup;
+      continue;
+    }
+    EXPECT_EQ(run.status, 2) << c.setup;
+    EXPECT_EQ(run.err.rfind(c.err, 0), 0U) << run.err;
+    EXPECT_FALSE(file_present(dir.file("map.gpkg"))) << c.setup;
+    const ProgramRun json =
+        run_program_args(dir.file("bin/stinfo"), dir.path(), {"--json", "springfield.st"});
+    EXPECT_EQ(json.status, 0) << c.setup << ": " << json.err;
+    // --help tells of a missing module, not of one that is there but broken.
+    const ProgramRun help = run_program_args(dir.file("bin/stinfo"), dir.path(), {"--help"});
+    EXPECT_EQ(help.out.find("needs the GDAL export module") != std::string::npos,
+              std::string(c.err).find("not installed") != std::string::npos)
+        << c.setup;
+  }
+}
+
 }  // namespace

@@ -34,12 +34,13 @@ std::size_t count_of(const std::string& text, const std::string& part) {
 }
 
 // A long street of kind 1 along the bottom, a short one of kind 0 going
-// up from its west end, and a path of kind 2; a title that XML must escape.
+// up from its west end, and a path of kind 2; a title and tags that XML
+// must escape.
 V2StreetFile small_map() {
   V2StreetFile f;
   f.title = "Caf\xE9 <Main> & \x01more\r\n";
   f.segments = {{0, 1000, 0, 0, 0, 0x0001}, {0, 0, 0, 500, 0, 0x0000}, {200, 400, 100, 300, 0, 2}};
-  f.addresses = {{100, "N", 198, "", "ST"}, {1, "", 99, "", ""}, {0, "", 0, "", ""}};
+  f.addresses = {{100, "N", 198, "", "ST"}, {1, "&", 99, "", "<\xE9>"}, {0, "", 0, "", ""}};
   return f;
 }
 
@@ -74,6 +75,9 @@ TEST(SvgMap, OneLinePerSegmentWithItsTooltip) {
   EXPECT_EQ(count_of(svg, "<line "), 3U);
   EXPECT_NE(svg.find("<title>segment 0: (0, 0) to (1000, 0), kind 1, subkind 0; addresses 100 "
                      "to 198 N ST</title>"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<title>segment 1: (0, 0) to (0, 500), kind 0, subkind 0; addresses 1 to 99 "
+                     "&amp; &lt;\xC3\xA9&gt;</title>"),
             std::string::npos);
   EXPECT_NE(svg.find("Caf\xC3\xA9 &lt;Main&gt; &amp; \xEF\xBF\xBDmore"), std::string::npos);
   EXPECT_NE(svg.find("kind 1: 1 segment<"), std::string::npos);
