@@ -7,7 +7,6 @@
 #include <string>
 
 #include "support/run_program.h"
-#include "support/run_program_args.h"
 #include "support/scratch_dir.h"
 
 namespace {

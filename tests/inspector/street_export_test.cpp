@@ -14,7 +14,6 @@
 
 #include "street_file_builder.h"
 #include "support/run_program.h"
-#include "support/run_program_args.h"
 #include "support/scratch_dir.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "street_file_builder.h"
-#include "support/run_program_args.h"
+#include "support/run_program.h"
 #include "support/scratch_dir.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -23,8 +24,16 @@ void read_available(int fd, std::string& into, bool& open) {
 
 }  // namespace
 
-ProgramRun run_program(const std::string& program, const std::string& folder,
-                       const std::string& input) {
+ProgramRun run_program_args(const std::string& program, const std::string& folder,
+                            const std::vector<std::string>& args, const std::string& input) {
+  std::vector<char*> argv;
+  std::string name = program;
+  argv.push_back(name.data());
+  std::vector<std::string> copies(args);
+  for (std::string& arg : copies) {
+    argv.push_back(arg.data());
+  }
+  argv.push_back(nullptr);
   int in_pipe[2];
   int out_pipe[2];
   int err_pipe[2];
@@ -43,8 +52,7 @@ ProgramRun run_program(const std::string& program, const std::string& folder,
     if (::chdir(folder.c_str()) != 0) {
       ::_exit(127);
     }
-    // Arguments are given on purpose: the translator must ignore them.
-    ::execl(program.c_str(), program.c_str(), "--ignored", "argument", static_cast<char*>(nullptr));
+    ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   ::close(in_pipe[0]);
@@ -80,4 +88,10 @@ ProgramRun run_program(const std::string& program, const std::string& folder,
   ::waitpid(pid, &wstatus, 0);
   run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   return run;
+}
+
+ProgramRun run_program(const std::string& program, const std::string& folder,
+                       const std::string& input) {
+  // Arguments are given on purpose: the translator must ignore them.
+  return run_program_args(program, folder, {"--ignored", "argument"}, input);
 }

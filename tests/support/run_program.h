@@ -4,6 +4,7 @@
 // typed lines on standard input, capturing both output streams.
 
 #include <string>
+#include <vector>
 
 struct ProgramRun {
   std::string out;
@@ -13,3 +14,8 @@ struct ProgramRun {
 
 ProgramRun run_program(const std::string& program, const std::string& folder,
                        const std::string& input);
+
+// The same with the given arguments, for programs driven by their command
+// line, like stinfo; standard input holds input, nothing by default.
+ProgramRun run_program_args(const std::string& program, const std::string& folder,
+                            const std::vector<std::string>& args, const std::string& input = "");
