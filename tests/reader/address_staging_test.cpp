@@ -75,7 +75,8 @@ std::int16_t stage(const Bytes& area) {
 
 TEST_F(StagingTest, CopiesTheAddressAreaWholeByEitherPath) {
   for (const bool refused : {false, true}) {  // the kernel's copy, then the pieces
-    for (const std::size_t length : {0UL, 1UL, 20UL, 32765UL, 32766UL, 32767UL, 100000UL}) {
+    for (const std::size_t length :
+         {0UL, 1UL, 20UL, 32765UL, 32766UL, 32767UL, 100000UL, (2UL << 20) + 1}) {
       set_fault_plan({.kernel_copy_refused = refused});
       const Bytes area = pattern(length);
       EXPECT_EQ(stage(area), 1) << length << (refused ? " in pieces" : "");
