@@ -5,6 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/file_names.h"
+#include "platform/interrupt_cleanup.h"
 #include "reader/street_file_reader.h"
 #include "run/exit_status.h"
 #include "run/run_end.h"
@@ -79,13 +80,13 @@ void cut_before_extension(char* name) {
 }
 
 void run_phases() {
-  console_print("\nReading streets...");
+  console_print_progress("\nReading streets...");
   const bool staged = read_v2_street_file() == 1;
-  console_print("\nWriting streets ST1 file...");
+  console_print_progress("\nWriting streets ST1 file...");
   write_segment_file();
-  console_print("\nWriting streets ST2 file...");
+  console_print_progress("\nWriting streets ST2 file...");
   const AddressReadBack addresses = write_address_file();
-  console_print("\nWriting streets ST3 file...");
+  console_print_progress("\nWriting streets ST3 file...");
   write_name_file();
   // A set whose address file lacks records it should hold is no success,
   // though the other two files are whole.
@@ -106,6 +107,7 @@ bool file_exists(const char* path) {
 }
 
 int run_conversion() {
+  ignore_file_size_signal();
   set_header_texts();
   for (const char* text : kBanner) {
     console_print(text);

@@ -9,6 +9,11 @@ void console_print(const char* text) {
   (void)std::fputs(text, stdout);
 }
 
+void console_print_progress(const char* text) {
+  console_print(text);
+  console_flush();
+}
+
 void console_printf(const char* format, ...) {
   std::va_list args;
   va_start(args, format);

@@ -8,6 +8,10 @@
 // Writes the text as it stands; a "%" in it is no format.
 void console_print(const char* text);
 
+// A progress line: written as it stands, then standard output is flushed,
+// so a terminal or a pipe shows it while the step it announces runs.
+void console_print_progress(const char* text);
+
 // Formatted output, printf style.
 void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Fault plan of the test build: lets a test make the Nth open, read, write,
-// close or delete of a named file, or the Nth free-space query, fail for
+// close, delete or name look-up of a named file, or the Nth free-space
+// query, fail for
 // real, so that failure paths which cannot be provoked from outside (a write
 // failing in the middle of a copy) still run. The program itself is built
 // without it.
@@ -18,6 +19,7 @@ enum class FaultOp {
   kFreeSpace,
   kKernelCopy,
   kKernelCopyRefused,
+  kLookUp,
   kAny,
 };
 

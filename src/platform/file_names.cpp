@@ -7,7 +7,19 @@
 
 #include <cstring>
 
+#include "platform/fault_plan.h"
+
 namespace {
+
+// A look-up the test build's fault plan makes fail, as a failed system call.
+bool look_up_fails(const char* path) {
+#ifdef V2TO3_TEST_BUILD
+  return fault_strikes(FaultOp::kLookUp, path);
+#else
+  (void)path;
+  return false;
+#endif
+}
 
 unsigned char ascii_lower(unsigned char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
@@ -29,6 +41,9 @@ bool equal_ignoring_ascii_case(const char* a, const char* b) {
 }  // namespace
 
 bool is_readable_regular_file(const char* path) {
+  if (look_up_fails(path)) {
+    return false;
+  }
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     return false;
@@ -42,7 +57,7 @@ bool is_readable_regular_file(const char* path) {
 bool match_name_ignoring_case(char* path) {
   char* slash = std::strrchr(path, '/');
   char* component = slash == nullptr ? path : slash + 1;
-  if (*component == '\0') {
+  if (*component == '\0' || look_up_fails(path)) {
     return false;
   }
   DIR* folder = nullptr;
@@ -78,7 +93,7 @@ bool match_name_ignoring_case(char* path) {
 bool is_same_file(const char* a, const char* b) {
   struct stat sa {};
   struct stat sb {};
-  if (::stat(a, &sa) != 0 || ::stat(b, &sb) != 0) {
+  if (look_up_fails(a) || ::stat(a, &sa) != 0 || ::stat(b, &sb) != 0) {
     return false;
   }
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the conversion asks of the file system about names, beyond opening
-// and deleting files.
+// and deleting files. A look-up that fails answers as if the name were not
+// there: no readable file, no match in another case, not the same file.
 
 #include <cstddef>
 

@@ -7,13 +7,16 @@
 
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 // Read by the handler; a plain pointer set once before any handler runs.
 const char* volatile g_cleanup_path = nullptr;
 volatile sig_atomic_t g_armed = 0;
 // The actions found when arming, for the tests to put back.
 struct sigaction g_previous[sizeof kSignals / sizeof kSignals[0]] = {};
+// SIGXFSZ's action before it was ignored, for the tests to put back.
+struct sigaction g_previous_file_size = {};
+bool g_file_size_ignored = false;
 
 // Only async-signal-safe calls: unlink, sigaction, raise.
 void on_interrupt(int signal_number) {
@@ -54,8 +57,22 @@ void arm_interrupt_cleanup(const char* path) {
   }
 }
 
+void ignore_file_size_signal() {
+  if (g_file_size_ignored) {
+    return;
+  }
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  g_file_size_ignored = ::sigaction(SIGXFSZ, &ignore, &g_previous_file_size) == 0;
+}
+
 #ifdef V2TO3_TEST_BUILD
 void reset_interrupt_cleanup() {
+  if (g_file_size_ignored) {
+    (void)::sigaction(SIGXFSZ, &g_previous_file_size, nullptr);
+  }
+  g_file_size_ignored = false;
   g_cleanup_path = nullptr;
   if (g_armed != 0) {
     for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {

@@ -141,7 +141,7 @@ std::int16_t read_v2_street_file() {
   // says so before it, and the staging failure message still continues
   // the line it belongs to.
   take_staging_folder();
-  console_print("\nCreating a temporary file...");
+  console_print_progress("\nCreating a temporary file...");
   remove_staging_file();
   if (stage_address_records(input, g_street.address_start, kStagingFileName) == 0) {
     console_print("Can't create street temporary file or not enough disk space.");

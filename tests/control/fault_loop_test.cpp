@@ -1,13 +1,16 @@
 // Every file operation of a good conversion failing in turn: for each N, the
-// Nth open, read, write, close, delete or free-space query fails, until a
-// run meets no fault at all. Whatever fails, the run must end in one of the
-// ways a user can trust: a numbered file error, the incomplete end with
-// status 1, or a complete run whose three files are exactly those of the
-// good run; never status 0 over files that differ, and never a staging file
-// left behind.
+// Nth open, read, write, close, delete, name look-up or free-space query
+// fails, until a run meets no fault at all. The run is the whole dialogue,
+// with the input found in another letter case, so the look-ups of the typed
+// names are among the operations. Whatever fails, the run must end in one of
+// the ways a user can trust: "File not found." with nothing written, a
+// numbered file error, the incomplete end with status 1, or a complete run
+// whose three files are exactly those of the good run; never status 0 over
+// files that differ, and never a staging file left behind.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -48,7 +51,7 @@ std::string fatal_code_at_end(const std::string& out) {
   }
   const std::string code = out.substr(at + head.size(), end - at - head.size());
   const std::string rest = out.substr(end);
-  const bool named = rest == " Read/Write Error on file: in.st ***" ||
+  const bool named = rest == " Read/Write Error on file: IN.ST ***" ||
                      rest == " Read/Write Error on file: out ***";
   return named && !code.empty() ? code : "";
 }
@@ -65,18 +68,29 @@ bool ends_incomplete(const std::string& out) {
   return false;
 }
 
+bool ends_not_found(const std::string& out) {
+  return out.ends_with("\nFile not found. \nbye!");
+}
+
 class FaultLoopTest : public ConversionTest {
  protected:
+  void TearDown() override {
+    (void)std::freopen("/dev/null", "r", stdin);
+    ConversionTest::TearDown();
+  }
+
   RunResult convert(int failing_operation) {
     reset_conversion_state();
     for (const char* name : {"out.st1", "out.st2", "out.st3", "v2to3.tmp"}) {
       delete_file(name);
     }
-    set_names("in.st", "out");
+    // The typed names: "in" finds IN.ST only through the folder read.
+    write_text_file("typed", "in\nout\n");
+    EXPECT_NE(std::freopen("typed", "r", stdin), nullptr);
     if (failing_operation > 0) {
       set_fault_plan({.op = FaultOp::kAny, .path = nullptr, .nth = failing_operation});
     }
-    const PhaseOutcome outcome = run_phase([] { run_phases(); });
+    const PhaseOutcome outcome = run_phase([] { (void)run_conversion(); });
     RunResult r;
     r.out = outcome.out;
     r.status = outcome.status;
@@ -89,7 +103,7 @@ class FaultLoopTest : public ConversionTest {
 };
 
 TEST_F(FaultLoopTest, EveryFailedOperationEndsTheRunInATrustedWay) {
-  write_whole_file("in.st", build_v2_street_file(small_file()));
+  write_whole_file("IN.ST", build_v2_street_file(small_file()));
   const RunResult good = convert(0);
   ASSERT_EQ(good.status, 0);
   ASSERT_EQ(good.st2.size(), 300U + 3 * 34);
@@ -110,6 +124,10 @@ TEST_F(FaultLoopTest, EveryFailedOperationEndsTheRunInATrustedWay) {
       EXPECT_EQ(r.st3, good.st3) << "operation " << n;
       EXPECT_EQ(r.out, good.out) << "operation " << n;
       endings.insert("complete");
+    } else if (ends_not_found(r.out)) {
+      EXPECT_EQ(r.status, 1) << "operation " << n;
+      EXPECT_TRUE(r.st1.empty() && r.st2.empty() && r.st3.empty()) << "operation " << n;
+      endings.insert("not found");
     } else if (!code.empty()) {
       EXPECT_EQ(r.status, 1) << "operation " << n;
       endings.insert("code " + code);
@@ -125,7 +143,8 @@ TEST_F(FaultLoopTest, EveryFailedOperationEndsTheRunInATrustedWay) {
   // The loop reached every phase: the reader's, each writer's and the
   // staging copy's failures all showed up.
   for (const char* ending :
-       {"code 1", "code 8", "code 11", "code 13", "code 14", "incomplete", "complete"}) {
+       {"not found", "code 1", "code 8", "code 11", "code 13", "code 14", "incomplete",
+        "complete"}) {
     EXPECT_EQ(endings.count(ending), 1U) << ending;
   }
 }
