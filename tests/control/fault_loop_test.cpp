@@ -142,9 +142,8 @@ TEST_F(FaultLoopTest, EveryFailedOperationEndsTheRunInATrustedWay) {
   EXPECT_LT(n, 1000) << "the fault plan never ran dry";
   // The loop reached every phase: the reader's, each writer's and the
   // staging copy's failures all showed up.
-  for (const char* ending :
-       {"not found", "code 1", "code 8", "code 11", "code 13", "code 14", "incomplete",
-        "complete"}) {
+  for (const char* ending : {"not found", "code 1", "code 8", "code 11", "code 13", "code 14",
+                             "incomplete", "complete"}) {
     EXPECT_EQ(endings.count(ending), 1U) << ending;
   }
 }

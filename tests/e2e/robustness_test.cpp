@@ -378,6 +378,10 @@ const char* signal_label(int signal_number) {
       return "SIGTERM";
     case SIGHUP:
       return "SIGHUP";
+    case SIGQUIT:
+      return "SIGQUIT";
+    case SIGPIPE:
+      return "SIGPIPE";
     default:
       return "other";
   }
@@ -405,19 +409,82 @@ TEST_P(RobustnessInterrupt, DuringTheCopyRemovesTheStagingFileAndEndsByTheSignal
   // The run was stopped in its copy, before any new file.
   EXPECT_FALSE(file_present(dir.file("out.st1"))) << "the signal came after the copy";
   EXPECT_TRUE(input_unchanged(dir.file("big.st"), input));
-  // Output still buffered when the signal lands is lost; whatever did come
-  // out is the dialogue up to the copy and nothing after it.
-  const std::string up_to_the_copy =
-      kBanner + kOutputPrompt +
-      reading_lines(kInterruptedSegments, input.tables.names.size(), "Signal map");
-  EXPECT_TRUE(up_to_the_copy.starts_with(run.out())) << run.out();
+  // Each progress line is out as soon as it is printed: the dialogue up to
+  // the copy, and nothing after it.
+  EXPECT_EQ(run.out(),
+            kBanner + kOutputPrompt +
+                reading_lines(kInterruptedSegments, input.tables.names.size(), "Signal map"));
   EXPECT_EQ(run.err(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, RobustnessInterrupt, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Signals, RobustnessInterrupt,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE),
                          [](const ::testing::TestParamInfo<int>& param_info) {
                            return std::string(signal_label(param_info.param));
                          });
+
+// A reader of the output that goes away during the copy: the next progress
+// line meets a closed pipe, and the run ends by SIGPIPE as by an interrupt.
+TEST(Robustness, ClosedOutputPipeDuringTheCopyRemovesTheStagingFile) {
+  ScratchDir dir;
+  const InterruptedInput input = make_interrupted_input(dir.file("big.st"));
+  const CreationWatch watch(dir.path());
+  const Deadline deadline = deadline_after(kBound);
+  ProgramProcess run(V2TO3_PROGRAM, dir.path(), "big\nout\n");
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(watch.wait_for_bytes(dir.file("v2to3.tmp"), deadline));
+  run.close_output();
+  ASSERT_TRUE(run.wait_for_end(deadline));
+
+  EXPECT_EQ(run.end_signal(), SIGPIPE) << "wait status " << run.wait_status();
+  EXPECT_FALSE(file_present(dir.file("v2to3.tmp")));
+  EXPECT_FALSE(file_present(dir.file("out.st1"))) << "the run went on past the copy";
+  EXPECT_TRUE(input_unchanged(dir.file("big.st"), input));
+  EXPECT_EQ(run.err(), "");
+}
+
+// Read from a pipe, the line that announces the copy arrives while the copy
+// runs, not with the rest of the output at the end; the bytes of the whole
+// output are those of a run read at its end.
+TEST(Robustness, ProgressLineArrivesWhileTheCopyRuns) {
+  ScratchDir dir;
+  const InterruptedInput input = make_interrupted_input(dir.file("big.st"));
+  const CreationWatch watch(dir.path());
+  const Deadline deadline = deadline_after(kBound);
+  const std::string up_to_the_copy =
+      kBanner + kOutputPrompt +
+      reading_lines(kInterruptedSegments, input.tables.names.size(), "Signal map");
+  ProgramProcess run(V2TO3_PROGRAM, dir.path(), "big\nout\n");
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.wait_for_output(kCreatingLine, deadline)) << run.out();
+  ASSERT_TRUE(watch.wait_for_bytes(dir.file("v2to3.tmp"), deadline));
+  run.read_available();
+  EXPECT_EQ(run.out(), up_to_the_copy);
+  ASSERT_TRUE(run.wait_for_end(deadline));
+
+  EXPECT_EQ(run.exit_status(), 0) << "wait status " << run.wait_status();
+  EXPECT_EQ(run.out(), up_to_the_copy + kWritingLines + "\nComplete.\nbye!");
+}
+
+// Under a file size limit below the address area the staging copy fails as
+// a write: a staging failure with its message, status 1, no staging file,
+// instead of a run killed by SIGXFSZ.
+TEST(Robustness, FileSizeLimitBelowTheAreaIsAStagingFailure) {
+  ScratchDir dir;
+  const V2StreetFile tables = street_tables(7, 300, "Limit map");
+  write_whole_file(dir.file("city.st"), street_file_with_area(tables, 8 * kMebibyte, 7));
+  ProcessOptions options;
+  options.file_size_limit = static_cast<long long>(4 * kMebibyte);
+  const ProgramRun run = run_program_with(V2TO3_PROGRAM, dir.path(), "city\nout\n", options);
+
+  EXPECT_EQ(run.end_signal, 0);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, kBanner + kOutputPrompt +
+                         reading_lines(300, tables.names.size(), "Limit map") + kStagingFailure +
+                         kWritingLines + kNoAddresses + "\nbye!");
+  EXPECT_FALSE(file_present(dir.file("v2to3.tmp")));
+  EXPECT_EQ(read_whole_file(dir.file("out.st2")).size(), kHeaderSize);
+}
 
 // Started as nohup starts it, the run does not stop for SIGHUP.
 TEST(Robustness, IgnoredHangupDoesNotStopTheRun) {
@@ -425,8 +492,9 @@ TEST(Robustness, IgnoredHangupDoesNotStopTheRun) {
   const InterruptedInput input = make_interrupted_input(dir.file("big.st"));
   const CreationWatch watch(dir.path());
   const Deadline deadline = deadline_after(kBound);
-  ProgramProcess run(V2TO3_PROGRAM, dir.path(), "big\nout\n",
-                     ProcessOptions{.ignore_hangup = true});
+  ProcessOptions as_nohup;
+  as_nohup.ignore_hangup = true;
+  ProgramProcess run(V2TO3_PROGRAM, dir.path(), "big\nout\n", as_nohup);
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(watch.wait_for_bytes(dir.file("v2to3.tmp"), deadline));
   ASSERT_TRUE(run.send_signal(SIGHUP));

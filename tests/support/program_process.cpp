@@ -1,7 +1,9 @@
 #include "support/program_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,12 +34,31 @@ void prepare_signals(bool ignore_hangup) {
   sigset_t none;
   sigemptyset(&none);
   (void)::sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ}) {
     (void)::signal(signal_number, SIG_DFL);
   }
   if (ignore_hangup) {
     (void)::signal(SIGHUP, SIG_IGN);
   }
+}
+
+// In the child: its limits and its user. No core files (a test may end the
+// program by SIGQUIT). False when a change the test asked for failed.
+bool prepare_process(const ProcessOptions& options) {
+  const rlimit no_core = {0, 0};
+  (void)::setrlimit(RLIMIT_CORE, &no_core);
+  if (options.file_size_limit >= 0) {
+    const auto limit = static_cast<rlim_t>(options.file_size_limit);
+    const rlimit file_size = {limit, limit};
+    if (::setrlimit(RLIMIT_FSIZE, &file_size) != 0) {
+      return false;
+    }
+  }
+  if (options.group_id >= 0 &&
+      (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(options.group_id)) != 0)) {
+    return false;
+  }
+  return options.user_id < 0 || ::setuid(static_cast<uid_t>(options.user_id)) == 0;
 }
 
 }  // namespace
@@ -48,6 +69,14 @@ Deadline deadline_after(std::chrono::milliseconds span) {
 
 ProgramProcess::ProgramProcess(const std::string& program, const std::string& folder,
                                const std::string& input, ProcessOptions options) {
+  // Made before the fork: the child only calls the system until exec.
+  std::vector<char*> argv;
+  std::string name = program;
+  argv.push_back(name.data());
+  for (std::string& arg : options.args) {
+    argv.push_back(arg.data());
+  }
+  argv.push_back(nullptr);
   // Close-on-exec, so that a run started later does not hold this run's
   // pipes open.
   int in_pipe[2];
@@ -73,10 +102,10 @@ ProgramProcess::ProgramProcess(const std::string& program, const std::string& fo
     ::dup2(out_pipe[1], 1);
     ::dup2(err_pipe[1], 2);
     prepare_signals(options.ignore_hangup);
-    if (::chdir(folder.c_str()) != 0) {
+    if (!prepare_process(options) || ::chdir(folder.c_str()) != 0) {
       ::_exit(127);
     }
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   ::close(in_pipe[0]);
@@ -110,11 +139,19 @@ ProgramProcess::ProgramProcess(const std::string& program, const std::string& fo
 
 ProgramProcess::~ProgramProcess() {
   if (started() && !ended_) {
-    (void)::kill(pid_, SIGKILL);
-    (void)::waitpid(pid_, &wait_status_, 0);
+    kill_and_reap();
   }
   close_fd(out_fd_);
   close_fd(err_fd_);
+}
+
+void ProgramProcess::kill_and_reap() {
+  (void)::kill(pid_, SIGKILL);
+  rusage usage{};
+  while (::wait4(pid_, &wait_status_, 0, &usage) < 0 && errno == EINTR) {
+  }
+  peak_resident_kib_ = usage.ru_maxrss;
+  ended_ = true;
 }
 
 bool ProgramProcess::send_signal(int signal_number) const {
@@ -156,9 +193,11 @@ void ProgramProcess::pump(Deadline deadline, const std::string* stop_at) {
 
 void ProgramProcess::reap(Deadline deadline) {
   for (;;) {
-    const pid_t reaped = ::waitpid(pid_, &wait_status_, WNOHANG);
+    rusage usage{};
+    const pid_t reaped = ::wait4(pid_, &wait_status_, WNOHANG, &usage);
     if (reaped == pid_ || (reaped < 0 && errno != EINTR)) {
       ended_ = reaped == pid_;
+      peak_resident_kib_ = usage.ru_maxrss;
       return;
     }
     if (std::chrono::steady_clock::now() >= deadline) {
@@ -166,6 +205,14 @@ void ProgramProcess::reap(Deadline deadline) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+}
+
+void ProgramProcess::read_available() {
+  pump(std::chrono::steady_clock::now(), nullptr);
+}
+
+void ProgramProcess::close_output() {
+  close_fd(out_fd_);
 }
 
 bool ProgramProcess::wait_for_output(const std::string& text, Deadline deadline) {
@@ -183,9 +230,7 @@ bool ProgramProcess::wait_for_end(Deadline deadline) {
   pump(deadline, nullptr);
   reap(deadline);
   if (!ended_) {
-    (void)::kill(pid_, SIGKILL);
-    (void)::waitpid(pid_, &wait_status_, 0);
-    ended_ = true;
+    kill_and_reap();
     return false;
   }
   return true;
@@ -193,4 +238,8 @@ bool ProgramProcess::wait_for_end(Deadline deadline) {
 
 int ProgramProcess::exit_status() const {
   return ended_ && WIFEXITED(wait_status_) ? WEXITSTATUS(wait_status_) : -1;
+}
+
+int ProgramProcess::end_signal() const {
+  return ended_ && WIFSIGNALED(wait_status_) ? WTERMSIG(wait_status_) : 0;
 }

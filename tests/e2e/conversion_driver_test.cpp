@@ -2,6 +2,7 @@
 // in a fresh folder, the names typed on standard input.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,16 +146,24 @@ TEST(Dialogue, FoundUpperCaseFileIsTheOneReadAndNamed) {
   EXPECT_EQ(run.status, 1);
 }
 
+// Root reads every file, so as root the program runs as nobody, in a folder
+// of its own that holds a file it may not read.
 TEST(Dialogue, UnreadableInputIsNotFound) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "root reads every file";
-  }
   ScratchDir dir;
   make_street_file(dir, "locked.st");
-  ::chmod(dir.file("locked.st").c_str(), 0);
-  const ProgramRun run = run_program(V2TO3_PROGRAM, dir.path(), "locked\nout\n");
+  ASSERT_EQ(::chmod(dir.file("locked.st").c_str(), 0), 0);
+  ProcessOptions options;
+  if (::geteuid() == 0) {
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr) << "no user nobody to run as";
+    options.user_id = static_cast<int>(nobody->pw_uid);
+    options.group_id = static_cast<int>(nobody->pw_gid);
+    ASSERT_EQ(::chown(dir.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  }
+  const ProgramRun run = run_program_with(V2TO3_PROGRAM, dir.path(), "locked\nout\n", options);
   EXPECT_EQ(run.out, kBanner + "\nFile not found. \nbye!");
   EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(file_present(dir.file("out.st1")));
 }
 
 }  // namespace
