@@ -370,6 +370,10 @@ InterruptedInput make_interrupted_input(const std::string& path) {
   return ::testing::AssertionSuccess();
 }
 
+// Stops the run in its copy: a signal, or (kClosedPipe) the reader of its
+// output going away, so that the next progress line meets a closed pipe.
+constexpr int kClosedPipe = -1;
+
 const char* signal_label(int signal_number) {
   switch (signal_number) {
     case SIGINT:
@@ -382,6 +386,8 @@ const char* signal_label(int signal_number) {
       return "SIGQUIT";
     case SIGPIPE:
       return "SIGPIPE";
+    case kClosedPipe:
+      return "ClosedOutputPipe";
     default:
       return "other";
   }
@@ -390,7 +396,8 @@ const char* signal_label(int signal_number) {
 class RobustnessInterrupt : public ::testing::TestWithParam<int> {};
 
 TEST_P(RobustnessInterrupt, DuringTheCopyRemovesTheStagingFileAndEndsByTheSignal) {
-  const int signal_number = GetParam();
+  const int stop = GetParam();
+  const int signal_number = stop == kClosedPipe ? SIGPIPE : stop;
   ScratchDir dir;
   const InterruptedInput input = make_interrupted_input(dir.file("big.st"));
   const CreationWatch watch(dir.path());
@@ -398,50 +405,33 @@ TEST_P(RobustnessInterrupt, DuringTheCopyRemovesTheStagingFileAndEndsByTheSignal
   ProgramProcess run(V2TO3_PROGRAM, dir.path(), "big\nout\n");
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(watch.wait_for_bytes(dir.file("v2to3.tmp"), deadline));
-  ASSERT_TRUE(run.send_signal(signal_number));
+  if (stop == kClosedPipe) {
+    run.close_output();
+  } else {
+    ASSERT_TRUE(run.send_signal(signal_number));
+  }
   ASSERT_TRUE(run.wait_for_end(deadline));
 
-  EXPECT_TRUE(WIFSIGNALED(run.wait_status())) << "wait status " << run.wait_status();
-  if (WIFSIGNALED(run.wait_status())) {
-    EXPECT_EQ(WTERMSIG(run.wait_status()), signal_number);
-  }
+  EXPECT_EQ(run.end_signal(), signal_number) << "wait status " << run.wait_status();
   EXPECT_FALSE(file_present(dir.file("v2to3.tmp")));
   // The run was stopped in its copy, before any new file.
-  EXPECT_FALSE(file_present(dir.file("out.st1"))) << "the signal came after the copy";
+  EXPECT_FALSE(file_present(dir.file("out.st1"))) << "the run went on past the copy";
   EXPECT_TRUE(input_unchanged(dir.file("big.st"), input));
   // Each progress line is out as soon as it is printed: the dialogue up to
   // the copy, and nothing after it.
-  EXPECT_EQ(run.out(),
-            kBanner + kOutputPrompt +
-                reading_lines(kInterruptedSegments, input.tables.names.size(), "Signal map"));
+  if (stop != kClosedPipe) {
+    EXPECT_EQ(run.out(),
+              kBanner + kOutputPrompt +
+                  reading_lines(kInterruptedSegments, input.tables.names.size(), "Signal map"));
+  }
   EXPECT_EQ(run.err(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RobustnessInterrupt,
-                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE),
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, kClosedPipe),
                          [](const ::testing::TestParamInfo<int>& param_info) {
                            return std::string(signal_label(param_info.param));
                          });
-
-// A reader of the output that goes away during the copy: the next progress
-// line meets a closed pipe, and the run ends by SIGPIPE as by an interrupt.
-TEST(Robustness, ClosedOutputPipeDuringTheCopyRemovesTheStagingFile) {
-  ScratchDir dir;
-  const InterruptedInput input = make_interrupted_input(dir.file("big.st"));
-  const CreationWatch watch(dir.path());
-  const Deadline deadline = deadline_after(kBound);
-  ProgramProcess run(V2TO3_PROGRAM, dir.path(), "big\nout\n");
-  ASSERT_TRUE(run.started());
-  ASSERT_TRUE(watch.wait_for_bytes(dir.file("v2to3.tmp"), deadline));
-  run.close_output();
-  ASSERT_TRUE(run.wait_for_end(deadline));
-
-  EXPECT_EQ(run.end_signal(), SIGPIPE) << "wait status " << run.wait_status();
-  EXPECT_FALSE(file_present(dir.file("v2to3.tmp")));
-  EXPECT_FALSE(file_present(dir.file("out.st1"))) << "the run went on past the copy";
-  EXPECT_TRUE(input_unchanged(dir.file("big.st"), input));
-  EXPECT_EQ(run.err(), "");
-}
 
 // Read from a pipe, the line that announces the copy arrives while the copy
 // runs, not with the rest of the output at the end; the bytes of the whole
