@@ -11,6 +11,7 @@
 #include "street_file_builder.h"
 #include "support/conversion_state.h"
 #include "support/expected_bytes.h"
+#include "support/writer_inputs.h"
 
 using namespace std::string_literals;
 
@@ -23,21 +24,7 @@ class AddressWriterTest : public ConversionTest {
     set_names("in.st", "out");
   }
   void stage(int segments, const std::vector<V2Address>& addresses, const Bytes& tail = {}) {
-    g_street.segment_last_index = static_cast<std::int16_t>(segments - 1);
-    Bytes bytes;
-    for (const V2Address& a : addresses) {
-      const Bytes r = encode_v2_address(a);
-      bytes.insert(bytes.end(), r.begin(), r.end());
-    }
-    bytes.insert(bytes.end(), tail.begin(), tail.end());
-    write_whole_file("v2to3.tmp", bytes);
-    // As the reader's copy leaves it: made by this run, and known by its
-    // identity.
-    g_staging_made = true;
-    BinaryFile* made = open_binary_file("v2to3.tmp", FileMode::kRead);
-    ASSERT_NE(made, nullptr);
-    g_staging_identity = identity_of(made);
-    close_binary_file(made);
+    stage_addresses(segments, addresses, tail);
   }
 };
 
@@ -130,29 +117,6 @@ TEST_F(AddressWriterTest, AReadBackThatFailsSaysHowMuchIsMissing) {
     set_fault_plan({.op = FaultOp::kRead, .path = "v2to3.tmp", .nth = c.nth_read});
     EXPECT_EQ(write_address_file(), c.expected);
     EXPECT_EQ(read_whole_file("out.st2").size(), 300 + 34 * c.records);
-  }
-}
-
-TEST_F(AddressWriterTest, FileErrorsEndTheRunWithTheirCodes) {
-  const struct {
-    FaultOp op;
-    int nth;
-    int staged;
-    int code;
-  } cases[] = {
-      {FaultOp::kOpen, 1, 2, 11},  {FaultOp::kWrite, 1, 2, 12}, {FaultOp::kWrite, 2, 2, 13},
-      {FaultOp::kWrite, 3, 2, 13}, {FaultOp::kClose, 1, 0, 12}, {FaultOp::kClose, 1, 2, 13},
-  };
-  for (const auto& c : cases) {
-    stage(2, std::vector<V2Address>(static_cast<std::size_t>(c.staged), V2Address{}));
-    set_fault_plan({.op = c.op, .path = "out.st2", .nth = c.nth});
-    const PhaseOutcome outcome = run_phase([] { write_address_file(); });
-    EXPECT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out,
-              "\n*** " + std::to_string(c.code) + " Read/Write Error on file: out ***");
-    EXPECT_FALSE(file_present("v2to3.tmp"));
-    EXPECT_EQ(g_staging_read, nullptr);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "street_file_builder.h"
 #include "support/conversion_state.h"
 #include "support/expected_bytes.h"
+#include "support/writer_inputs.h"
 
 using namespace std::string_literals;
 
@@ -20,14 +21,7 @@ class NameWriterTest : public ConversionTest {
     ConversionTest::SetUp();
     set_names("in.st", "out");
   }
-  void load(const std::vector<std::string>& raw_records) {
-    g_street.name_last_index = static_cast<std::int16_t>(static_cast<int>(raw_records.size()) - 1);
-    for (std::size_t i = 0; i < raw_records.size(); ++i) {
-      Bytes record;
-      append_field(record, raw_records[i], 30);
-      std::memcpy(g_street.names[i], record.data(), 30);
-    }
-  }
+  void load(const std::vector<std::string>& raw_records) { load_names(raw_records); }
 };
 
 ExpectedBytes st3_header(int last_index) {
@@ -54,27 +48,6 @@ TEST_F(NameWriterTest, EmptyTableGivesTheHeaderAlone) {
   EXPECT_EQ(bytes, st3_header(-1).bytes);
   EXPECT_EQ(bytes.at(50), 0xFF);
   EXPECT_EQ(bytes.at(53), 0xFF);
-}
-
-TEST_F(NameWriterTest, FileErrorsEndTheRunWithTheirCodes) {
-  const struct {
-    FaultOp op;
-    int nth;
-    std::size_t names;
-    int code;
-  } cases[] = {
-      {FaultOp::kOpen, 1, 2, 14},  {FaultOp::kWrite, 1, 2, 16}, {FaultOp::kWrite, 2, 2, 15},
-      {FaultOp::kWrite, 3, 2, 15}, {FaultOp::kClose, 1, 0, 16}, {FaultOp::kClose, 1, 2, 15},
-  };
-  for (const auto& c : cases) {
-    load(std::vector<std::string>(c.names, "NAME"));
-    set_fault_plan({.op = c.op, .path = "out.st3", .nth = c.nth});
-    const PhaseOutcome outcome = run_phase([] { write_name_file(); });
-    EXPECT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out,
-              "\n*** " + std::to_string(c.code) + " Read/Write Error on file: out ***");
-  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "street_file_builder.h"
 #include "support/conversion_state.h"
 #include "support/expected_bytes.h"
+#include "support/writer_inputs.h"
 
 namespace {
 
@@ -19,13 +20,7 @@ class SegmentWriterTest : public ConversionTest {
     ConversionTest::SetUp();
     set_names("in.st", "out");
   }
-  void load(const std::vector<V2Segment>& segments) {
-    g_street.segment_last_index = static_cast<std::int16_t>(static_cast<int>(segments.size()) - 1);
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-      const Bytes record = encode_v2_segment(segments[i]);
-      std::memcpy(g_street.segments[i], record.data(), record.size());
-    }
-  }
+  void load(const std::vector<V2Segment>& segments) { load_segments(segments); }
   SegmentBounds bounds_of(const std::vector<V2Segment>& segments) {
     load(segments);
     g_st1_header.segment_last_index = g_street.segment_last_index;
@@ -102,29 +97,6 @@ TEST_F(SegmentWriterTest, TitleFitsItsFieldAndP1TravelsBitForBit) {
     EXPECT_EQ(bytes, st1_header(title84, -1, -0.0, 0, 0, 0, 0).bytes);
     EXPECT_EQ(bytes.at(35 + 84), 0);
     EXPECT_EQ(bytes.at(135), 0x80);  // the sign bit of -0.0
-  }
-}
-
-TEST_F(SegmentWriterTest, FileErrorsEndTheRunWithTheirCodes) {
-  const struct {
-    FaultOp op;
-    int nth;
-    std::size_t segments;
-    int code;
-  } cases[] = {
-      {FaultOp::kOpen, 1, 2, 8},   {FaultOp::kWrite, 1, 2, 9}, {FaultOp::kWrite, 2, 2, 10},
-      {FaultOp::kWrite, 3, 2, 10}, {FaultOp::kClose, 1, 0, 9}, {FaultOp::kClose, 1, 2, 10},
-  };
-  for (const auto& c : cases) {
-    load(std::vector<V2Segment>(c.segments));
-    write_text_file("v2to3.tmp", "staged");
-    set_fault_plan({.op = c.op, .path = "out.st1", .nth = c.nth});
-    const PhaseOutcome outcome = run_phase([] { write_segment_file(); });
-    EXPECT_TRUE(outcome.ended);
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out,
-              "\n*** " + std::to_string(c.code) + " Read/Write Error on file: out ***");
-    EXPECT_FALSE(file_present("v2to3.tmp"));
   }
 }
 
