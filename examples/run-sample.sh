@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
-# Builds the translator and converts the bundled sample in a scratch folder,
-# typing the two names as a user would, then shows with stinfo what was
-# written.
+# The README's first command. Installs what the build lacks (through
+# tools/install-packages), builds both programs with every core, converts
+# the bundled sample in build/sample/ by typing the two names as a user
+# would, and shows with stinfo what was written. The folder is kept: look
+# at the files, or run stinfo on them yourself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash tools/install-packages build
 cmake --preset release >/dev/null
-cmake --build --preset release --target v2to3 stinfo >/dev/null
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-cp examples/springfield.st "$scratch/"
-cd "$scratch"
+cmake --build --preset release -j "$(nproc)" --target v2to3 stinfo >/dev/null
+folder=build/sample
+rm -rf "$folder"
+mkdir -p "$folder"
+cp examples/springfield.st "$folder/"
+cd "$folder"
 status=0
-printf 'springfield\nspring3\n' | "$OLDPWD/build/release/v2to3" || status=$?
+printf 'springfield\nspring3\n' | ../release/v2to3 || status=$?
 echo
 echo "exit status: $status"
-ls -l "$scratch"
+echo
+echo "The sample and its conversion, kept in $folder/:"
+ls -l
 if [ "$status" = 0 ]; then
   echo
-  "$OLDPWD/build/release/stinfo" spring3
+  echo "\$ build/release/stinfo $folder/spring3"
+  ../release/stinfo spring3
 fi
 exit "$status"

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# The README's test command: installs what the build, the tests and the
+# browser tests lack (through tools/install-packages), then builds the
+# release preset with every core and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-packages build tests browser
+jobs=$(nproc)
+cmake --preset release
+cmake --build --preset release -j "$jobs"
+ctest --preset release -j "$jobs"
