@@ -464,7 +464,7 @@ TEST(Robustness, FileSizeLimitBelowTheAreaIsAStagingFailure) {
   const V2StreetFile tables = street_tables(7, 300, "Limit map");
   write_whole_file(dir.file("city.st"), street_file_with_area(tables, 8 * kMebibyte, 7));
   ProcessOptions options;
-  options.file_size_limit = static_cast<long long>(4 * kMebibyte);
+  options.file_size_limit = 4LL * 1024 * 1024;
   const ProgramRun run = run_program_with(V2TO3_PROGRAM, dir.path(), "city\nout\n", options);
 
   EXPECT_EQ(run.end_signal, 0);
