@@ -7,12 +7,14 @@
 
 namespace {
 
+// SIGPIPE: the reader of the output went away, and the run cannot go on
+// reporting; SIGQUIT: Ctrl-\ at the terminal.
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+constexpr std::size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
 // Read by the handler; a plain pointer set once before any handler runs.
 const char* volatile g_cleanup_path = nullptr;
 volatile sig_atomic_t g_armed = 0;
-constexpr std::size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
 // The actions found when arming: written by the very call that sets the
 // handler, so the handler can tell a signal that was ignored at start; kept
@@ -28,6 +30,7 @@ bool ignored_at_start(int signal_number) {
   }
   return false;
 }
+
 // SIGXFSZ's action before it was ignored, for the tests to put back.
 struct sigaction g_previous_file_size = {};
 bool g_file_size_ignored = false;
