@@ -482,9 +482,8 @@ TEST(Robustness, IgnoredHangupDoesNotStopTheRun) {
   const InterruptedInput input = make_interrupted_input(dir.file("big.st"));
   const CreationWatch watch(dir.path());
   const Deadline deadline = deadline_after(kBound);
-  ProcessOptions as_nohup;
-  as_nohup.ignore_hangup = true;
-  ProgramProcess run(V2TO3_PROGRAM, dir.path(), "big\nout\n", as_nohup);
+  ProgramProcess run(V2TO3_PROGRAM, dir.path(), "big\nout\n",
+                     ProcessOptions{.ignore_hangup = true});
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(watch.wait_for_bytes(dir.file("v2to3.tmp"), deadline));
   ASSERT_TRUE(run.send_signal(SIGHUP));

@@ -22,8 +22,9 @@ using Deadline = std::chrono::steady_clock::time_point;
 Deadline deadline_after(std::chrono::milliseconds span);
 
 struct ProcessOptions {
-  // After the program's own name.
-  std::vector<std::string> args;
+  // After the program's own name. (Given an initializer, so that a
+  // designated initializer may leave it out without a warning.)
+  std::vector<std::string> args = {};
   // Starts the program with SIGHUP ignored, as nohup does. Otherwise SIGINT,
   // SIGTERM, SIGHUP, SIGQUIT, SIGPIPE and SIGXFSZ start with their default
   // actions, whatever the test runner was started with.
