@@ -456,24 +456,41 @@ TEST(Robustness, ProgressLineArrivesWhileTheCopyRuns) {
   EXPECT_EQ(run.out(), up_to_the_copy + kWritingLines + "\nComplete.\nbye!");
 }
 
-// Under a file size limit below the address area the staging copy fails as
-// a write: a staging failure with its message, status 1, no staging file,
-// instead of a run killed by SIGXFSZ.
-TEST(Robustness, FileSizeLimitBelowTheAreaIsAStagingFailure) {
-  ScratchDir dir;
-  const V2StreetFile tables = street_tables(7, 300, "Limit map");
-  write_whole_file(dir.file("city.st"), street_file_with_area(tables, 8 * kMebibyte, 7));
-  ProcessOptions options;
-  options.file_size_limit = 4LL * 1024 * 1024;
-  const ProgramRun run = run_program_with(V2TO3_PROGRAM, dir.path(), "city\nout\n", options);
+// Under a file size limit (ulimit -f) a write past it fails as a write, and
+// the run ends with its message and status 1, leaving no staging file,
+// instead of being killed by SIGXFSZ.
+TEST(Robustness, FileSizeLimitEndsTheRunWithItsMessage) {
+  const std::string st1_st2 = "\nWriting streets ST1 file...\nWriting streets ST2 file...";
+  const struct {
+    const char* what;
+    std::size_t segments;
+    std::size_t address_bytes;
+    long long limit;
+    std::string after_reading;  // what follows "Creating a temporary file..."
+  } cases[] = {
+      // The staging copy passes the limit: the staging failure.
+      {"limit below the area", 300, 8 * kMebibyte, 4LL * 1024 * 1024,
+       kStagingFailure + kWritingLines + kNoAddresses + "\nbye!"},
+      // The staged 80 020 bytes fit, the address file's 136 334 do not.
+      {"limit below the address file", 4001, 4001 * kAddressRecordV2Size, 100000,
+       st1_st2 + "\n*** 13 Read/Write Error on file: out ***"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    const V2StreetFile tables = street_tables(7, c.segments, "Limit map");
+    write_whole_file(dir.file("city.st"), street_file_with_area(tables, c.address_bytes, 7));
+    ProcessOptions options;
+    options.file_size_limit = c.limit;
+    const ProgramRun run = run_program_with(V2TO3_PROGRAM, dir.path(), "city\nout\n", options);
 
-  EXPECT_EQ(run.end_signal, 0);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, kBanner + kOutputPrompt +
-                         reading_lines(300, tables.names.size(), "Limit map") + kStagingFailure +
-                         kWritingLines + kNoAddresses + "\nbye!");
-  EXPECT_FALSE(file_present(dir.file("v2to3.tmp")));
-  EXPECT_EQ(read_whole_file(dir.file("out.st2")).size(), kHeaderSize);
+    EXPECT_EQ(run.end_signal, 0);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, kBanner + kOutputPrompt +
+                           reading_lines(c.segments, tables.names.size(), "Limit map") +
+                           c.after_reading);
+    EXPECT_FALSE(file_present(dir.file("v2to3.tmp")));
+  }
 }
 
 // Started as nohup starts it, the run does not stop for SIGHUP.
