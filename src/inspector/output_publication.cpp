@@ -45,6 +45,8 @@ std::string describe_error(int error) {
       return "the file system is read-only";
     case ENOENT:
       return "no such folder";
+    case EISDIR:
+      return "it is a folder";
     case ENOTDIR:
       return "a part of the path is not a folder";
     case ENAMETOOLONG:
@@ -231,10 +233,6 @@ bool OutputPublication::publish(const std::vector<std::string>& staged_paths) {
   bool ok = true;
   for (std::size_t i = 0; ok && i < moves.size(); ++i) {
     const auto& [staged, name] = moves[i];
-    if (!may_write(name)) {
-      ok = false;
-      break;
-    }
     Placement placement{name, {}, identity_of_path(staged).value_or(FileIdentity{})};
     if (rules_.overwrite) {
       const NameState existing = examine_name(name);

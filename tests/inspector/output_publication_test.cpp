@@ -235,8 +235,11 @@ TEST_F(OutputPublicationTest, AFailedRenameUndoesThisRunsFilesAndKeepsTheEarlier
     }
     EXPECT_FALSE(publication.publish(
         {publication.staged_path(e.main), publication.staged_path(e.names[1])}));
-    EXPECT_EQ(err.str(),
-              "stinfo: " + dir.file("out.shx") + ": cannot write the map: it is a folder\n");
+    EXPECT_EQ(err.str(), "stinfo: " + dir.file("out.shx") + ": cannot write the map: " +
+                             (overwrite ? "it is a folder"
+                                        : "another file took the name meanwhile; it is left as "
+                                          "it is") +
+                             "\n");
     EXPECT_EQ(snapshot_folder(dir.path()), expected) << overwrite;
   }
 }
