@@ -162,11 +162,20 @@ bool OutputPublication::begin(const std::vector<std::string>& final_names) {
   if (final_names.empty() || folder_.slot >= 0) {
     throw std::logic_error("an output begins once, with its final names");
   }
+  const auto folder_name =
+      std::find_if(final_names.begin(), final_names.end(),
+                   [](const std::string& name) { return last_component(name).empty(); });
+  if (folder_name != final_names.end()) {
+    // "adir/": what is there, or else that such a name is no file's.
+    if (may_write(*folder_name)) {
+      refuse(*folder_name, "a name ending in / is a folder's");
+    }
+    return false;
+  }
   const std::string folder = folder_of(final_names.front());
   const auto elsewhere =
-      std::find_if(final_names.begin(), final_names.end(), [&folder](const std::string& name) {
-        return folder_of(name) != folder || last_component(name).empty();
-      });
+      std::find_if(final_names.begin(), final_names.end(),
+                   [&folder](const std::string& name) { return folder_of(name) != folder; });
   if (elsewhere != final_names.end()) {
     throw std::logic_error("every file of an output lies in OUT's folder: " + *elsewhere);
   }

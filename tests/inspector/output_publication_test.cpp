@@ -90,6 +90,8 @@ TEST_F(OutputPublicationTest, WhatAnExistingNameMayBecome) {
       {"hard-link-to-input", true, "it is an input of this run"},
       {"link-to-input", true, "it is a link to an input of this run"},
       {"folder", true, "it is a folder"},
+      {"folder/", true, "it is a folder"},
+      {"new-folder/", false, "a name ending in / is a folder's"},
       {"fifo", true, "it is a FIFO"},
       {"socket", true, "it is a socket"},
       {"missing/x.svg", false, "no such folder"},
