@@ -261,8 +261,10 @@ bool OutputPublication::publish(const std::vector<std::string>& staged_paths) {
     placed.push_back(placement);
   }
   if (ok) {
+    // A folder this process may write but not read cannot be opened to be
+    // synced; its entries are as safe as the file system keeps them.
     const int error = sync_path(folder_of(names_.front()));
-    if (error != 0) {
+    if (error != 0 && error != EACCES) {
       report_failure(names_.front(), error);
       ok = false;
     }

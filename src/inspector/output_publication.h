@@ -48,6 +48,12 @@ std::vector<FileIdentity> identities_of(const std::vector<std::string>& paths);
 // and makes the private folder. Write each file at its staged_path(), then
 // publish() the files that were written. Destroyed unpublished (a failure,
 // an early return, an exception), it removes its private folder.
+//
+//   OutputPublication output({"the export", overwrite, inputs}, err);
+//   if (!output.begin({"out.shp", "out.shx", "out.dbf", "out_names.dbf"})) ...
+//   (a library writes output.staged_path("out.shp") and names its
+//   companions itself, beside it in output.private_folder())
+//   return output.publish(files_the_library_lists);  // out.shp first
 class OutputPublication {
  public:
   OutputPublication(OutputRules rules, std::ostream& err);
