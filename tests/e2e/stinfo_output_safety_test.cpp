@@ -361,8 +361,8 @@ TEST(StinfoOutputSafety, ASignalWhileTheMapIsWrittenLeavesNothing) {
   ScratchDir dir;
   write_whole_file(dir.file("big.st"), build_v2_street_file(full_table()));
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
-    bool ended_by_signal = false;
-    for (int attempt = 0; attempt < 10 && !ended_by_signal; ++attempt) {
+    bool met_midway = false;
+    for (int attempt = 0; attempt < 10 && !met_midway; ++attempt) {
       (void)fs::remove(dir.file("map.svg"));
       const FolderWatch watch(dir.path());
       ProcessOptions options;
@@ -374,17 +374,19 @@ TEST(StinfoOutputSafety, ASignalWhileTheMapIsWrittenLeavesNothing) {
       ASSERT_TRUE(run.wait_for_end(deadline_after(kRunLimit)));
       const FolderSnapshot left = snapshot_folder(dir.path());
       EXPECT_EQ(new_hidden_entries({}, left), "") << signal_number;
+      const bool published = file_present(dir.file("map.svg"));
       if (WIFSIGNALED(run.wait_status())) {
-        ended_by_signal = true;
         EXPECT_EQ(WTERMSIG(run.wait_status()), signal_number);
-        EXPECT_FALSE(file_present(dir.file("map.svg")));
+        met_midway = !published;
       } else {
-        // Done before the signal came: then the map is whole.
         EXPECT_EQ(run.exit_status(), 0);
+      }
+      // Published before the signal came: then the map is whole.
+      if (published) {
         EXPECT_TRUE(is_whole_full_table_map(text_of(dir.file("map.svg"))));
       }
     }
-    EXPECT_TRUE(ended_by_signal) << "no run was met by signal " << signal_number;
+    EXPECT_TRUE(met_midway) << "no run was met midway by signal " << signal_number;
   }
 }
 
