@@ -287,4 +287,39 @@ TEST_F(OutputPublicationTest, ASignalRemovesThePrivateFoldersAndEndsByThatSignal
   }
 }
 
+// A helper process with a private folder of its own: the signal is passed
+// on to it, it removes its folder, and only then does this process end.
+TEST_F(OutputPublicationTest, ASignalIsPassedOnToAHelperThatCleansUpItsOwnFolder) {
+  EXPECT_EXIT(
+      {
+        int ready[2];
+        if (::pipe(ready) != 0) {
+          std::_Exit(3);
+        }
+        const pid_t helper = ::fork();
+        if (helper == 0) {
+          PrivateFolder own;
+          if (make_private_folder(dir_.path(), own) != 0) {
+            std::_Exit(3);
+          }
+          write_text_file(own.path + "/helper.gpkg-journal", "x");
+          (void)::write(ready[1], "r", 1);
+          (void)::alarm(10);  // a bound, should the signal never come
+          for (;;) {
+            ::pause();
+          }
+        }
+        char byte = 0;
+        if (helper < 0 || ::read(ready[0], &byte, 1) != 1) {
+          std::_Exit(3);
+        }
+        arm_output_signals();
+        pass_signals_to_child(helper);
+        (void)::raise(SIGTERM);
+        std::_Exit(4);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EQ(snapshot_folder(dir_.path()), FolderSnapshot{});
+}
+
 }  // namespace
