@@ -80,6 +80,14 @@ const char* describe_kind(NameKind kind) {
   }
 }
 
+// The signals that end a run wait while this lives.
+struct SignalHold {
+  SignalHold() { hold_signals(); }
+  ~SignalHold() { release_signals(); }
+  SignalHold(const SignalHold&) = delete;
+  SignalHold& operator=(const SignalHold&) = delete;
+};
+
 // A stream buffer over a new file's descriptor that keeps the first write
 // error, so that the message can say why (a full disk, the size limit).
 class StagedFileBuffer : public std::streambuf {
@@ -197,11 +205,6 @@ std::string OutputPublication::staged_path(const std::string& final_name) const 
 }
 
 bool OutputPublication::publish(const std::vector<std::string>& staged_paths) {
-  struct Placement {
-    std::string name;
-    std::string previous;  // where the replaced file waits; empty: none kept
-    FileIdentity placed;
-  };
   std::vector<std::pair<std::string, std::string>> moves;  // staged, final
   for (const std::string& staged : staged_paths) {
     const std::string* name = final_name_of(staged);
@@ -238,9 +241,24 @@ bool OutputPublication::publish(const std::vector<std::string>& staged_paths) {
     }
   };
   // Done whole or undone: a signal waits until the renames are over.
-  hold_signals();
-  bool ok = true;
-  for (std::size_t i = 0; ok && i < moves.size(); ++i) {
+  const SignalHold hold;
+  bool ok = false;
+  try {
+    ok = place_all(moves, placed);
+  } catch (...) {
+    undo();
+    throw;
+  }
+  if (!ok) {
+    undo();
+  }
+  abandon();
+  return ok;
+}
+
+bool OutputPublication::place_all(const std::vector<std::pair<std::string, std::string>>& moves,
+                                  std::vector<Placement>& placed) const {
+  for (std::size_t i = 0; i < moves.size(); ++i) {
     const auto& [staged, name] = moves[i];
     Placement placement{name, {}, identity_of_path(staged).value_or(FileIdentity{})};
     if (rules_.overwrite) {
@@ -255,26 +273,18 @@ bool OutputPublication::publish(const std::vector<std::string>& staged_paths) {
         rules_.overwrite ? rename_replacing(staged, name) : rename_without_replacing(staged, name);
     if (error != 0) {
       report_failure(name, error);
-      ok = false;
-      break;
+      return false;
     }
     placed.push_back(placement);
   }
-  if (ok) {
-    // A folder this process may write but not read cannot be opened to be
-    // synced; its entries are as safe as the file system keeps them.
-    const int error = sync_path(folder_of(names_.front()));
-    if (error != 0 && error != EACCES) {
-      report_failure(names_.front(), error);
-      ok = false;
-    }
+  // A folder this process may write but not read cannot be opened to be
+  // synced; its entries are as safe as the file system keeps them.
+  const int error = sync_path(folder_of(names_.front()));
+  if (error != 0 && error != EACCES) {
+    report_failure(names_.front(), error);
+    return false;
   }
-  if (!ok) {
-    undo();
-  }
-  abandon();
-  release_signals();
-  return ok;
+  return true;
 }
 
 void OutputPublication::report_failure(const std::string& name, int error) const {

@@ -28,6 +28,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_identity.h"
@@ -84,6 +85,16 @@ class OutputPublication {
   void report_failure(const std::string& name, int error) const;
 
  private:
+  // A name this run placed: the file it put there, and where the file it
+  // replaced waits (empty when none was kept).
+  struct Placement {
+    std::string name;
+    std::string previous;
+    FileIdentity placed;
+  };
+
+  bool place_all(const std::vector<std::pair<std::string, std::string>>& moves,
+                 std::vector<Placement>& placed) const;
   bool may_write(const std::string& name) const;
   void refuse(const std::string& name, const std::string& why) const;
   const std::string* final_name_of(const std::string& staged) const;
