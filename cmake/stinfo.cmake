@@ -17,6 +17,9 @@ set(STINFO_SOURCES
   ${PROJECT_SOURCE_DIR}/src/inspector/expected_translation.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/set_comparison.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/svg_map.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/output_publication.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/output_files.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/private_folder.cpp
 )
 add_library(stinfo_core STATIC ${STINFO_SOURCES} src/inspector/stinfo_command.cpp)
 target_link_libraries(stinfo_core PUBLIC street_format CLI11::CLI11 nlohmann_json::nlohmann_json)

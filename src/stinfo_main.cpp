@@ -6,8 +6,13 @@
 #include <new>
 
 #include "inspector/stinfo_command.h"
+#include "platform/private_folder.h"
 
 int main(int argc, char** argv) {
+  // A write past the file size limit fails (EFBIG) and is reported, rather
+  // than killing the process; a signal that ends a run removes its
+  // unfinished outputs.
+  arm_output_signals();
   try {
     const int status = run_stinfo(argc, argv, std::cout, std::cerr);
     // A report that did not arrive (a full disk, a closed pipe) is no

@@ -1,11 +1,11 @@
 #include "inspector/stinfo_command.h"
 
 #include <CLI/CLI.hpp>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "inspector/json_document.h"
+#include "inspector/output_publication.h"
 #include "inspector/record_listing.h"
 #include "inspector/set_comparison.h"
 #include "inspector/street_export.h"
@@ -78,20 +78,29 @@ int compare(const Options& o, std::ostream& out, std::ostream& err) {
   return differences.empty() && !has_problems(*set.content) ? kStatusSound : kStatusProblems;
 }
 
-bool write_svg_file(const StreetContent& content, const std::string& path, std::ostream& err) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (file) {
-    write_svg_map(content, file);
-    file.close();
-  }
-  if (!file) {
-    err << "stinfo: " << path << ": cannot write the map\n";
-    return false;
-  }
-  return true;
+// What an output of this run may replace: the files the content was read
+// from never.
+OutputRules output_rules(const StreetContent& content, const char* what, bool overwrite) {
+  const std::vector<std::string> inputs =
+      content.format == StreetFormat::kOldFile
+          ? std::vector<std::string>{content.name}
+          : std::vector<std::string>(content.set_files.begin(), content.set_files.end());
+  return OutputRules{what, overwrite, identities_of(inputs)};
+}
+
+bool write_svg_file(const StreetContent& content, const Options& o, std::ostream& out,
+                    std::ostream& err) {
+  return publish_single_output(
+      o.svg, output_rules(content, "the map", o.export_request.overwrite),
+      [&content](std::ostream& stream) { write_svg_map(content, stream); }, out, err);
 }
 
 int inspect(const Options& o, std::ostream& out, std::ostream& err) {
+  if (o.svg == "-" && (o.json || o.records)) {
+    return usage_error(err,
+                       "--svg - writes the map to standard output, which --json and "
+                       "--records write to");
+  }
   const LoadedInput input = load_street_input(o.file);
   if (!input.content) {
     err << "stinfo: " << input.error << '\n';
@@ -109,7 +118,7 @@ int inspect(const Options& o, std::ostream& out, std::ostream& err) {
   } else {
     write_problem_messages(content, err);
   }
-  if (!o.svg.empty() && !write_svg_file(content, o.svg, err)) {
+  if (!o.svg.empty() && !write_svg_file(content, o, out, err)) {
     return kStatusTrouble;
   }
   if (!o.export_request.output.empty() && !export_streets(content, o.export_request, err)) {

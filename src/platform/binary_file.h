@@ -21,6 +21,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/file_identity.h"
+
 struct BinaryFile;
 
 enum class FileMode {
@@ -28,13 +30,6 @@ enum class FileMode {
   kWrite,      // created, or emptied when it exists
   kCreateNew,  // created; fails when anything, a link included, has the name
   kReadOwn,    // existing file, for reading; a link is never followed
-};
-
-// Which file an open file is, on its file system.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
 };
 
 // Answers nullptr when the file cannot be opened in that mode.

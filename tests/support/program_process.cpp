@@ -68,15 +68,7 @@ Deadline deadline_after(std::chrono::milliseconds span) {
 }
 
 ProgramProcess::ProgramProcess(const std::string& program, const std::string& folder,
-                               const std::string& input, ProcessOptions options) {
-  // Made before the fork: the child only calls the system until exec.
-  std::vector<char*> argv;
-  std::string name = program;
-  argv.push_back(name.data());
-  for (std::string& arg : options.args) {
-    argv.push_back(arg.data());
-  }
-  argv.push_back(nullptr);
+                               const std::string& input, const ProcessOptions& options) {
   // Close-on-exec, so that a run started later does not hold this run's
   // pipes open.
   int in_pipe[2];
@@ -96,6 +88,12 @@ ProgramProcess::ProgramProcess(const std::string& program, const std::string& fo
     }
     return;
   }
+  // Made before the fork: the child only calls what is safe there.
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& arg : options.args) {
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  }
+  argv.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(in_pipe[0], 0);
@@ -104,6 +102,13 @@ ProgramProcess::ProgramProcess(const std::string& program, const std::string& fo
     prepare_signals(options.ignore_hangup);
     if (!prepare_process(options) || ::chdir(folder.c_str()) != 0) {
       ::_exit(127);
+    }
+    if (!options.output_file.empty()) {
+      const int fd = ::open(options.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || ::dup2(fd, 1) < 0) {
+        ::_exit(127);
+      }
+      ::close(fd);
     }
     ::execv(program.c_str(), argv.data());
     ::_exit(127);

@@ -14,6 +14,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,12 +37,14 @@ struct ProcessOptions {
   // negative keeps the runner's.
   int user_id = -1;
   int group_id = -1;
+  // Standard output into this file (created or emptied) instead of a pipe.
+  std::string output_file{};
 };
 
 class ProgramProcess {
  public:
   ProgramProcess(const std::string& program, const std::string& folder, const std::string& input,
-                 ProcessOptions options = {});
+                 const ProcessOptions& options = {});
   ~ProgramProcess();
   ProgramProcess(const ProgramProcess&) = delete;
   ProgramProcess& operator=(const ProgramProcess&) = delete;
