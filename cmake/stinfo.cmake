@@ -21,6 +21,7 @@ set(STINFO_SOURCES
 add_library(stinfo_core STATIC ${STINFO_SOURCES} src/inspector/stinfo_command.cpp)
 target_link_libraries(stinfo_core PUBLIC street_format CLI11::CLI11 nlohmann_json::nlohmann_json)
 target_compile_definitions(stinfo_core PRIVATE V2TO3_VERSION="${PROJECT_VERSION}")
+include(${CMAKE_CURRENT_LIST_DIR}/viewer.cmake)
 # The export into GIS formats needs GDAL. GDAL is linked into a module of
 # its own, stinfo-gdal-export.so, which stinfo loads only for --export: its
 # hundred shared libraries would otherwise cost every run many times the

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "inspector/html_page.h"
 #include "inspector/json_document.h"
 #include "inspector/record_listing.h"
 #include "inspector/set_comparison.h"
@@ -28,6 +29,7 @@ struct Options {
   std::vector<std::string> compare;
   int limit = kDefaultLimit;
   std::string svg;
+  std::string html;  // "-" for standard output
   ExportRequest export_request;
 };
 
@@ -91,6 +93,24 @@ bool write_svg_file(const StreetContent& content, const std::string& path, std::
   return true;
 }
 
+bool write_html_file(const StreetContent& content, const std::string& path, std::ostream& out,
+                     std::ostream& err) {
+  if (path == "-") {
+    write_html_page(content, out);
+    return static_cast<bool>(out);
+  }
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (file) {
+    write_html_page(content, file);
+    file.close();
+  }
+  if (!file) {
+    err << "stinfo: " << path << ": cannot write the page\n";
+    return false;
+  }
+  return true;
+}
+
 int inspect(const Options& o, std::ostream& out, std::ostream& err) {
   const LoadedInput input = load_street_input(o.file);
   if (!input.content) {
@@ -98,7 +118,7 @@ int inspect(const Options& o, std::ostream& out, std::ostream& err) {
     return kStatusTrouble;
   }
   const StreetContent& content = *input.content;
-  const bool to_files = !o.svg.empty() || !o.export_request.output.empty();
+  const bool to_files = !o.svg.empty() || !o.html.empty() || !o.export_request.output.empty();
   if (o.json) {
     write_json(content, out);
   } else if (o.records || !to_files) {
@@ -110,6 +130,9 @@ int inspect(const Options& o, std::ostream& out, std::ostream& err) {
     write_problem_messages(content, err);
   }
   if (!o.svg.empty() && !write_svg_file(content, o.svg, err)) {
+    return kStatusTrouble;
+  }
+  if (!o.html.empty() && !write_html_file(content, o.html, out, err)) {
     return kStatusTrouble;
   }
   if (!o.export_request.output.empty() && !export_streets(content, o.export_request, err)) {
@@ -139,6 +162,10 @@ int run_stinfo(int argc, const char* const* argv, std::ostream& out, std::ostrea
       ->check(CLI::NonNegativeNumber)
       ->type_name("N");
   app.add_option("--svg", o.svg, "draw the map into OUT.svg")->type_name("OUT.svg");
+  app.add_option("--html", o.html,
+                 "write the map viewer, one self-contained page, into OUT.html (- for standard "
+                 "output)")
+      ->type_name("OUT.html");
   const std::string gdal_note = export_help_note();
   app.add_option("--export", o.export_request.output,
                  "write the segments and street names into a GIS file: .gpkg, .geojson, .shp or "
@@ -170,13 +197,17 @@ int run_stinfo(int argc, const char* const* argv, std::ostream& out, std::ostrea
     return usage_error(err, e.what());
   }
   if (!o.compare.empty()) {
-    if (!o.file.empty() || !o.svg.empty() || !o.export_request.output.empty()) {
+    if (!o.file.empty() || !o.svg.empty() || !o.html.empty() || !o.export_request.output.empty()) {
       return usage_error(err, "--compare takes two files and no other file or output");
     }
     return compare(o, out, err);
   }
   if (o.file.empty()) {
     return usage_error(err, "no FILE named");
+  }
+  if (o.html == "-" && (o.json || o.records)) {
+    return usage_error(err, "--html - writes the page to standard output, which --json and "
+                            "--records need too");
   }
   return inspect(o, out, err);
 }
