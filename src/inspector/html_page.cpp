@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "inspector/display_text.h"
-#include "inspector/svg_map.h"
+#include "inspector/map_kinds.h"
 #include "inspector/viewer_page_data.h"
 
 namespace {
@@ -15,13 +15,6 @@ using nlohmann::json;
 
 json text(std::string_view bytes) {
   return latin1_to_utf8(bytes);
-}
-
-// The kind a segment is drawn as: an old file's kinds as the translation
-// gives them, a set's as they stand.
-std::uint16_t drawn_kind(const StreetContent& content, std::size_t i) {
-  const std::uint16_t kind = segment_kind(content, i);
-  return content.format == StreetFormat::kOldFile ? map_kind(kind) : kind;
 }
 
 json segments(const StreetContent& content) {
@@ -33,7 +26,7 @@ json segments(const StreetContent& content) {
         old ? content.old_segments[i].attributes : content.new_segments[i].flags;
     list.push_back({e.x1, e.y1, e.x2, e.y2, segment_carried_word(content, i), word,
                     segment_kind(content, i), segment_subkind(content, i),
-                    drawn_kind(content, i)});
+                    map_kind_of_segment(content, i)});
   }
   return list;
 }
@@ -41,8 +34,7 @@ json segments(const StreetContent& content) {
 json addresses(const StreetContent& content) {
   json list = json::array();
   for (const AddressRecordV2& a : content.old_addresses) {
-    list.push_back(
-        {a.first_address, a.second_address, text(a.tag1), text(a.tag2), text(a.tag3)});
+    list.push_back({a.first_address, a.second_address, text(a.tag1), text(a.tag2), text(a.tag3)});
   }
   for (const AddressRecordV3& a : content.new_addresses) {
     list.push_back({a.left_from, a.left_to, a.right_from, a.right_to, text(a.left_tag1),
@@ -54,13 +46,13 @@ json addresses(const StreetContent& content) {
 json kinds(const StreetContent& content) {
   std::map<std::uint16_t, std::size_t> counts;
   for (std::size_t i = 0; i < segment_total(content); ++i) {
-    ++counts[drawn_kind(content, i)];
+    ++counts[map_kind_of_segment(content, i)];
   }
   json list = json::array();
   for (const auto& [kind, count] : counts) {
     list.push_back({{"kind", kind},
                     {"colour", kind_colour(kind)},
-                    {"label", "kind " + std::to_string(kind)},
+                    {"label", kind_label(kind)},
                     {"count", count}});
   }
   return list;
@@ -77,8 +69,8 @@ json page_data(const StreetContent& content) {
           // A file name comes from the system: its bytes that are not
           // UTF-8 are replaced when it is written out.
           {"file", content.name},
-          {"source", old ? text(content.header)
-                         : text(content.identities[0] + " " + content.versions[0])},
+          {"source",
+           old ? text(content.header) : text(content.identities[0] + " " + content.versions[0])},
           {"title", text(content.title)},
           {"bounds", span ? json{span->min_x, span->min_y, span->max_x, span->max_y} : json()},
           {"kinds", kinds(content)},
@@ -113,8 +105,9 @@ std::string escaped_for_script(const std::string& document) {
 template <std::size_t kSize>
 void put(std::ostream& stream, const unsigned char (&bytes)[kSize]) {
   // The page's bytes are text; the stream takes them as char.
-  stream.write(reinterpret_cast<const char*>(bytes),  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
-               static_cast<std::streamsize>(kSize));
+  stream.write(
+      reinterpret_cast<const char*>(bytes),  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast)
+      static_cast<std::streamsize>(kSize));
 }
 
 }  // namespace

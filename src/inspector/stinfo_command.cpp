@@ -206,8 +206,9 @@ int run_stinfo(int argc, const char* const* argv, std::ostream& out, std::ostrea
     return usage_error(err, "no FILE named");
   }
   if (o.html == "-" && (o.json || o.records)) {
-    return usage_error(err, "--html - writes the page to standard output, which --json and "
-                            "--records need too");
+    return usage_error(err,
+                       "--html - writes the page to standard output, which --json and "
+                       "--records need too");
   }
   return inspect(o, out, err);
 }

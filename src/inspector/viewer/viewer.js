@@ -28,11 +28,11 @@
   var view = { x: 0, y: 0, unitsPerPixel: 1 };
 
   function svg(name, attributes) {
-    var element = document.createElementNS(SVG_NS, name);
+    var made = document.createElementNS(SVG_NS, name);
     Object.keys(attributes).forEach(function (key) {
-      element.setAttribute(key, String(attributes[key]));
+      made.setAttribute(key, String(attributes[key]));
     });
-    return element;
+    return made;
   }
 
   function element(name, text, className) {
@@ -99,8 +99,8 @@
   // What the SVG map's tooltip of the segment says.
   function tooltip(index) {
     var s = segmentAt(index);
-    var text = "segment " + index + ": " + ends(s) + ", kind " + s.kind +
-      ", subkind " + s.subkind;
+    var text = "segment " + index + ": " + ends(s) + ", kind " + s.mapKind +
+      (oldFile ? " (old " + s.kind + ")" : "") + ", subkind " + s.subkind;
     var a = addressAt(index);
     if (a && oldFile) {
       text += "; addresses " + a.first + " to " + a.second + " " + a.tag1 + " " + a.tag3;
@@ -120,11 +120,9 @@
       ["index", String(index)],
       ["end points", ends(s)],
       ["kind", String(s.kind)],
-      ["subkind", String(s.subkind)]
+      ["subkind", String(s.subkind)],
+      ["map kind", kindLabel(s.mapKind)]
     ];
-    if (oldFile) {
-      fields.push(["drawn as", kindLabel(s.mapKind)]);
-    }
     fields.push(["carried", String(s.carried)]);
     fields.push([oldFile ? "attributes" : "flags", hexWord(s.word)]);
     var a = addressAt(index);
