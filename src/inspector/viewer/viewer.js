@@ -9,6 +9,11 @@
   var ZOOM_STEP = 1.5;
   var DRAG_THRESHOLD = 4; // pixels a press may move and still be a click
   var MARGIN = 0.04; // of the extent, around the whole map
+  // Laying out a result costs more than finding it: a search lists its
+  // first matches at once and the rest in pieces, so that it answers at
+  // once even when it matches every segment.
+  var RESULTS_AT_ONCE = 100;
+  var RESULTS_PER_PIECE = 500;
 
   var data = JSON.parse(document.getElementById("street-data").textContent);
   var oldFile = data.format === "street-v2";
@@ -22,6 +27,7 @@
   var haloGroup = svg("g", { id: "selection" });
   var lines = [];
   var matched = [];
+  var pendingResults = 0; // the timer of the next piece of results, or 0
   var selected = -1;
   // The view: its centre in map coordinates (y pointing down, so north is
   // up) and map units per pixel.
@@ -228,7 +234,24 @@
     return text;
   }
 
+  // Lists matched[from] and the count after it.
+  function listResults(from, count) {
+    var list = document.createDocumentFragment();
+    var end = Math.min(from + count, matched.length);
+    for (var i = from; i < end; i += 1) {
+      var index = matched[i];
+      var item = element("li", resultText(index), index === selected ? "selected" : "");
+      item.setAttribute("data-segment", String(index));
+      list.appendChild(item);
+    }
+    results.appendChild(list);
+    pendingResults = end < matched.length
+      ? window.setTimeout(listResults, 0, end, RESULTS_PER_PIECE) : 0;
+  }
+
   function runSearch() {
+    window.clearTimeout(pendingResults);
+    pendingResults = 0;
     matched.forEach(function (index) {
       lines[index].classList.remove("match");
     });
@@ -238,20 +261,16 @@
     if (query.numbers.length === 0 && query.words.length === 0) {
       return;
     }
-    var list = document.createDocumentFragment();
     searchable.forEach(function (entry, index) {
       if (matches(entry, query)) {
         matched.push(index);
         lines[index].classList.add("match");
-        var item = element("li", resultText(index), index === selected ? "selected" : "");
-        item.setAttribute("data-segment", String(index));
-        list.appendChild(item);
       }
     });
     if (matched.length === 0) {
-      list.appendChild(element("li", "no match", "none"));
+      results.appendChild(element("li", "no match", "none"));
     }
-    results.appendChild(list);
+    listResults(0, RESULTS_AT_ONCE);
   }
 
   // --- The view ----------------------------------------------------------
