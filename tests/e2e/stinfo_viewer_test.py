@@ -27,6 +27,7 @@ try:
     from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
+    from selenium.webdriver.support.ui import WebDriverWait
 except ImportError as error:
     print(f"the viewer tests need Selenium (Debian: python3-selenium): {error}", file=sys.stderr)
     sys.exit(1)
@@ -226,6 +227,10 @@ NEW = Streets(False, [
     (1, 9, 20, 10, "E", "W", "ELM", "ELM"),
     (0, 0, 0, 0, ".", ".", ".", "."),
 ], ["OAK ST"], "New test set")
+
+# More matches than the page lists at once (it lists the rest in pieces).
+MANY = Streets(True, [(i * 10, 0, i * 10 + 10, 0, 0, 0) for i in range(250)],
+               [(i * 100, i * 100 + 98, "N", "", "AVE") for i in range(250)], ["A ST"], "Row")
 
 HOSTILE_TITLE = "</title></script><img src=x onerror=\"window.pwned=1\">'q\"&amp;"
 HOSTILE = Streets(True, [
@@ -558,6 +563,25 @@ class HostileTextTest(PageContent, PageTest):
         self.assertIsNone(self.js("return window.pwned"))
         self.assertEqual(len(self.d.find_elements(By.TAG_NAME, "script")), 2)
         self.assert_clean_log()
+
+
+class ManyMatchesTest(PageTest):
+    streets = MANY
+
+    def wait_for_results(self, count):
+        WebDriverWait(self.d, 10).until(lambda d: len(self.results()) >= count)
+        return self.results()
+
+    def test_every_match_is_listed_in_order(self):
+        self.type_query("ave")
+        self.assertEqual(self.wait_for_results(250), list(range(250)))
+        self.assertEqual(self.marked("match"), list(range(250)))
+        # A new query while the pieces of the last are still coming.
+        self.type_query("ave")
+        self.type_query("150 ave")
+        self.js("return new Promise(done => setTimeout(done, 200))")
+        self.assertEqual(self.results(), MANY.search("150 ave"))
+        self.assertEqual(self.results(), [1])
 
 
 class ProgramTest(unittest.TestCase):

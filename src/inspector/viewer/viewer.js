@@ -379,8 +379,10 @@
       lines.push(line);
       segmentGroup.appendChild(line);
     });
-    map.appendChild(segmentGroup);
+    // The selection's halo lies under the segments, so the selected one
+    // keeps its colour.
     map.appendChild(haloGroup);
+    map.appendChild(segmentGroup);
   }
 
   function buildLegend() {
