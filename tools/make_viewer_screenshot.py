@@ -28,8 +28,9 @@ def main():
     output = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "docs/springfield-viewer.png")
     with tempfile.TemporaryDirectory() as folder:
         page = os.path.join(folder, "springfield.html")
-        subprocess.run([stinfo, "--html", page, os.path.join(ROOT, "examples/springfield.st")],
-                       check=True)
+        # Run beside the sample, so that the page names it as a user would.
+        subprocess.run([os.path.abspath(stinfo), "--html", page, "springfield.st"], check=True,
+                       cwd=os.path.join(ROOT, "examples"))
         options = webdriver.ChromeOptions()
         options.binary_location = "/usr/bin/chromium"
         for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",

@@ -112,6 +112,14 @@ def read_old_file(path):
 # ---------------------------------------------------------------------------
 # What the page should show, from the fixture's fields.
 
+
+def quoted(text):
+    """A text as the record listing shows it: control characters as \\xNN,
+    a backslash doubled, in double quotes."""
+    shown = "".join(f"\\x{ord(c):02x}" if ord(c) < 0x20 or ord(c) == 0x7F else
+                    "\\\\" if c == "\\" else c for c in text)
+    return f'"{shown}"'
+
 OLD_TO_NEW_KIND = {0: 1, 1: 3, 2: 11}
 
 
@@ -180,7 +188,7 @@ class Streets:
                 ["left_from", "left_to", "right_from", "right_to", "left_tag1", "right_tag1",
                  "left_tag3", "right_tag3"])
         for key, value in zip(keys, self.addresses[i]):
-            fields[key] = f'"{value}"' if isinstance(value, str) else str(value)
+            fields[key] = quoted(value) if isinstance(value, str) else str(value)
         return fields
 
     def write(self, folder, name):
@@ -239,7 +247,8 @@ HOSTILE = Streets(True, [
 ], [
     (1, 9, "\"'", "</", "<b>&"),
     (10, 20, "<", ">", "<img"),
-], ["<img src=x onerror=pwned()>", "</script x>\"'", "<!--<script>"], HOSTILE_TITLE)
+], ["<img src=x onerror=pwned()>", "</script x>\"'", "<!--<script>",
+                    "CAF\xc9 \\ \x07"], HOSTILE_TITLE)
 
 
 # ---------------------------------------------------------------------------
@@ -411,9 +420,13 @@ class PageContent:
             counts[self.streets.map_kind(i)] = counts.get(self.streets.map_kind(i), 0) + 1
         boxes = self.d.find_elements(By.CSS_SELECTOR, "#legend input[data-kind]")
         self.assertEqual([int(b.get_attribute("data-kind")) for b in boxes], sorted(counts))
-        legend = self.d.find_element(By.ID, "legend").text
+        # The labels and counts are the SVG legend's, word for word.
+        svg_legend = re.findall(r"<text[^>]*>(kind \d+[^<]*)</text>", svg)
+        self.assertEqual(len(svg_legend), len(counts))
+        self.assertEqual(self.d.find_element(By.ID, "legend").text.split("\n"), svg_legend)
         for kind, count in counts.items():
-            self.assertRegex(legend, rf"kind {kind}\b[^\n]*: {count} segments?\b")
+            self.assertRegex(self.d.find_element(By.ID, "legend").text,
+                             rf"(^|\n)kind {kind} \([^\n]*\): {count} segments?(\n|$)")
 
     def test_hover_says_what_the_svg_tooltip_says(self):
         svg = read_bytes(self.svg).decode("utf-8")
@@ -552,7 +565,7 @@ class HostileTextTest(PageContent, PageTest):
         self.assertEqual(self.d.title, HOSTILE_TITLE + " - street map")
         self.d.find_element(By.ID, "names-summary").click()
         self.assertEqual([e.text for e in self.d.find_elements(By.CSS_SELECTOR, "#names li")],
-                         [f'"{name}"' for name in HOSTILE.names])
+                         [quoted(name) for name in HOSTILE.names])
         self.click_line(0)
         self.assertEqual(self.details()["tag1"], '"\"\'"')
         self.assertEqual(self.details()["tag3"], '"<b>&"')
