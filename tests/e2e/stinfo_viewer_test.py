@@ -533,6 +533,28 @@ class SearchAndSelect:
         self.assertAlmostEqual(y, whole[1] - 60 * per_pixel, delta=2 * per_pixel)
         self.assertEqual(self.marked("selected"), [], "a drag selects nothing")
 
+    def test_follows_the_window_size(self):
+        def aspects():
+            _, _, width, height = self.view_box()
+            rect = self.d.find_element(By.ID, "map").rect
+            return width / height, rect["width"] / rect["height"], rect["width"]
+
+        def whole_map_shown():
+            x, y, width, height = self.view_box()
+            for s in self.streets.segments:
+                for px, py in ((s[0], -s[1]), (s[2], -s[3])):
+                    self.assertTrue(x < px < x + width and y < py < y + height, (px, py))
+        before = self.d.get_window_size()
+        try:
+            wide = aspects()
+            self.d.set_window_size(700, 900)
+            WebDriverWait(self.d, 5).until(lambda d: aspects()[2] < wide[2])
+            view, board, _ = aspects()
+            self.assertAlmostEqual(view, board, delta=0.01)
+            whole_map_shown()
+        finally:
+            self.d.set_window_size(before["width"], before["height"])
+
     def test_kind_switched_off_and_on(self):
         kind = self.streets.map_kind(0)
         box = self.d.find_element(By.CSS_SELECTOR, f'#legend input[data-kind="{kind}"]')
@@ -575,6 +597,18 @@ class HostileTextTest(PageContent, PageTest):
         self.assertEqual(self.d.find_elements(By.TAG_NAME, "b"), [])
         self.assertIsNone(self.js("return window.pwned"))
         self.assertEqual(len(self.d.find_elements(By.TAG_NAME, "script")), 2)
+        self.assert_clean_log()
+
+
+class EmptyFileTest(PageTest):
+    streets = Streets(True, [], [], [], "Nothing here")
+
+    def test_a_file_without_segments(self):
+        self.assertEqual(self.d.find_elements(By.CSS_SELECTOR, "[data-segment]"), [])
+        self.assertEqual(self.d.find_element(By.ID, "legend").text, "no segments")
+        self.type_query("12")
+        self.assertEqual(self.d.find_element(By.ID, "results").text, "no match")
+        self.d.find_element(By.ID, "zoom-in").click()
         self.assert_clean_log()
 
 

@@ -32,6 +32,8 @@
   // The view: its centre in map coordinates (y pointing down, so north is
   // up) and map units per pixel.
   var view = { x: 0, y: 0, unitsPerPixel: 1 };
+  // True while the view is the whole map, which a new window size fits again.
+  var wholeMapShown = true;
 
   function svg(name, attributes) {
     var made = document.createElementNS(SVG_NS, name);
@@ -281,6 +283,7 @@
   }
 
   function showView() {
+    wholeMapShown = false;
     var size = mapSize();
     var width = size.width * view.unitsPerPixel;
     var height = size.height * view.unitsPerPixel;
@@ -305,6 +308,7 @@
   function wholeMap() {
     var b = data.bounds || [0, 0, 1, 1];
     fitBox(b[0], -b[3], b[2], -b[1], MARGIN, 1);
+    wholeMapShown = true;
   }
 
   // Zooms by the factor, keeping the map point under (px, py) in place.
@@ -532,8 +536,15 @@
       }
       event.preventDefault();
     });
-    // The view keeps its centre and scale when the window changes size.
-    window.addEventListener("resize", showView);
+    // A new window size fits the whole map again if that is what was
+    // shown; any other view keeps its centre and scale.
+    window.addEventListener("resize", function () {
+      if (wholeMapShown) {
+        wholeMap();
+      } else {
+        showView();
+      }
+    });
   }
 
   buildHeader();
