@@ -561,12 +561,18 @@ class SearchAndSelect:
 
         def shown():
             return [self.shown(i) for i in range(len(self.streets.segments))]
-        self.assertTrue(all(shown()))
+
+        def halo_shown():
+            return self.js("return getComputedStyle(document.getElementById('selection'))"
+                           ".display") != "none"
+        self.click_line(0)  # selected: its halo goes and comes with it
+        self.assertTrue(all(shown()) and halo_shown())
         box.click()
         self.assertEqual(shown(), [self.streets.map_kind(i) != kind
                                    for i in range(len(self.streets.segments))])
+        self.assertFalse(halo_shown())
         box.click()
-        self.assertTrue(all(shown()))
+        self.assertTrue(all(shown()) and halo_shown())
 
 
 class OldFileTest(PageContent, SearchAndSelect, PageTest):

@@ -403,6 +403,9 @@
             line.style.display = box.checked ? "" : "none";
           }
         });
+        if (selected >= 0 && segmentAt(selected).mapKind === k.kind) {
+          haloGroup.style.display = box.checked ? "" : "none";
+        }
       });
       var swatch = element("span", undefined, "swatch");
       swatch.style.background = k.colour;
