@@ -654,6 +654,11 @@ class ProgramTest(unittest.TestCase):
                                       SAMPLE], capture_output=True)
             self.assertEqual(missing.returncode, 2)
             self.assertIn(b"cannot write the page", missing.stderr)
+            with open("/dev/full", "wb") as full:
+                lost = subprocess.run([STINFO, "--html", "-", SAMPLE], stdout=full,
+                                      stderr=subprocess.PIPE)
+            self.assertEqual(lost.returncode, 2)
+            self.assertIn(b"standard output: cannot write", lost.stderr)
 
 
 def main():
