@@ -285,6 +285,7 @@ class PageTest(unittest.TestCase):
     """Writes the page of one fixture and opens it afresh for each test."""
 
     streets = None  # a Streets, or None for the bundled sample
+    file_name = "streets"
 
     @classmethod
     def setUpClass(cls):
@@ -294,7 +295,7 @@ class PageTest(unittest.TestCase):
             cls.streets = Streets(True, segments, addresses, [], "")
             source = SAMPLE
         else:
-            source = cls.streets.write(cls.folder, "streets")
+            source = cls.streets.write(cls.folder, cls.file_name)
         cls.page = os.path.join(cls.folder, "map.html")
         cls.svg = os.path.join(cls.folder, "map.svg")
         # A fixture may have what stinfo reports as a problem (status 1),
@@ -587,10 +588,13 @@ class NewSetTest(PageContent, SearchAndSelect, PageTest):
 
 class HostileTextTest(PageContent, PageTest):
     streets = HOSTILE
+    file_name = "<i>&\"'streets"
 
     def test_texts_show_as_text_and_nothing_runs(self):
         self.assertEqual(self.d.find_element(By.ID, "title").text, HOSTILE_TITLE)
         self.assertEqual(self.d.title, HOSTILE_TITLE + " - street map")
+        self.assertTrue(self.d.find_element(By.ID, "source").text.startswith(self.source + ": "))
+        self.assertEqual(self.d.find_elements(By.TAG_NAME, "i"), [])
         self.d.find_element(By.ID, "names-summary").click()
         self.assertEqual([e.text for e in self.d.find_elements(By.CSS_SELECTOR, "#names li")],
                          [quoted(name) for name in HOSTILE.names])
