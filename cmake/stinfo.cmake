@@ -16,6 +16,7 @@ set(STINFO_SOURCES
   ${PROJECT_SOURCE_DIR}/src/inspector/json_document.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/expected_translation.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/set_comparison.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/map_kinds.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/svg_map.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/output_publication.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/output_files.cpp
@@ -24,6 +25,7 @@ set(STINFO_SOURCES
 add_library(stinfo_core STATIC ${STINFO_SOURCES} src/inspector/stinfo_command.cpp)
 target_link_libraries(stinfo_core PUBLIC street_format CLI11::CLI11 nlohmann_json::nlohmann_json)
 target_compile_definitions(stinfo_core PRIVATE V2TO3_VERSION="${PROJECT_VERSION}")
+include(${CMAKE_CURRENT_LIST_DIR}/viewer.cmake)
 # The export into GIS formats needs GDAL. GDAL is linked into a module of
 # its own, stinfo-gdal-export.so, which stinfo loads only for --export: its
 # hundred shared libraries would otherwise cost every run many times the

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "inspector/html_page.h"
 #include "inspector/json_document.h"
 #include "inspector/output_publication.h"
 #include "inspector/record_listing.h"
@@ -28,6 +29,7 @@ struct Options {
   std::vector<std::string> compare;
   int limit = kDefaultLimit;
   std::string svg;
+  std::string html;  // "-" for standard output
   ExportRequest export_request;
 };
 
@@ -95,11 +97,23 @@ bool write_svg_file(const StreetContent& content, const Options& o, std::ostream
       [&content](std::ostream& stream) { write_svg_map(content, stream); }, out, err);
 }
 
+bool write_html_file(const StreetContent& content, const Options& o, std::ostream& out,
+                     std::ostream& err) {
+  return publish_single_output(
+      o.html, output_rules(content, "the page", o.export_request.overwrite),
+      [&content](std::ostream& stream) { write_html_page(content, stream); }, out, err);
+}
+
 int inspect(const Options& o, std::ostream& out, std::ostream& err) {
   if (o.svg == "-" && (o.json || o.records)) {
     return usage_error(err,
                        "--svg - writes the map to standard output, which --json and "
                        "--records write to");
+  }
+  if (o.html == "-" && (o.json || o.records || o.svg == "-")) {
+    return usage_error(err,
+                       "--html - writes the page to standard output, which --json, "
+                       "--records and --svg - write to");
   }
   const LoadedInput input = load_street_input(o.file);
   if (!input.content) {
@@ -107,7 +121,7 @@ int inspect(const Options& o, std::ostream& out, std::ostream& err) {
     return kStatusTrouble;
   }
   const StreetContent& content = *input.content;
-  const bool to_files = !o.svg.empty() || !o.export_request.output.empty();
+  const bool to_files = !o.svg.empty() || !o.html.empty() || !o.export_request.output.empty();
   if (o.json) {
     write_json(content, out);
   } else if (o.records || !to_files) {
@@ -119,6 +133,9 @@ int inspect(const Options& o, std::ostream& out, std::ostream& err) {
     write_problem_messages(content, err);
   }
   if (!o.svg.empty() && !write_svg_file(content, o, out, err)) {
+    return kStatusTrouble;
+  }
+  if (!o.html.empty() && !write_html_file(content, o, out, err)) {
     return kStatusTrouble;
   }
   if (!o.export_request.output.empty() && !export_streets(content, o.export_request, err)) {
@@ -147,7 +164,12 @@ int run_stinfo(int argc, const char* const* argv, std::ostream& out, std::ostrea
   app.add_option("--limit", o.limit, "show at most N differences (default 20)")
       ->check(CLI::NonNegativeNumber)
       ->type_name("N");
-  app.add_option("--svg", o.svg, "draw the map into OUT.svg")->type_name("OUT.svg");
+  app.add_option("--svg", o.svg, "draw the map into OUT.svg (- for standard output)")
+      ->type_name("OUT.svg");
+  app.add_option("--html", o.html,
+                 "write the map viewer, one self-contained page, into OUT.html (- for standard "
+                 "output)")
+      ->type_name("OUT.html");
   const std::string gdal_note = export_help_note();
   app.add_option("--export", o.export_request.output,
                  "write the segments and street names into a GIS file: .gpkg, .geojson, .shp or "
@@ -158,7 +180,8 @@ int run_stinfo(int argc, const char* const* argv, std::ostream& out, std::ostrea
                  "the GDAL driver of --export, as ogr2ogr -f names it (default: from OUT's "
                  "extension)")
       ->type_name("NAME");
-  app.add_flag("--overwrite", o.export_request.overwrite, "let --export replace an existing OUT");
+  app.add_flag("--overwrite", o.export_request.overwrite,
+               "let --svg, --html and --export replace the files of an existing OUT");
   app.add_option("--srs", o.export_request.srs,
                  "the coordinate system of --export, in any form GDAL accepts (EPSG:3857, WKT, "
                  "PROJ); default: none")
@@ -179,7 +202,7 @@ int run_stinfo(int argc, const char* const* argv, std::ostream& out, std::ostrea
     return usage_error(err, e.what());
   }
   if (!o.compare.empty()) {
-    if (!o.file.empty() || !o.svg.empty() || !o.export_request.output.empty()) {
+    if (!o.file.empty() || !o.svg.empty() || !o.html.empty() || !o.export_request.output.empty()) {
       return usage_error(err, "--compare takes two files and no other file or output");
     }
     return compare(o, out, err);
