@@ -16,6 +16,7 @@ set(STINFO_SOURCES
   ${PROJECT_SOURCE_DIR}/src/inspector/json_document.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/expected_translation.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/set_comparison.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/map_kinds.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/svg_map.cpp
 )
 add_library(stinfo_core STATIC ${STINFO_SOURCES} src/inspector/stinfo_command.cpp)

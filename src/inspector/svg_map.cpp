@@ -6,6 +6,7 @@
 #include <map>
 
 #include "inspector/display_text.h"
+#include "inspector/map_kinds.h"
 #include "inspector/output_buffer.h"
 
 namespace {
@@ -14,15 +15,8 @@ constexpr double kMapSide = 800;   // pixels along the longer side of the extent
 constexpr double kMargin = 24;     // around the map area
 constexpr double kTitleBand = 48;  // above it, for the title
 constexpr double kScaleBand = 48;  // below it, for the scale bar
-constexpr double kLegendWidth = 230;
+constexpr double kLegendWidth = 280;
 constexpr double kStrokeWidth = 3;
-
-// Sixteen colours that stay apart on white, one per value of the 4-bit
-// kind field; the kinds of the old files (0 to 3) and the kinds they become
-// (1, 3, 11, 12) get the most distinct ones.
-const char* const kPalette[16] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#8c564b", "#e377c2",
-                                  "#7f7f7f", "#bcbd22", "#000080", "#800000", "#008080", "#ff7f0e",
-                                  "#17becf", "#808000", "#ff00ff", "#000000"};
 
 // Pixel coordinates are written to a tenth (Tenths, with integer
 // arithmetic): the largest map has some twenty thousand of them, and a
@@ -72,10 +66,15 @@ Frame frame_for(const StreetContent& content) {
 }
 
 // The segment's index, end points, kind and address ranges, as XML text.
+// The kind is the version 3.0 one the map draws, with an old file's own.
 void put_tooltip(OutputBuffer& out, const StreetContent& content, std::size_t i) {
   const SegmentEnds e = segment_ends(content, i);
   out << "segment " << i << ": (" << e.x1 << ", " << e.y1 << ") to (" << e.x2 << ", " << e.y2
-      << "), kind " << segment_kind(content, i) << ", subkind " << segment_subkind(content, i);
+      << "), kind " << map_kind_of_segment(content, i);
+  if (content.format == StreetFormat::kOldFile) {
+    out << " (old " << segment_kind(content, i) << ")";
+  }
+  out << ", subkind " << segment_subkind(content, i);
   if (i < content.old_addresses.size()) {
     const AddressRecordV2& a = content.old_addresses[i];
     out << "; addresses " << a.first_address << " to " << a.second_address << ' ' << XmlText{a.tag1}
@@ -106,7 +105,7 @@ void write_segments(const StreetContent& content, const Frame& f, OutputBuffer& 
     out << "<g id=\"kind-" << kind << "\" stroke=\"" << kind_colour(kind) << "\" stroke-width=\""
         << num(kStrokeWidth) << "\" stroke-linecap=\"round\">\n";
     for (std::size_t i = 0; i < segment_total(content); ++i) {
-      if (segment_kind(content, i) != kind) {
+      if (map_kind_of_segment(content, i) != kind) {
         continue;
       }
       const SegmentEnds e = segment_ends(content, i);
@@ -129,7 +128,7 @@ void write_legend(const std::map<std::uint16_t, std::size_t>& kinds, double left
     top += 24;
     out << "<rect x=\"" << num(left) << "\" y=\"" << num(top) << "\" width=\"28\" height=\"6\""
         << " fill=\"" << kind_colour(kind) << "\"/>\n<text x=\"" << num(left + 36) << "\" y=\""
-        << num(top + 8) << "\">kind " << kind << ": " << count << " segment"
+        << num(top + 8) << "\">" << kind_label(kind) << ": " << count << " segment"
         << (count == 1 ? "" : "s") << "</text>\n";
   }
   out << "</g>\n";
@@ -148,16 +147,12 @@ void write_scale_bar(const Frame& f, double top, OutputBuffer& out) {
 
 }  // namespace
 
-std::string kind_colour(std::uint16_t kind) {
-  return kPalette[kind & 0x0F];
-}
-
 void write_svg_map(const StreetContent& content, std::ostream& stream) {
   OutputBuffer out(stream);
   const Frame f = frame_for(content);
   std::map<std::uint16_t, std::size_t> kinds;
   for (std::size_t i = 0; i < segment_total(content); ++i) {
-    ++kinds[segment_kind(content, i)];
+    ++kinds[map_kind_of_segment(content, i)];
   }
   const double legend_left = kMargin * 2 + f.map_width;
   const double width = legend_left + kLegendWidth;

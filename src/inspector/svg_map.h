@@ -2,8 +2,8 @@
 
 // A map preview of either version as SVG: every segment a line, the y
 // axis pointing up, fitted to the segments' extent with a margin, one
-// colour per kind and a legend naming the kinds present with their counts,
-// the map title, and a scale bar in map units. Each segment's <title>
+// colour per version 3.0 kind (map_kinds.h) and a legend naming the kinds
+// present with their counts, the map title, and a scale bar in map units. Each segment's <title>
 // (its index, end points, kind and address ranges) is the tooltip a
 // browser shows on hovering.
 //
@@ -16,8 +16,5 @@
 #include <string>
 
 #include "inspector/street_content.h"
-
-// The stroke colour of a kind, "#rrggbb".
-std::string kind_colour(std::uint16_t kind);
 
 void write_svg_map(const StreetContent& content, std::ostream& stream);

@@ -1,6 +1,7 @@
 // stinfo --svg: a well-formed picture (xmllint), one line per segment with
 // its tooltip, drawn for real by rsvg-convert, where a pixel on a long
-// segment has its kind's colour and a corner the background.
+// segment has its kind's colour, the same in the map of an old file and of
+// its translation, and a corner the background.
 
 #include <gtest/gtest.h>
 
@@ -73,15 +74,13 @@ TEST(SvgMap, OneLinePerSegmentWithItsTooltip) {
   const Bytes bytes = read_whole_file(dir.file("map.svg"));
   const std::string svg(bytes.begin(), bytes.end());
   EXPECT_EQ(count_of(svg, "<line "), 3U);
-  EXPECT_NE(svg.find("<title>segment 0: (0, 0) to (1000, 0), kind 1, subkind 0; addresses 100 "
-                     "to 198 N ST</title>"),
+  EXPECT_NE(svg.find("<title>segment 0: (0, 0) to (1000, 0), kind 3 (old 1), subkind 0; "
+                     "addresses 100 to 198 N ST</title>"),
             std::string::npos);
-  EXPECT_NE(svg.find("<title>segment 1: (0, 0) to (0, 500), kind 0, subkind 0; addresses 1 to 99 "
-                     "&amp; &lt;\xC3\xA9&gt;</title>"),
+  EXPECT_NE(svg.find("<title>segment 1: (0, 0) to (0, 500), kind 1 (old 0), subkind 0; "
+                     "addresses 1 to 99 &amp; &lt;\xC3\xA9&gt;</title>"),
             std::string::npos);
   EXPECT_NE(svg.find("Caf\xC3\xA9 &lt;Main&gt; &amp; \xEF\xBF\xBDmore"), std::string::npos);
-  EXPECT_NE(svg.find("kind 1: 1 segment<"), std::string::npos);
-  EXPECT_NE(svg.find("kind 0: 1 segment<"), std::string::npos);
   // y points up: the street going north from (0, 0) is drawn upwards.
   const DrawnLine north = drawn_line(svg, 1);
   EXPECT_EQ(north.x1, north.x2);
@@ -92,29 +91,41 @@ TEST(SvgMap, OneLinePerSegmentWithItsTooltip) {
   EXPECT_EQ(shell(dir, "xmllint --noout map.svg"), 0);
 }
 
-TEST(SvgMap, RenderedTheLongSegmentHasItsKindsColour) {
+// The old file's map and the map of the set the translator makes of it
+// colour each street alike, by its version 3.0 kind, and name the kinds
+// alike in the legend.
+TEST(SvgMap, OneStreetHasOneColourInBothMaps) {
   ScratchDir dir;
   if (!have(dir, "rsvg-convert")) {
     GTEST_SKIP() << "rsvg-convert is not installed (Debian: librsvg2-bin)";
   }
   write_whole_file(dir.file("map.st"), build_v2_street_file(small_map()));
-  ASSERT_EQ(run_program_args(STINFO_PROGRAM, dir.path(), {"--svg", "map.svg", "map.st"}).status, 0);
-  ASSERT_EQ(shell(dir, "rsvg-convert map.svg -o map.png"), 0);
-  const Bytes bytes = read_whole_file(dir.file("map.svg"));
-  const DrawnLine street = drawn_line(std::string(bytes.begin(), bytes.end()), 0);
-  const auto pixel = [&dir](double x, double y) {
-    std::string colour;
-    EXPECT_EQ(
-        shell(dir,
-              std::string("python3 ") + PNG_PIXEL_SCRIPT + " map.png " +
-                  std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y)),
-              &colour),
-        0);
-    return colour;
-  };
-  // Three quarters along the street, clear of the path and the other street.
-  EXPECT_EQ(pixel(street.x1 + 0.75 * (street.x2 - street.x1), street.y1), "#d62728\n");
-  EXPECT_EQ(pixel(2, 2), "#ffffff\n");
+  ASSERT_EQ(run_program(V2TO3_PROGRAM, dir.path(), "map\nout\n").status, 0);
+  for (const char* input : {"map.st", "out"}) {
+    SCOPED_TRACE(input);
+    ASSERT_EQ(run_program_args(STINFO_PROGRAM, dir.path(), {"--svg", "map.svg", input}).status, 0);
+    ASSERT_EQ(shell(dir, "rsvg-convert map.svg -o map.png"), 0);
+    const Bytes bytes = read_whole_file(dir.file("map.svg"));
+    const std::string svg(bytes.begin(), bytes.end());
+    EXPECT_NE(svg.find(">kind 3 (old 1): 1 segment<"), std::string::npos);
+    EXPECT_NE(svg.find(">kind 1 (old 0): 1 segment<"), std::string::npos);
+    EXPECT_NE(svg.find(">kind 11 (old 2): 1 segment<"), std::string::npos);
+    const DrawnLine street = drawn_line(svg, 0);
+    const auto pixel = [&dir](double x, double y) {
+      std::string colour;
+      EXPECT_EQ(
+          shell(dir,
+                std::string("python3 ") + PNG_PIXEL_SCRIPT + " map.png " +
+                    std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y)),
+                &colour),
+          0);
+      return colour;
+    };
+    // Three quarters along the street of old kind 1, clear of the path and
+    // the other street: the colour of kind 3.
+    EXPECT_EQ(pixel(street.x1 + 0.75 * (street.x2 - street.x1), street.y1), "#d62728\n");
+    EXPECT_EQ(pixel(2, 2), "#ffffff\n");
+  }
 }
 
 TEST(SvgMap, AMapWithoutSegmentsIsStillAPicture) {
