@@ -46,15 +46,22 @@ struct StreetContent {
   std::vector<SegmentRecordV2> old_segments;
   std::vector<SegmentRecordV3> new_segments;
   std::vector<std::string> names;
-  std::vector<AddressRecordV2> old_addresses;  // every whole record of the area
+  // The address records of the segments: record i of segment i, for as
+  // many segments as have one. Those after the last segment's are counted
+  // (address_records), never read.
+  std::vector<AddressRecordV2> old_addresses;
   std::vector<AddressRecordV3> new_addresses;
+  std::int64_t address_records = 0;            // whole records in the area or .st2
   std::int64_t address_area_bytes = 0;         // old file
   std::optional<SegmentBounds> stored_bounds;  // new set
+  std::array<bool, 3> set_files_read{};        // new set: each file's header was read
 
   // True when the translator would refuse the old file or stop reading it.
   bool refused = false;
+  // What the translator refuses, fails on or could never have written.
   std::vector<Finding> problems;
-  std::vector<Finding> notes;  // worth knowing, but sound
+  // Worth knowing, but what the translator reads and converts all the same.
+  std::vector<Finding> notes;
 };
 
 // The number of segments decoded, of either version.
