@@ -6,6 +6,7 @@
 #include "format/parameter_line.h"
 #include "format/text_field.h"
 #include "format/unterminated_fields.h"
+#include "inspector/display_text.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -92,15 +93,15 @@ bool OldFileDecoder::header() {
   char word[kTextBlockSize];
   extract_word(content_.header.c_str(), word, 1, 0);
   if (std::strcmp(word, kV2FirstWord) != 0) {
-    refusal("not a street file: the header's first word is \"" + std::string(word) +
-            "\", not \"Street\"");
+    refusal("not a street file: the header's first word is " + quoted_text(word) +
+            ", not \"Street\"");
     return false;
   }
   extract_word(content_.header.c_str(), word, 4, 0);
   content_.version = word;
   if (std::strcmp(word, kV2Versions[0]) != 0 && std::strcmp(word, kV2Versions[1]) != 0) {
-    refusal("another version: the header's fourth word is \"" + content_.version +
-            "\", not 1.0 or 2.0");
+    refusal("another version: the header's fourth word is " + quoted_text(content_.version) +
+            ", not 1.0 or 2.0");
   }
   // The layout is the same whatever the version word says, so decoding
   // goes on to show what the file holds.

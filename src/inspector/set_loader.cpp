@@ -60,10 +60,12 @@ void SetDecoder::texts(std::size_t m, const FieldNames& unterminated) {
     problem(m, std::string("the header's ") + field + " has no terminator");
   }
   if (content_.identities[m] != kIdentities[m]) {
-    problem(m, "identity \"" + content_.identities[m] + "\", not \"" + kIdentities[m] + "\"");
+    problem(m, "identity " + quoted_text(content_.identities[m]) + ", not " +
+                   quoted_text(kIdentities[m]));
   }
   if (content_.versions[m] != kV3VersionText) {
-    problem(m, "version \"" + content_.versions[m] + "\", not \"" + kV3VersionText + "\"");
+    problem(
+        m, "version " + quoted_text(content_.versions[m]) + ", not " + quoted_text(kV3VersionText));
   }
 }
 

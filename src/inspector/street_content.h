@@ -22,6 +22,8 @@
 enum class StreetFormat { kOldFile, kNewSet };
 
 // A problem is always about one file: the old file, or one file of a set.
+// The text is ready to show (UTF-8, the file's own texts in it through
+// quoted_text); the file name is the system's bytes.
 struct Finding {
   std::string file;
   std::string text;
@@ -79,3 +81,8 @@ std::optional<SegmentBounds> spanned_bounds(const StreetContent& content);
 // "street-v2" or "street-v3".
 const char* format_key(const StreetContent& content);
 bool has_problems(const StreetContent& content);
+
+// True when the content is a street file read far enough to draw or
+// export: an old file the translator reads, or a set whose .st1 has its
+// header and identity.
+bool is_street_content(const StreetContent& content);
