@@ -31,14 +31,15 @@ class Differences {
 };
 
 // Records present on one side only, as one line for the run of them.
-void unmatched(Differences& d, const char* record, std::size_t in_set, std::size_t expected) {
+void unmatched(Differences& d, const char* record, const char* records, std::size_t in_set,
+               std::size_t expected) {
   if (in_set == expected) {
     return;
   }
   const std::size_t first = std::min(in_set, expected);
   const std::size_t last = std::max(in_set, expected) - 1;
   const std::string which = first == last ? std::string(record) + " " + std::to_string(first)
-                                          : std::string(record) + "s " + std::to_string(first) +
+                                          : std::string(records) + " " + std::to_string(first) +
                                                 " to " + std::to_string(last);
   d.line(which +
          (in_set > expected ? ": in the set, not from the old file" : ": missing from the set"));
@@ -101,7 +102,7 @@ void compare_segments(Differences& d, const StreetContent& set, const StreetCont
     d.number(record + "carried_word", s.carried_word, w.carried_word);
     d.field(record + "flags", hex_word(s.flags), hex_word(w.flags));
   }
-  unmatched(d, "segment", set.new_segments.size(), want.new_segments.size());
+  unmatched(d, "segment", "segments", set.new_segments.size(), want.new_segments.size());
 }
 
 void compare_addresses(Differences& d, const StreetContent& set, const StreetContent& want) {
@@ -119,7 +120,7 @@ void compare_addresses(Differences& d, const StreetContent& set, const StreetCon
     d.text(record + "left_tag3", s.left_tag3, w.left_tag3);
     d.text(record + "right_tag3", s.right_tag3, w.right_tag3);
   }
-  unmatched(d, "address", set.new_addresses.size(), want.new_addresses.size());
+  unmatched(d, "address", "addresses", set.new_addresses.size(), want.new_addresses.size());
 }
 
 void compare_names(Differences& d, const StreetContent& set, const StreetContent& want) {
@@ -127,7 +128,7 @@ void compare_names(Differences& d, const StreetContent& set, const StreetContent
   for (std::size_t i = 0; i < common; ++i) {
     d.text("name " + std::to_string(i), set.names[i], want.names[i]);
   }
-  unmatched(d, "name", set.names.size(), want.names.size());
+  unmatched(d, "name", "names", set.names.size(), want.names.size());
 }
 
 }  // namespace

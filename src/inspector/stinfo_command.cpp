@@ -1,6 +1,7 @@
 #include "inspector/stinfo_command.h"
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <charconv>
 #include <fstream>
 #include <limits>
@@ -94,9 +95,14 @@ int compare(const Options& o, std::ostream& out, std::ostream& err) {
   if (differences.size() > limit) {
     out << "... and " << differences.size() - limit << " more\n";
   }
-  if (differences.empty()) {
+  const std::array<bool, 3>& read = set.content->set_files_read;
+  const bool whole_set = read[0] && read[1] && read[2];
+  if (differences.empty() && whole_set) {
     out << display_name(set_name) << " is the translation of " << display_name(old_name)
         << ": no differences\n";
+  } else if (differences.empty()) {
+    out << display_name(set_name) << ": no differences from the translation of "
+        << display_name(old_name) << " in the files that could be read\n";
   } else {
     out << differences.size() << " difference" << (differences.size() == 1 ? "" : "s")
         << " between " << display_name(set_name) << " and the translation of "
