@@ -54,15 +54,25 @@ TEST(StinfoTerminal, NoControlByteReachesTheTerminal) {
   // ESC [ 2 J clears the screen; ESC ] 0 ; ... BEL sets the window title.
   const std::string old_name = "\x1b[2J\x1b]0;owned\x07-M\xC3\xBCnchen.st";
   V2StreetFile f;
-  f.header = "Street File Version 2.0 \x9b" "31m";
-  f.title = "Caf\xE9 \x9b" "2J\x1b[1m\x85\x7f\r\n";
+  f.header =
+      "Street File Version 2.0 \x9b"
+      "31m";
+  f.title =
+      "Caf\xE9 \x9b"
+      "2J\x1b[1m\x85\x7f\r\n";
   f.segments = {{0, 100, 0, 0, 0, 0x0001}};
-  f.names = {"\x9b" "6n \"quoted\" ST"};
-  f.addresses = {{1, "\x1b", 9, "\x90", "A\x9d" "B"}};
+  f.names = {
+      "\x9b"
+      "6n \"quoted\" ST"};
+  f.addresses = {{1, "\x1b", 9, "\x90",
+                  "A\x9d"
+                  "B"}};
   write_whole_file(dir.file(old_name), build_v2_street_file(f));
 
   V3Set s;
-  s.title = "Set \x9b" "2J";
+  s.title =
+      "Set \x9b"
+      "2J";
   s.segments = {{0, 0, 100, 0, 0, 0x0303}};
   s.bounds[2] = 100;
   s.addresses = {{1, 9, 2, 10, "\x9b", "\x1b", "\x84\x85", "\"x"}};
@@ -94,8 +104,7 @@ TEST(StinfoTerminal, NoControlByteReachesTheTerminal) {
   EXPECT_TRUE(contains(set.out, "\"\\x84\\x85\"")) << set.out;
   EXPECT_TRUE(contains(set.out, "\"\\\"x\"")) << set.out;
   // A message about a file names it escaped too.
-  const ProgramRun missing =
-      run_program_args(STINFO_PROGRAM, dir.path(), {"\x1b[2Jgone\x9b.st"});
+  const ProgramRun missing = run_program_args(STINFO_PROGRAM, dir.path(), {"\x1b[2Jgone\x9b.st"});
   EXPECT_EQ(missing.err, "stinfo: \\x1b[2Jgone\\x9b.st: cannot open: no such file\n");
 }
 
