@@ -25,9 +25,9 @@ class SetDecoder {
 
   // The header of member m, checked; false when the file is missing or short.
   bool header(std::size_t m, ReadPrefix& file);
-  void segments(ReadPrefix& file);
-  void addresses(ReadPrefix& file);
-  void names(ReadPrefix& file);
+  void segments(ReadPrefix& prefix);
+  void addresses(ReadPrefix& prefix);
+  void names(ReadPrefix& prefix);
 
  private:
   void problem(std::size_t m, const std::string& text) {
@@ -146,9 +146,10 @@ void SetDecoder::addresses(ReadPrefix& prefix) {
                    std::to_string(body % record_size) + " bytes)");
   }
   content_.address_records = body / record_size;
-  const std::size_t segments =
+  // One record per segment read, or per segment the table holds.
+  const std::size_t owners =
       content_.set_files_read[0] ? content_.new_segments.size() : kSegmentCapacity;
-  const auto wanted = std::min(static_cast<std::size_t>(content_.address_records), segments);
+  const auto wanted = std::min(static_cast<std::size_t>(content_.address_records), owners);
   const Bytes file = prefix.reach(static_cast<std::int64_t>(kV3HeaderSize) +
                                   static_cast<std::int64_t>(wanted) * record_size);
   const std::size_t whole = std::min(wanted, (file.size() - kV3HeaderSize) / kAddressRecordV3Size);

@@ -34,7 +34,7 @@ namespace {
 constexpr std::int64_t kLargeSize = std::int64_t{2} << 30;
 // Peak resident memory of any one run, far below the file's size and far
 // above what the tables and their outputs take.
-constexpr long kCeilingKib = 64 * 1024;
+constexpr long kCeilingKib = 64L * 1024;
 // A run that reads the whole file fails on this before it swamps the machine.
 constexpr rlim_t kAddressSpaceLimit = rlim_t{3} << 30;
 constexpr auto kRunDeadline = std::chrono::seconds(60);
@@ -50,6 +50,7 @@ MeasuredRun run_measured(const ScratchDir& dir, const std::vector<std::string>& 
   std::vector<std::string> words = {STINFO_PROGRAM};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) {
     argv.push_back(word.data());
   }
@@ -114,7 +115,7 @@ bool is_note_line(const std::string& line) {
 // The output without the note on the records behind the segments'; for
 // a JSON document, without that note in its list of notes.
 std::string without_note(const std::string& text) {
-  if (text.rfind("{", 0) == 0) {
+  if (text.rfind('{', 0) == 0) {
     nlohmann::json document = nlohmann::json::parse(text);
     nlohmann::json& notes = document["notes"];
     for (auto it = notes.begin(); it != notes.end();) {

@@ -193,7 +193,7 @@ TEST(OldFileLoader, TheAddressRecordsBehindTheSegmentsAreCountedNotRead) {
   const WatchedBytes watched(bytes);
   const StreetContent c = load_old_street_file(watched, "in.st");
   const auto area = static_cast<std::int64_t>(v2_offsets(f).address_area);
-  EXPECT_EQ(watched.furthest(), area + 3 * 20);
+  EXPECT_EQ(watched.furthest(), area + 60);  // three records of 20 bytes
   EXPECT_EQ(c.old_addresses.size(), 3U);
   EXPECT_EQ(c.address_records, 1000);
   EXPECT_EQ(c.address_area_bytes, 1000 * 20 + 13);

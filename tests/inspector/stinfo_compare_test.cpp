@@ -175,7 +175,7 @@ TEST(StinfoCompare, FewerAddressRecordsAreExplainedByTheOldFile) {
 
   // The old file itself has 47: the set is its translation.
   Bytes old = read_whole_file(dir.file("springfield.st"));
-  old.resize(old.size() - 3 * 20);
+  old.resize(old.size() - 60);  // three records of 20 bytes
   write_whole_file(dir.file("springfield.st"), old);
   run = compare(dir);
   EXPECT_EQ(run.out,
