@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 #include <fstream>
-#include <limits>
 #include <string>
 #include <vector>
 
