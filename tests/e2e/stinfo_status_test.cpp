@@ -2,7 +2,7 @@
 // for what the translator converts all the same, a problem for what it
 // refuses or could never have written, with the status that follows, the
 // same for the summary and for the map. What is not read as a street file
-// gets no map, and only regular files are read.
+// gets no map and no export, and only regular files are read.
 
 #include <sys/stat.h>
 
@@ -200,6 +200,12 @@ TEST(StinfoStatus, EachConditionHasOneClassInBothVersions) {
     if (c.map_status == 2) {
       EXPECT_TRUE(contains(map.err, "not read as a street file, so no output is written\n"))
           << map.err;
+      // No export either, whether or not this build can export.
+      const ProgramRun gis = stinfo(dir, {"--export", "out.geojson", c.input});
+      EXPECT_EQ(gis.status, 2);
+      EXPECT_TRUE(contains(gis.err, "not read as a street file, so no output is written\n"))
+          << gis.err;
+      EXPECT_FALSE(file_present(dir.file("out.geojson")));
     }
   }
 }
