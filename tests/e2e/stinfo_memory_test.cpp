@@ -35,7 +35,14 @@ constexpr std::int64_t kLargeSize = std::int64_t{2} << 30;
 // Peak resident memory of any one run, far below the file's size and far
 // above what the tables and their outputs take.
 constexpr long kCeilingKib = 64L * 1024;
-// A run that reads the whole file fails on this before it swamps the machine.
+// A run that reads the whole file fails on this before it swamps the
+// machine. AddressSanitizer maps terabytes of shadow memory at start, so
+// a build with it runs without this limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLimitAddressSpace = false;
+#else
+constexpr bool kLimitAddressSpace = true;
+#endif
 constexpr rlim_t kAddressSpaceLimit = rlim_t{3} << 30;
 constexpr auto kRunDeadline = std::chrono::seconds(60);
 
@@ -63,7 +70,8 @@ MeasuredRun run_measured(const ScratchDir& dir, const std::vector<std::string>& 
     const int null = ::open("/dev/null", O_RDWR);
     const rlimit limit{kAddressSpaceLimit, kAddressSpaceLimit};
     if (out < 0 || null < 0 || ::dup2(null, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(null, 2) < 0 ||
-        ::chdir(dir.path().c_str()) != 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) {
+        ::chdir(dir.path().c_str()) != 0 ||
+        (kLimitAddressSpace && ::setrlimit(RLIMIT_AS, &limit) != 0)) {
       ::_exit(127);
     }
     ::execv(argv[0], argv.data());
