@@ -77,11 +77,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<unsigned char> bytes(data, data + size);
   const StreetContent old = load_old_street_file(bytes, "in.st");
   every_output(old);
+  const std::vector<unsigned char> headers[3] = {sound_header("STREET FILE1", 25),
+                                                 sound_header("STREET FILE2", 40),
+                                                 sound_header("STREET FILE3", 40)};
+  const MemoryBytes sound[3] = {MemoryBytes(headers[0]), MemoryBytes(headers[1]),
+                                MemoryBytes(headers[2])};
+  const MemoryBytes input(bytes);
   for (std::size_t m = 0; m < 3; ++m) {
-    SetMember members[3] = {{"in.st1", sound_header("STREET FILE1", 25), ""},
-                            {"in.st2", sound_header("STREET FILE2", 40), ""},
-                            {"in.st3", sound_header("STREET FILE3", 40), ""}};
-    members[m].bytes = bytes;
+    SetMember members[3] = {
+        {"in.st1", &sound[0], ""}, {"in.st2", &sound[1], ""}, {"in.st3", &sound[2], ""}};
+    members[m].source = &input;
     const StreetContent set = load_street_set("in", members);
     every_output(set);
     if (!old.refused) {

@@ -13,13 +13,22 @@
 // Every byte as its Latin-1 character, in UTF-8.
 std::string latin1_to_utf8(std::string_view bytes);
 
-// For a terminal: as latin1_to_utf8, with each control character written
-// as \xNN, and a backslash as \\, so that what is shown is unambiguous.
+// For a terminal: as latin1_to_utf8, with each control byte (C0, DEL, and
+// 0x80 to 0x9F, which a terminal would take for C1 controls) written as
+// \xNN, and a backslash as \\, so that what is shown is unambiguous and
+// nothing of the file can command the terminal.
 std::string printable_text(std::string_view bytes);
 
-// printable_text in double quotes, so that an empty text or a trailing
-// blank shows.
+// printable_text in double quotes, with a quote inside written \", so
+// that an empty text or a trailing blank shows and the text ends where
+// its quotes say.
 std::string quoted_text(std::string_view bytes);
+
+// A file name for a terminal. Names are the system's bytes, as a rule
+// UTF-8: they are kept as they are (so ü and € show), except that the
+// bytes of a control code point (C0, DEL, C1) and every byte that is not
+// valid UTF-8 are written as \xNN, and a backslash as \\.
+std::string display_name(std::string_view bytes);
 
 // "0x" and four hexadecimal digits.
 std::string hex_word(std::uint16_t value);

@@ -133,7 +133,7 @@ void address(const StreetContent& content, std::size_t i, OutputBuffer& out) {
 }
 
 std::string finding(const Finding& f) {
-  return nlohmann::json(f.file + ": " + latin1_to_utf8(f.text))
+  return nlohmann::json(f.file + ": " + f.text)
       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

@@ -1,19 +1,24 @@
 #include "inspector/old_file_loader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "format/parameter_line.h"
 #include "format/text_field.h"
 #include "format/unterminated_fields.h"
+#include "inspector/display_text.h"
 #include "text/text_utils.h"
 
 namespace {
 
 using Bytes = std::span<const unsigned char>;
 
+// Reads the file front to back as far as each part needs, the address
+// area only as far as the records of the segments.
 class OldFileDecoder {
  public:
-  OldFileDecoder(Bytes bytes, StreetContent& content) : bytes_(bytes), content_(content) {}
+  OldFileDecoder(const ByteSource& source, StreetContent& content)
+      : file_(source), content_(content) {}
 
   // Each step answers false when the translator could not go on past it.
   bool header();
@@ -24,41 +29,40 @@ class OldFileDecoder {
   void addresses();
 
  private:
-  void problem(const std::string& text) { content_.problems.push_back({content_.name, text}); }
+  // What the translator refuses or stops on is a problem; what it reads
+  // and converts all the same, a note.
   void refusal(const std::string& text) {
-    problem(text);
+    content_.problems.push_back({content_.name, text});
     content_.refused = true;
   }
+  void note(const std::string& text) { content_.notes.push_back({content_.name, text}); }
   // True when the part of size bytes at offset is there; otherwise reports
   // where the file ends.
   bool present(std::int64_t offset, std::int64_t size, const std::string& part);
   std::string block_text(std::int64_t offset, const char* block);
   bool count(std::int64_t offset, const char* what, std::size_t capacity, std::int64_t& value);
 
-  Bytes bytes_;
+  ReadPrefix file_;
   StreetContent& content_;
   std::int64_t names_at_ = 0;
   std::int64_t title_at_ = 0;
 };
 
-std::int64_t file_size(Bytes bytes) {
-  return static_cast<std::int64_t>(bytes.size());
-}
-
 bool OldFileDecoder::present(std::int64_t offset, std::int64_t size, const std::string& part) {
-  if (offset + size <= file_size(bytes_)) {
+  file_.reach(offset + size);
+  if (offset + size <= file_.size()) {
     return true;
   }
-  refusal("truncated " + part + ": the file ends at byte " + std::to_string(bytes_.size()) +
+  refusal("truncated " + part + ": the file ends at byte " + std::to_string(file_.size()) +
           ", inside bytes " + std::to_string(offset) + " to " + std::to_string(offset + size - 1));
   return false;
 }
 
 std::string OldFileDecoder::block_text(std::int64_t offset, const char* block) {
   const TextBlockBytes field =
-      bytes_.subspan(static_cast<std::size_t>(offset)).first<kTextBlockSize>();
+      file_.bytes().subspan(static_cast<std::size_t>(offset)).first<kTextBlockSize>();
   if (!has_terminator(field)) {
-    problem(std::string(block) + " has no terminator");
+    note(std::string(block) + " has no terminator");
   }
   char text[kTextBlockSize];
   decode_text_block(field, text);
@@ -70,7 +74,8 @@ bool OldFileDecoder::count(std::int64_t offset, const char* what, std::size_t ca
   if (!present(offset, kCountFieldSize, std::string(what) + " count")) {
     return false;
   }
-  const auto field = bytes_.subspan(static_cast<std::size_t>(offset)).first<kCountFieldSize>();
+  const auto field =
+      file_.bytes().subspan(static_cast<std::size_t>(offset)).first<kCountFieldSize>();
   value = decode_last_index(field) + 1;
   if (value < 0 || value > static_cast<std::int64_t>(capacity)) {
     refusal(std::string(what) + " count " + std::to_string(value) + " is outside 0.." +
@@ -88,15 +93,15 @@ bool OldFileDecoder::header() {
   char word[kTextBlockSize];
   extract_word(content_.header.c_str(), word, 1, 0);
   if (std::strcmp(word, kV2FirstWord) != 0) {
-    refusal("not a street file: the header's first word is \"" + std::string(word) +
-            "\", not \"Street\"");
+    refusal("not a street file: the header's first word is " + quoted_text(word) +
+            ", not \"Street\"");
     return false;
   }
   extract_word(content_.header.c_str(), word, 4, 0);
   content_.version = word;
   if (std::strcmp(word, kV2Versions[0]) != 0 && std::strcmp(word, kV2Versions[1]) != 0) {
-    refusal("another version: the header's fourth word is \"" + content_.version +
-            "\", not 1.0 or 2.0");
+    refusal("another version: the header's fourth word is " + quoted_text(content_.version) +
+            ", not 1.0 or 2.0");
   }
   // The layout is the same whatever the version word says, so decoding
   // goes on to show what the file holds.
@@ -110,16 +115,17 @@ bool OldFileDecoder::segments() {
   }
   const auto total = static_cast<std::size_t>(content_.segment_count);
   const std::int64_t table = none.segment_table;
+  names_at_ = v2_layout(content_.segment_count, 0).name_count;
+  const Bytes bytes = file_.reach(names_at_);
   content_.old_segments.reserve(total);
   for (std::size_t i = 0; i < total; ++i) {
     const auto at = static_cast<std::size_t>(table) + i * kSegmentRecordV2Size;
-    if (at + kSegmentRecordV2Size > bytes_.size()) {
+    if (at + kSegmentRecordV2Size > bytes.size()) {
       break;
     }
     content_.old_segments.push_back(
-        decode_segment_v2(bytes_.subspan(at).first<kSegmentRecordV2Size>()));
+        decode_segment_v2(bytes.subspan(at).first<kSegmentRecordV2Size>()));
   }
-  names_at_ = v2_layout(content_.segment_count, 0).name_count;
   return present(table, names_at_ - table,
                  "segment table of " + std::to_string(total) + " segments");
 }
@@ -130,15 +136,16 @@ bool OldFileDecoder::names() {
   }
   const V2Layout layout = v2_layout(content_.segment_count, content_.name_count);
   const auto total = static_cast<std::size_t>(content_.name_count);
+  const Bytes bytes = file_.reach(layout.title_block);
   content_.names.reserve(total);
   for (std::size_t i = 0; i < total; ++i) {
     const auto at = static_cast<std::size_t>(layout.name_table) + i * kNameRecordSize;
-    if (at + kNameRecordSize > bytes_.size()) {
+    if (at + kNameRecordSize > bytes.size()) {
       break;
     }
-    const auto record = bytes_.subspan(at).first<kNameRecordSize>();
+    const auto record = bytes.subspan(at).first<kNameRecordSize>();
     if (!has_terminator(record)) {
-      problem("name " + std::to_string(i) + " has no terminator");
+      note("name " + std::to_string(i) + " has no terminator");
     }
     content_.names.emplace_back(decode_name_record(record).name);
   }
@@ -175,42 +182,59 @@ bool OldFileDecoder::parameters() {
 }
 
 void OldFileDecoder::addresses() {
-  const auto area =
-      static_cast<std::size_t>(v2_layout(content_.segment_count, content_.name_count).address_area);
-  const std::size_t bytes = bytes_.size() - area;
-  content_.address_area_bytes = static_cast<std::int64_t>(bytes);
-  const std::size_t whole = bytes / kAddressRecordV2Size;
-  content_.old_addresses.reserve(whole);
-  for (std::size_t i = 0; i < whole; ++i) {
-    const auto record =
-        bytes_.subspan(area + i * kAddressRecordV2Size).first<kAddressRecordV2Size>();
+  const std::int64_t area = v2_layout(content_.segment_count, content_.name_count).address_area;
+  const std::int64_t bytes = file_.size() - area;
+  content_.address_area_bytes = bytes;
+  const std::int64_t whole = bytes / static_cast<std::int64_t>(kAddressRecordV2Size);
+  const std::int64_t wanted = content_.segment_count;
+  // Only the records of the segments are read; the rest are counted.
+  const std::int64_t read = std::min(whole, wanted);
+  const Bytes held = file_.reach(area + read * static_cast<std::int64_t>(kAddressRecordV2Size));
+  const auto listed =
+      std::min(static_cast<std::size_t>(read),
+               (held.size() - static_cast<std::size_t>(area)) / kAddressRecordV2Size);
+  content_.old_addresses.reserve(listed);
+  for (std::size_t i = 0; i < listed; ++i) {
+    const auto record = held.subspan(static_cast<std::size_t>(area) + i * kAddressRecordV2Size)
+                            .first<kAddressRecordV2Size>();
     for (const char* tag : unterminated_address_v2_tags(record)) {
-      problem("address " + std::to_string(i) + " " + tag + " has no terminator");
+      note("address " + std::to_string(i) + " " + tag + " has no terminator");
     }
     content_.old_addresses.push_back(decode_address_v2(record));
   }
-  if (bytes % kAddressRecordV2Size != 0) {
-    problem("the address area of " + std::to_string(bytes) +
-            " bytes is not a whole number of 20-byte records (" + std::to_string(whole) +
-            " records and " + std::to_string(bytes % kAddressRecordV2Size) + " bytes)");
+  content_.address_records = whole;
+  const std::int64_t partial = bytes % static_cast<std::int64_t>(kAddressRecordV2Size);
+  if (whole < wanted) {
+    note(std::to_string(whole) + " address records for " + std::to_string(wanted) +
+         " segments: the last segments have none");
   }
-  const auto wanted = static_cast<std::size_t>(content_.segment_count);
-  if (whole != wanted) {
-    problem(std::to_string(whole) + " address records for " + std::to_string(wanted) + " segments" +
-            (whole < wanted ? ": the last segments have none" : ""));
+  if (whole > wanted) {
+    const std::int64_t extra = whole - wanted;
+    note(std::to_string(extra) +
+         (extra == 1 ? " address record after the last segment's is"
+                     : " address records after the last segment's are") +
+         " not used by the conversion");
+  }
+  if (partial != 0) {
+    note("the address area of " + std::to_string(bytes) + " bytes ends in a partial record of " +
+         std::to_string(partial) + " bytes, which the conversion does not use");
   }
 }
 
 }  // namespace
 
-StreetContent load_old_street_file(Bytes bytes, const std::string& name) {
+StreetContent load_old_street_file(const ByteSource& source, const std::string& name) {
   StreetContent content;
   content.format = StreetFormat::kOldFile;
   content.name = name;
-  OldFileDecoder decoder(bytes, content);
+  OldFileDecoder decoder(source, content);
   if (decoder.header() && decoder.segments() && decoder.names() && decoder.title() &&
       decoder.parameters()) {
     decoder.addresses();
   }
   return content;
+}
+
+StreetContent load_old_street_file(Bytes bytes, const std::string& name) {
+  return load_old_street_file(MemoryBytes(bytes), name);
 }

@@ -1,5 +1,6 @@
 #include "inspector/set_comparison.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -29,22 +30,46 @@ class Differences {
   std::vector<std::string> lines_;
 };
 
-// Records present on one side only.
-void unmatched(Differences& d, const char* record, std::size_t in_set, std::size_t expected) {
-  for (std::size_t i = expected; i < in_set; ++i) {
-    d.line(std::string(record) + " " + std::to_string(i) + ": in the set, not from the old file");
+// Records present on one side only, as one line for the run of them.
+void unmatched(Differences& d, const char* record, const char* records, std::size_t in_set,
+               std::size_t expected) {
+  if (in_set == expected) {
+    return;
   }
-  for (std::size_t i = in_set; i < expected; ++i) {
-    d.line(std::string(record) + " " + std::to_string(i) + ": missing from the set");
-  }
+  const std::size_t first = std::min(in_set, expected);
+  const std::size_t last = std::max(in_set, expected) - 1;
+  const std::string which = first == last ? std::string(record) + " " + std::to_string(first)
+                                          : std::string(records) + " " + std::to_string(first) +
+                                                " to " + std::to_string(last);
+  d.line(which +
+         (in_set > expected ? ": in the set, not from the old file" : ": missing from the set"));
 }
 
+void compare_segment_header(Differences& d, const StreetContent& set, const StreetContent& want);
+
+// Only what the set's files that were read hold is compared: a missing
+// file is reported once, by the loader, and gives no line of its own here.
 void compare_headers(Differences& d, const StreetContent& set, const StreetContent& want) {
   const char* const files[3] = {"st1", "st2", "st3"};
   for (std::size_t m = 0; m < 3; ++m) {
-    d.text(std::string(files[m]) + " identity", set.identities[m], want.identities[m]);
-    d.text(std::string(files[m]) + " version", set.versions[m], want.versions[m]);
+    if (set.set_files_read[m]) {
+      d.text(std::string(files[m]) + " identity", set.identities[m], want.identities[m]);
+      d.text(std::string(files[m]) + " version", set.versions[m], want.versions[m]);
+    }
   }
+  if (set.set_files_read[0]) {
+    compare_segment_header(d, set, want);
+  }
+  if (set.set_files_read[1]) {
+    d.number("address count", set.address_records,
+             static_cast<std::int64_t>(want.new_addresses.size()));
+  }
+  if (set.set_files_read[2]) {
+    d.number("name count", set.name_count, want.name_count);
+  }
+}
+
+void compare_segment_header(Differences& d, const StreetContent& set, const StreetContent& want) {
   d.text("title", set.title, want.title);
   // P1 travels bit for bit, so it is compared as bits.
   const auto bits = [](const std::optional<double>& p1) {
@@ -54,9 +79,6 @@ void compare_headers(Differences& d, const StreetContent& set, const StreetConte
     d.field("P1", set.P1 ? real_text(*set.P1) : "none", want.P1 ? real_text(*want.P1) : "none");
   }
   d.number("segment count", set.segment_count, want.segment_count);
-  d.number("name count", set.name_count, want.name_count);
-  d.number("address count", static_cast<std::int64_t>(set.new_addresses.size()),
-           static_cast<std::int64_t>(want.new_addresses.size()));
   if (set.stored_bounds && want.stored_bounds) {
     const SegmentBounds& s = *set.stored_bounds;
     const SegmentBounds& w = *want.stored_bounds;
@@ -80,7 +102,7 @@ void compare_segments(Differences& d, const StreetContent& set, const StreetCont
     d.number(record + "carried_word", s.carried_word, w.carried_word);
     d.field(record + "flags", hex_word(s.flags), hex_word(w.flags));
   }
-  unmatched(d, "segment", set.new_segments.size(), want.new_segments.size());
+  unmatched(d, "segment", "segments", set.new_segments.size(), want.new_segments.size());
 }
 
 void compare_addresses(Differences& d, const StreetContent& set, const StreetContent& want) {
@@ -98,7 +120,7 @@ void compare_addresses(Differences& d, const StreetContent& set, const StreetCon
     d.text(record + "left_tag3", s.left_tag3, w.left_tag3);
     d.text(record + "right_tag3", s.right_tag3, w.right_tag3);
   }
-  unmatched(d, "address", set.new_addresses.size(), want.new_addresses.size());
+  unmatched(d, "address", "addresses", set.new_addresses.size(), want.new_addresses.size());
 }
 
 void compare_names(Differences& d, const StreetContent& set, const StreetContent& want) {
@@ -106,7 +128,7 @@ void compare_names(Differences& d, const StreetContent& set, const StreetContent
   for (std::size_t i = 0; i < common; ++i) {
     d.text("name " + std::to_string(i), set.names[i], want.names[i]);
   }
-  unmatched(d, "name", set.names.size(), want.names.size());
+  unmatched(d, "name", "names", set.names.size(), want.names.size());
 }
 
 }  // namespace
@@ -116,8 +138,14 @@ std::vector<std::string> compare_with_translation(const StreetContent& old,
   const StreetContent want = expected_translation(old);
   Differences d;
   compare_headers(d, set, want);
-  compare_segments(d, set, want);
-  compare_addresses(d, set, want);
-  compare_names(d, set, want);
+  if (set.set_files_read[0]) {
+    compare_segments(d, set, want);
+  }
+  if (set.set_files_read[1]) {
+    compare_addresses(d, set, want);
+  }
+  if (set.set_files_read[2]) {
+    compare_names(d, set, want);
+  }
   return d.take();
 }

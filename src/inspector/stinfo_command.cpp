@@ -1,9 +1,12 @@
 #include "inspector/stinfo_command.h"
 
 #include <CLI/CLI.hpp>
+#include <array>
+#include <charconv>
 #include <string>
 #include <vector>
 
+#include "inspector/display_text.h"
 #include "inspector/html_page.h"
 #include "inspector/json_document.h"
 #include "inspector/output_publication.h"
@@ -23,23 +26,26 @@ namespace {
 constexpr int kDefaultLimit = 20;
 
 struct Options {
-  std::string file;
+  std::vector<std::string> files;  // FILE, or OLD and NEW with --compare
   bool records = false;
   bool json = false;
-  std::vector<std::string> compare;
-  int limit = kDefaultLimit;
+  bool compare = false;
+  std::size_t limit = kDefaultLimit;
   std::string svg;
   std::string html;  // "-" for standard output
   ExportRequest export_request;
 };
+
+// The options that write an output file, which --overwrite belongs to.
+const char* const kOutputOptions = "--svg, --html or --export";
 
 const char* const kFooter =
     "Exit status: 0 the file is sound (or the set is the translation), 1 problems or\n"
     "differences found, 2 a usage error or a file that cannot be read.\n"
     "\n"
     "Examples:\n"
-    "  stinfo springfield.st                  summary of an old street file\n"
-    "  stinfo --compare springfield.st spring3 check a converted set against its source\n"
+    "  stinfo springfield.st                    summary of an old street file\n"
+    "  stinfo --compare springfield.st spring3  check a converted set against its source\n"
     "\n"
     "Report problems in the project's issue tracker, with the command, its output\n"
     "and, if you can, the street file.";
@@ -49,33 +55,59 @@ int usage_error(std::ostream& err, const std::string& what) {
   return kStatusTrouble;
 }
 
+// Why a set has fewer address records than segments, which the old file
+// tells: it had fewer itself, or the conversion ended Incomplete.
+void explain_fewer_addresses(const StreetContent& old, const StreetContent& set,
+                             std::ostream& out) {
+  if (!set.set_files_read[0] || !set.set_files_read[1] ||
+      set.address_records >= static_cast<std::int64_t>(set.new_segments.size())) {
+    return;
+  }
+  out << "note: " << display_name(set.set_files[1]) << ": "
+      << (old.address_records < old.segment_count
+              ? "fewer address records than segments, as the old file has"
+              : "fewer address records than segments, though the old file has one for every "
+                "segment: the conversion that wrote the set ended Incomplete")
+      << '\n';
+}
+
 int compare(const Options& o, std::ostream& out, std::ostream& err) {
-  const LoadedInput old = load_street_input(o.compare[0], InputKind::kOldFile);
-  const LoadedInput set = load_street_input(o.compare[1], InputKind::kNewSet);
+  const std::string& old_name = o.files[0];
+  const std::string& set_name = o.files[1];
+  const LoadedInput old = load_street_input(old_name, InputKind::kOldFile);
+  const LoadedInput set = load_street_input(set_name, InputKind::kNewSet);
   if (!old.content || !set.content) {
-    err << "stinfo: " << (old.content ? set.error : old.error) << '\n';
+    err << "stinfo: " << display_name(old.content ? set.error : old.error) << '\n';
     return kStatusTrouble;
   }
   if (old.content->refused) {
     write_problem_messages(*old.content, err);
-    err << "stinfo: " << o.compare[0] << ": the translator does not read this file, so no set is "
-        << "its translation\n";
+    err << "stinfo: " << display_name(old_name)
+        << ": the translator does not read this file, so no set is its translation\n";
     return kStatusTrouble;
   }
   write_problem_messages(*set.content, err);
+  explain_fewer_addresses(*old.content, *set.content, out);
   const std::vector<std::string> differences = compare_with_translation(*old.content, *set.content);
-  const auto limit = static_cast<std::size_t>(o.limit);
+  const std::size_t limit = o.limit;
   for (std::size_t i = 0; i < differences.size() && i < limit; ++i) {
     out << differences[i] << '\n';
   }
   if (differences.size() > limit) {
     out << "... and " << differences.size() - limit << " more\n";
   }
-  if (differences.empty()) {
-    out << o.compare[1] << " is the translation of " << o.compare[0] << ": no differences\n";
+  const std::array<bool, 3>& read = set.content->set_files_read;
+  const bool whole_set = read[0] && read[1] && read[2];
+  if (differences.empty() && whole_set) {
+    out << display_name(set_name) << " is the translation of " << display_name(old_name)
+        << ": no differences\n";
+  } else if (differences.empty()) {
+    out << display_name(set_name) << ": no differences from the translation of "
+        << display_name(old_name) << " in the files that could be read\n";
   } else {
     out << differences.size() << " difference" << (differences.size() == 1 ? "" : "s")
-        << " between " << o.compare[1] << " and the translation of " << o.compare[0] << '\n';
+        << " between " << display_name(set_name) << " and the translation of "
+        << display_name(old_name) << '\n';
   }
   return differences.empty() && !has_problems(*set.content) ? kStatusSound : kStatusProblems;
 }
@@ -105,19 +137,11 @@ bool write_html_file(const StreetContent& content, const Options& o, std::ostrea
 }
 
 int inspect(const Options& o, std::ostream& out, std::ostream& err) {
-  if (o.svg == "-" && (o.json || o.records)) {
-    return usage_error(err,
-                       "--svg - writes the map to standard output, which --json and "
-                       "--records write to");
-  }
-  if (o.html == "-" && (o.json || o.records || o.svg == "-")) {
-    return usage_error(err,
-                       "--html - writes the page to standard output, which --json, "
-                       "--records and --svg - write to");
-  }
-  const LoadedInput input = load_street_input(o.file);
+  // Opened once: whatever is made of the input reads these descriptors.
+  const OpenedInput opened(o.files[0], InputKind::kAny);
+  const LoadedInput input = opened.load();
   if (!input.content) {
-    err << "stinfo: " << input.error << '\n';
+    err << "stinfo: " << display_name(input.error) << '\n';
     return kStatusTrouble;
   }
   const StreetContent& content = *input.content;
@@ -132,6 +156,14 @@ int inspect(const Options& o, std::ostream& out, std::ostream& err) {
   } else {
     write_problem_messages(content, err);
   }
+  // What could not be read as a street file gets no output file: its
+  // summary reports the problem (status 1), but what was asked for cannot
+  // be made.
+  if (to_files && !is_street_content(content)) {
+    err << "stinfo: " << display_name(content.name)
+        << ": not read as a street file, so no output is written\n";
+    return kStatusTrouble;
+  }
   if (!o.svg.empty() && !write_svg_file(content, o, out, err)) {
     return kStatusTrouble;
   }
@@ -144,6 +176,77 @@ int inspect(const Options& o, std::ostream& out, std::ostream& err) {
   return has_problems(content) ? kStatusProblems : kStatusSound;
 }
 
+// Shows --compare as taking the two names it gives meaning to, though
+// they are the positionals.
+class StinfoFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_opts(const CLI::Option* option) const override {
+    return option->get_name() == "--compare" ? " OLD.st NEW"
+                                             : CLI::Formatter::make_option_opts(option);
+  }
+};
+
+// A count of 0 or more, all digits; none otherwise.
+std::optional<std::size_t> count_of(const std::string& text) {
+  std::size_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [at, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || at != end) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// The usage error of options that make no sense together, or none.
+std::optional<std::string> misuse(const CLI::App& app, const Options& o) {
+  const auto given = [&app](const char* option) { return app.count(option) > 0; };
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {"--svg", &o.svg}, {"--html", &o.html}, {"--export", &o.export_request.output}};
+  for (const auto& [option, out] : outputs) {
+    if (given(option) && out->empty()) {
+      return std::string(option) + ": an empty OUT names no file";
+    }
+  }
+  if (o.svg == "-" && (o.json || o.records)) {
+    return std::string(
+        "--svg - writes the map to standard output, which --json and --records "
+        "write to");
+  }
+  if (o.html == "-" && (o.json || o.records || o.svg == "-")) {
+    return std::string(
+        "--html - writes the page to standard output, which --json, --records "
+        "and --svg - write to");
+  }
+  for (const char* option : {"--format", "--srs"}) {
+    if (given(option) && !given("--export")) {
+      return std::string(option) + " needs --export";
+    }
+  }
+  if (given("--overwrite") && !given("--svg") && !given("--html") && !given("--export")) {
+    return std::string("--overwrite needs an output option: ") + kOutputOptions;
+  }
+  if (given("--limit") && !o.compare) {
+    return std::string("--limit needs --compare");
+  }
+  if (o.compare) {
+    if (o.files.size() != 2) {
+      return std::string("--compare needs two files: OLD.st NEW");
+    }
+    if (given("--svg") || given("--html") || given("--export")) {
+      return std::string("--compare takes two files and no output");
+    }
+    return std::nullopt;
+  }
+  if (o.files.empty()) {
+    return std::string("no FILE named");
+  }
+  if (o.files.size() > 1) {
+    return "one FILE only, not also " + display_name(o.files[1]) +
+           "; to check a set against an old file: --compare OLD.st NEW";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int run_stinfo(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -152,17 +255,18 @@ int run_stinfo(int argc, const char* const* argv, std::ostream& out, std::ostrea
       "set (.st1 segments, .st2 addresses, .st3 names; named by its base name or any of\n"
       "its files), checks a converted set against its source, and draws the map.",
       "stinfo");
+  app.formatter(std::make_shared<StinfoFormatter>());
   Options o;
-  app.add_option("FILE", o.file, "the street file, or the set's base name or one of its files");
+  app.add_option("FILE", o.files,
+                 "the street file, or the set's base name or one of its files; with --compare, "
+                 "the old file and the set")
+      ->type_name("");
   auto* records = app.add_flag("--records", o.records, "list every record after the summary");
   auto* json = app.add_flag("--json", o.json, "write the whole content as one JSON document");
-  auto* compare_option =
-      app.add_option("--compare", o.compare,
-                     "whether the set NEW is the translation of OLD.st, field by field")
-          ->expected(2)
-          ->type_name("OLD.st NEW");
-  app.add_option("--limit", o.limit, "show at most N differences (default 20)")
-      ->check(CLI::NonNegativeNumber)
+  auto* compare_flag = app.add_flag(
+      "--compare", o.compare, "whether the set NEW is the translation of OLD.st, field by field");
+  std::string limit_text;
+  app.add_option("--limit", limit_text, "with --compare: show at most N differences (default 20)")
       ->type_name("N");
   app.add_option("--svg", o.svg, "draw the map into OUT.svg (- for standard output)")
       ->type_name("OUT.svg");
@@ -177,18 +281,18 @@ int run_stinfo(int argc, const char* const* argv, std::ostream& out, std::ostrea
                      gdal_note)
       ->type_name("OUT");
   app.add_option("--format", o.export_request.driver,
-                 "the GDAL driver of --export, as ogr2ogr -f names it (default: from OUT's "
+                 "with --export: the GDAL driver, as ogr2ogr -f names it (default: from OUT's "
                  "extension)")
       ->type_name("NAME");
   app.add_flag("--overwrite", o.export_request.overwrite,
-               "let --svg, --html and --export replace the files of an existing OUT");
+               std::string("let an output (") + kOutputOptions + ") replace an existing OUT");
   app.add_option("--srs", o.export_request.srs,
-                 "the coordinate system of --export, in any form GDAL accepts (EPSG:3857, WKT, "
-                 "PROJ); default: none")
+                 "with --export: the coordinate system, in any form GDAL accepts (EPSG:3857, "
+                 "WKT, PROJ); default: none")
       ->type_name("TEXT");
   app.set_version_flag("--version", std::string("stinfo (v2to3) ") + V2TO3_VERSION);
   json->excludes(records);
-  compare_option->excludes(json)->excludes(records);
+  compare_flag->excludes(json)->excludes(records);
   app.footer(kFooter);
   try {
     app.parse(argc, argv);
@@ -199,16 +303,17 @@ int run_stinfo(int argc, const char* const* argv, std::ostream& out, std::ostrea
     out << app.version() << '\n';
     return kStatusSound;
   } catch (const CLI::ParseError& e) {
-    return usage_error(err, e.what());
+    return usage_error(err, display_name(e.what()));
   }
-  if (!o.compare.empty()) {
-    if (!o.file.empty() || !o.svg.empty() || !o.html.empty() || !o.export_request.output.empty()) {
-      return usage_error(err, "--compare takes two files and no other file or output");
+  if (app.count("--limit") > 0) {
+    const std::optional<std::size_t> limit = count_of(limit_text);
+    if (!limit) {
+      return usage_error(err, "--limit: a count of 0 or more, not " + display_name(limit_text));
     }
-    return compare(o, out, err);
+    o.limit = *limit;
   }
-  if (o.file.empty()) {
-    return usage_error(err, "no FILE named");
+  if (const std::optional<std::string> wrong = misuse(app, o)) {
+    return usage_error(err, *wrong);
   }
-  return inspect(o, out, err);
+  return o.compare ? compare(o, out, err) : inspect(o, out, err);
 }

@@ -62,3 +62,10 @@ const char* format_key(const StreetContent& content) {
 bool has_problems(const StreetContent& content) {
   return !content.problems.empty();
 }
+
+bool is_street_content(const StreetContent& content) {
+  if (content.format == StreetFormat::kOldFile) {
+    return !content.refused;
+  }
+  return content.set_files_read[0] && content.identities[0] == kSt1Identity;
+}

@@ -22,6 +22,8 @@
 enum class StreetFormat { kOldFile, kNewSet };
 
 // A problem is always about one file: the old file, or one file of a set.
+// The text is ready to show (UTF-8, the file's own texts in it through
+// quoted_text); the file name is the system's bytes.
 struct Finding {
   std::string file;
   std::string text;
@@ -46,15 +48,22 @@ struct StreetContent {
   std::vector<SegmentRecordV2> old_segments;
   std::vector<SegmentRecordV3> new_segments;
   std::vector<std::string> names;
-  std::vector<AddressRecordV2> old_addresses;  // every whole record of the area
+  // The address records of the segments: record i of segment i, for as
+  // many segments as have one. Those after the last segment's are counted
+  // (address_records), never read.
+  std::vector<AddressRecordV2> old_addresses;
   std::vector<AddressRecordV3> new_addresses;
+  std::int64_t address_records = 0;            // whole records in the area or .st2
   std::int64_t address_area_bytes = 0;         // old file
   std::optional<SegmentBounds> stored_bounds;  // new set
+  std::array<bool, 3> set_files_read{};        // new set: each file's header was read
 
   // True when the translator would refuse the old file or stop reading it.
   bool refused = false;
+  // What the translator refuses, fails on or could never have written.
   std::vector<Finding> problems;
-  std::vector<Finding> notes;  // worth knowing, but sound
+  // Worth knowing, but what the translator reads and converts all the same.
+  std::vector<Finding> notes;
 };
 
 // The number of segments decoded, of either version.
@@ -72,3 +81,8 @@ std::optional<SegmentBounds> spanned_bounds(const StreetContent& content);
 // "street-v2" or "street-v3".
 const char* format_key(const StreetContent& content);
 bool has_problems(const StreetContent& content);
+
+// True when the content is a street file read far enough to draw or
+// export: an old file the translator reads, or a set whose .st1 has its
+// header and identity.
+bool is_street_content(const StreetContent& content);

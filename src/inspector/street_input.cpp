@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
+#include "inspector/byte_source.h"
 #include "inspector/old_file_loader.h"
 #include "inspector/set_loader.h"
+#include "platform/input_file.h"
 
 namespace {
 
@@ -32,44 +33,83 @@ bool is_file(const std::string& path) {
   return fs::is_regular_file(path, ec);
 }
 
-// Reads a whole file; none, with the reason, when that is not possible.
-std::optional<std::vector<unsigned char>> read_bytes(const std::string& path, std::string& reason) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (ec || !fs::exists(status)) {
-    reason = "cannot open: no such file";
-    return std::nullopt;
-  }
-  if (fs::is_directory(status)) {
-    reason = "cannot read: it is a folder";
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    reason = "cannot open: permission denied or not a readable file";
-    return std::nullopt;
-  }
-  // One read of the size the file system gives, then on to the end in
-  // case the file has grown since.
-  const std::uintmax_t size = fs::file_size(path, ec);
-  std::vector<unsigned char> bytes(ec ? 0 : static_cast<std::size_t>(size));
-  std::size_t have = 0;
-  for (;;) {
-    in.read(reinterpret_cast<char*>(bytes.data() + have),
-            static_cast<std::streamsize>(bytes.size() - have));
-    have += static_cast<std::size_t>(in.gcount());
-    if (!in || in.peek() == std::ifstream::traits_type::eof()) {
-      break;
+// A regular file read through its descriptor, at explicit offsets.
+class DescriptorBytes final : public ByteSource {
+ public:
+  DescriptorBytes(int fd, std::int64_t size) : fd_(fd), size_(size) {}
+  std::int64_t size() const override { return size_; }
+  std::size_t read(std::int64_t offset, std::size_t count,
+                   unsigned char* destination) const override {
+    const std::int64_t got = read_input_at(fd_, offset, count, destination);
+    if (got < 0) {
+      failed_ = true;
+      return 0;
     }
-    bytes.resize(std::max<std::size_t>(bytes.size() * 2, 4096));
+    return static_cast<std::size_t>(got);
   }
-  bytes.resize(have);
-  if (in.bad()) {
-    reason = "cannot read: a read error";
+  bool failed() const { return failed_; }
+
+ private:
+  int fd_;
+  std::int64_t size_;
+  mutable bool failed_ = false;
+};
+
+const char* what_it_is(InputFileType type) {
+  switch (type) {
+    case InputFileType::kFolder:
+      return "it is a folder";
+    case InputFileType::kDevice:
+      return "it is a device, not a regular file";
+    case InputFileType::kFifo:
+      return "it is a FIFO, not a regular file";
+    case InputFileType::kSocket:
+      return "it is a socket, not a regular file";
+    default:
+      return "it is not a regular file";
+  }
+}
+
+// The bytes of an open file; none, with the reason, unless it is a regular
+// file.
+std::optional<DescriptorBytes> regular_bytes(const OpenedFile& file, std::string& reason) {
+  if (file.fd < 0) {
+    reason = file.unreadable;
     return std::nullopt;
   }
-  return bytes;
+  InputFileFacts facts;
+  std::string why;
+  if (!describe_input_file(file.fd, facts, why)) {
+    reason = "cannot read: " + why;
+    return std::nullopt;
+  }
+  if (facts.type != InputFileType::kRegular) {
+    reason = std::string("cannot read: ") + what_it_is(facts.type);
+    return std::nullopt;
+  }
+  return DescriptorBytes(file.fd, facts.size);
 }
+
+OpenedFile open_file(const std::string& path) {
+  OpenedFile file;
+  file.name = path;
+  std::string reason;
+  file.fd = open_input_file(path, reason);
+  if (file.fd < 0) {
+    file.unreadable = "cannot open: " + reason;
+    return file;
+  }
+  // Judged now, so that what is not a regular file is let go at once.
+  std::string why;
+  if (!regular_bytes(file, why)) {
+    close_input_file(file.fd);
+    file.fd = -1;
+    file.unreadable = why;
+  }
+  return file;
+}
+
+const char* const kReadError = "cannot read: a read error";
 
 // The set file's extension index, 0 to 2, or -1 when path names no set file.
 int set_member_index(const std::string& path) {
@@ -90,15 +130,6 @@ std::string member_path(const std::string& base, std::size_t m, bool upper_case)
   return !is_file(written) && is_file(other) ? other : written;
 }
 
-StreetContent load_set(const std::string& base, bool upper_case) {
-  SetMember members[3];
-  for (std::size_t m = 0; m < 3; ++m) {
-    members[m].file = member_path(base, m, upper_case);
-    members[m].bytes = read_bytes(members[m].file, members[m].unreadable);
-  }
-  return load_street_set(base, members);
-}
-
 bool any_member_present(const std::string& base) {
   for (std::size_t m = 0; m < 3; ++m) {
     if (is_file(base + kSetExtensions[m]) || is_file(base + upper(kSetExtensions[m]))) {
@@ -110,36 +141,100 @@ bool any_member_present(const std::string& base) {
 
 }  // namespace
 
-LoadedInput load_street_input(const std::string& path, InputKind wanted) {
+LoadedInput load_old_file_from(const OpenedFile& file) {
   LoadedInput loaded;
-  const int member = set_member_index(path);
-  if (member >= 0 && wanted != InputKind::kOldFile) {
-    const std::string ext = fs::path(path).extension().string();
-    const std::string base = path.substr(0, path.size() - ext.size());
-    if (!is_file(path)) {
-      std::string reason;
-      (void)read_bytes(path, reason);
-      loaded.error = path + ": " + reason;
+  std::string reason;
+  const std::optional<DescriptorBytes> bytes = regular_bytes(file, reason);
+  if (!bytes) {
+    loaded.error = file.name + ": " + reason;
+    return loaded;
+  }
+  StreetContent content = load_old_street_file(*bytes, file.name);
+  if (bytes->failed()) {
+    loaded.error = file.name + ": " + kReadError;
+    return loaded;
+  }
+  loaded.content = std::move(content);
+  return loaded;
+}
+
+LoadedInput load_set_from(const std::string& base, const std::array<OpenedFile, 3>& files) {
+  LoadedInput loaded;
+  std::optional<DescriptorBytes> bytes[3];
+  SetMember members[3];
+  for (std::size_t m = 0; m < 3; ++m) {
+    members[m].file = files[m].name;
+    bytes[m] = regular_bytes(files[m], members[m].unreadable);
+    members[m].source = bytes[m] ? &*bytes[m] : nullptr;
+  }
+  StreetContent content = load_street_set(base, members);
+  for (std::size_t m = 0; m < 3; ++m) {
+    if (bytes[m] && bytes[m]->failed()) {
+      loaded.error = files[m].name + ": " + kReadError;
       return loaded;
     }
-    loaded.content = load_set(base, ext != lower(ext));
-    return loaded;
   }
-  std::error_code ec;
-  if (wanted != InputKind::kOldFile && !fs::exists(path, ec) && any_member_present(path)) {
-    loaded.content = load_set(path, !is_file(path + ".st1") && is_file(path + ".ST1"));
-    return loaded;
-  }
-  if (wanted == InputKind::kNewSet) {
-    loaded.error = path + ": no version 3.0 set by this name (" + path + ".st1, .st2, .st3)";
-    return loaded;
-  }
-  std::string reason;
-  const auto bytes = read_bytes(path, reason);
-  if (!bytes) {
-    loaded.error = path + ": " + reason;
-    return loaded;
-  }
-  loaded.content = load_old_street_file(*bytes, path);
+  loaded.content = std::move(content);
   return loaded;
+}
+
+OpenedInput::OpenedInput(const std::string& path, InputKind wanted) {
+  const int member = set_member_index(path);
+  std::string base;
+  bool upper_case = false;
+  if (member >= 0 && wanted != InputKind::kOldFile) {
+    const std::string ext = fs::path(path).extension().string();
+    base = path.substr(0, path.size() - ext.size());
+    upper_case = ext != lower(ext);
+    // The file named must be there; the other two are looked for.
+    OpenedFile named = open_file(path);
+    if (named.fd < 0) {
+      error_ = path + ": " + named.unreadable;
+      return;
+    }
+    files_[static_cast<std::size_t>(member)] = std::move(named);
+  } else {
+    std::error_code ec;
+    if (wanted != InputKind::kOldFile && !fs::exists(path, ec) && any_member_present(path)) {
+      base = path;
+      upper_case = !is_file(path + ".st1") && is_file(path + ".ST1");
+    } else if (wanted == InputKind::kNewSet) {
+      error_ = path + ": no version 3.0 set by this name (" + path + ".st1, .st2, .st3)";
+      return;
+    } else {
+      name_ = path;
+      files_[0] = open_file(path);
+      if (files_[0].fd < 0) {
+        error_ = path + ": " + files_[0].unreadable;
+      }
+      return;
+    }
+  }
+  format_ = StreetFormat::kNewSet;
+  name_ = base;
+  for (std::size_t m = 0; m < 3; ++m) {
+    if (files_[m].name.empty()) {
+      files_[m] = open_file(member_path(base, m, upper_case));
+    }
+  }
+}
+
+OpenedInput::~OpenedInput() {
+  for (const OpenedFile& file : files_) {
+    if (file.fd >= 0) {
+      close_input_file(file.fd);
+    }
+  }
+}
+
+LoadedInput OpenedInput::load() const {
+  if (!error_.empty()) {
+    return LoadedInput{std::nullopt, error_};
+  }
+  return format_ == StreetFormat::kOldFile ? load_old_file_from(files_[0])
+                                           : load_set_from(name_, files_);
+}
+
+LoadedInput load_street_input(const std::string& path, InputKind wanted) {
+  return OpenedInput(path, wanted).load();
 }

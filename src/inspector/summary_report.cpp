@@ -48,14 +48,14 @@ void write_old_file(const StreetContent& content, std::ostream& out) {
   line(out, "street names:",
        std::to_string(content.name_count) + " (capacity " + std::to_string(kNameCapacity) + ")");
   line(out, "addresses:",
-       std::to_string(content.old_addresses.size()) + " whole records in an address area of " +
-           std::to_string(content.address_area_bytes) + " bytes");
+       std::to_string(content.old_addresses.size()) + " records for " +
+           std::to_string(content.old_segments.size()) + " segments");
 }
 
 void write_new_set(const StreetContent& content, std::ostream& out) {
   line(out, "format:",
-       "version 3.0 set (street-v3), " + content.set_files[0] + ", " + content.set_files[1] + ", " +
-           content.set_files[2]);
+       "version 3.0 set (street-v3), " + display_name(content.set_files[0]) + ", " +
+           display_name(content.set_files[1]) + ", " + display_name(content.set_files[2]));
   const char* const labels[3] = {"st1 identity:", "st2 identity:", "st3 identity:"};
   for (std::size_t m = 0; m < 3; ++m) {
     line(out, labels[m],
@@ -65,7 +65,9 @@ void write_new_set(const StreetContent& content, std::ostream& out) {
   line(out, "P1:", content.P1 ? real_text(*content.P1) : "not read");
   line(out, "segments:", std::to_string(content.segment_count));
   line(out, "street names:", std::to_string(content.name_count));
-  line(out, "addresses:", std::to_string(content.new_addresses.size()) + " records");
+  line(out, "addresses:",
+       std::to_string(content.new_addresses.size()) + " records for " +
+           std::to_string(content.new_segments.size()) + " segments");
   line(out,
        "stored bounds:", content.stored_bounds ? bounds_text(*content.stored_bounds) : "not read");
 }
@@ -73,7 +75,7 @@ void write_new_set(const StreetContent& content, std::ostream& out) {
 }  // namespace
 
 void write_summary(const StreetContent& content, std::ostream& out) {
-  out << content.name << '\n';
+  out << display_name(content.name) << '\n';
   if (content.format == StreetFormat::kOldFile) {
     write_old_file(content, out);
   } else {
@@ -83,10 +85,10 @@ void write_summary(const StreetContent& content, std::ostream& out) {
   line(out, "spanned bounds:", span ? bounds_text(*span) : "none (no segments)");
   write_kinds(content, out);
   for (const Finding& note : content.notes) {
-    out << "note: " << note.file << ": " << printable_text(note.text) << '\n';
+    out << "note: " << display_name(note.file) << ": " << note.text << '\n';
   }
   for (const Finding& problem : content.problems) {
-    out << "problem: " << problem.file << ": " << printable_text(problem.text) << '\n';
+    out << "problem: " << display_name(problem.file) << ": " << problem.text << '\n';
   }
   out << (content.problems.empty() ? "sound: no problems found"
                                    : std::to_string(content.problems.size()) + " problem" +
@@ -96,6 +98,6 @@ void write_summary(const StreetContent& content, std::ostream& out) {
 
 void write_problem_messages(const StreetContent& content, std::ostream& err) {
   for (const Finding& problem : content.problems) {
-    err << "stinfo: " << problem.file << ": " << printable_text(problem.text) << '\n';
+    err << "stinfo: " << display_name(problem.file) << ": " << problem.text << '\n';
   }
 }

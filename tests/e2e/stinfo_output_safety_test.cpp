@@ -111,8 +111,11 @@ TEST(StinfoOutputSafety, TheInputAndAnEarlierMapAreReplacedOnlyAsTheRuleSays) {
     std::vector<std::string> args;
     std::string err_end;
   } refused[] = {
-      // Names swapped by mistake: the street file is OUT.
-      {{"--svg", "sf.st", "map.svg"}, refusal("sf.st", "it exists (--overwrite replaces it)")},
+      // Names swapped by mistake: the street file is OUT, and the map,
+      // read as the input, is no street file, so nothing is written.
+      {{"--svg", "sf.st", "map.svg"},
+       "stinfo: map.svg: not read as a street file, so no output is written\n"},
+      {{"--svg", "sf.st", "spring3"}, refusal("sf.st", "it exists (--overwrite replaces it)")},
       {{"--svg", "sf.st", "--overwrite", "sf.st"}, refusal("sf.st", "it is an input of this run")},
       // Any file of a set is an input of a run that reads the set.
       {{"--svg", "spring3.st3", "--overwrite", "spring3"},

@@ -25,4 +25,53 @@ TEST(DisplayText, TerminalAndXmlForms) {
   EXPECT_EQ(xml_text("<a & \"b\">\x01\xE9"), "&lt;a &amp; &quot;b&quot;&gt;\xEF\xBF\xBD\xC3\xA9");
 }
 
+// A file's texts are Latin-1 bytes: every C0 control, DEL and each byte
+// 0x80-0x9F (the C1 controls once in UTF-8) is escaped; 0xA0 and above
+// are characters.
+TEST(DisplayText, FileTextsAreEscapedByteByByte) {
+  const struct {
+    std::string bytes;
+    const char* shown;
+  } cases[] = {
+      {"\x1b[31mred", "\\x1b[31mred"},
+      {"\x7f\x80\x9b\x9f", "\\x7f\\x80\\x9b\\x9f"},
+      {"\xa0\xe9\xff", "\xC2\xA0\xC3\xA9\xC3\xBF"},
+      {"a\\x41", "a\\\\x41"},  // a backslash of the file is not an escape
+      {"\0"s, "\\x00"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(printable_text(c.bytes), c.shown);
+  }
+  // In quotes, a quote of the text is escaped too, so the text ends where
+  // its quotes say.
+  EXPECT_EQ(quoted_text("say \"hi\"\x9b"), "\"say \\\"hi\\\"\\x9b\"");
+  EXPECT_EQ(printable_text("\""), "\"");
+}
+
+// File names are the system's bytes, as a rule UTF-8: characters stay,
+// control code points and invalid bytes are escaped.
+TEST(DisplayText, FileNamesKeepTheirCharactersAndLoseTheirControls) {
+  const struct {
+    std::string name;
+    const char* shown;
+  } cases[] = {
+      {"M\xC3\xBCnchen \xE2\x82\xAC.st", "M\xC3\xBCnchen \xE2\x82\xAC.st"},  // ü and €
+      {"\x1b]0;owned\x07.st", "\\x1b]0;owned\\x07.st"},                      // C0
+      {"a\x7f", "a\\x7f"},                                                   // DEL
+      {"\xC2\x9B"
+       "2J",
+       "\\xc2\\x9b2J"},                          // C1 CSI as UTF-8
+      {"\xC2\xA0", "\xC2\xA0"},                  // U+00A0 is no control
+      {"\x9b\xFF", "\\x9b\\xff"},                // not UTF-8
+      {"\xC3", "\\xc3"},                         // cut short
+      {"\xC0\xAF", "\\xc0\\xaf"},                // overlong "/"
+      {"\xED\xA0\x80", "\\xed\\xa0\\x80"},       // a surrogate
+      {"\xF0\x9F\x97\xBA", "\xF0\x9F\x97\xBA"},  // a 4-byte character
+      {"a\\b", "a\\\\b"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(display_name(c.name), c.shown) << c.shown;
+  }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "street_file_builder.h"
+#include "watched_bytes.h"
 
 namespace {
 
@@ -149,10 +150,12 @@ TEST(OldFileLoader, HeaderWordsAreSplitOnEveryAsciiWhitespace) {
   EXPECT_EQ(c.version, "1.0");
 }
 
-TEST(OldFileLoader, ProblemsOfAFileTheTranslatorReads) {
+// What the translator reads and converts all the same is a note, never a
+// problem.
+TEST(OldFileLoader, NotesOfAFileTheTranslatorConverts) {
   const struct {
     std::function<void(V2StreetFile&)> change;
-    const char* problem;
+    const char* note;
   } cases[] = {
       {[](V2StreetFile& f) { f.header = "Street File Version 2.0 " + std::string(76, 'x'); },
        "header block has no terminator"},
@@ -161,19 +164,40 @@ TEST(OldFileLoader, ProblemsOfAFileTheTranslatorReads) {
       {[](V2StreetFile& f) { f.addresses[0].tag1 = "ABC"; }, "address 0 tag1 has no terminator"},
       {[](V2StreetFile& f) { f.addresses[2].tag3 = "ABCDEF"; }, "address 2 tag3 has no terminator"},
       {[](V2StreetFile& f) { f.address_tail = Bytes(7, 1); },
-       "the address area of 67 bytes is not a whole number of 20-byte records (3 records and 7 "
-       "bytes)"},
+       "the address area of 67 bytes ends in a partial record of 7 bytes, which the conversion "
+       "does not use"},
       {[](V2StreetFile& f) { f.addresses.pop_back(); },
        "2 address records for 3 segments: the last segments have none"},
-      {[](V2StreetFile& f) { f.addresses.push_back({}); }, "4 address records for 3 segments"},
+      {[](V2StreetFile& f) { f.addresses.push_back({}); },
+       "1 address record after the last segment's is not used by the conversion"},
+      {[](V2StreetFile& f) { f.addresses.resize(5); },
+       "2 address records after the last segment's are not used by the conversion"},
   };
   for (const auto& c : cases) {
     V2StreetFile f = small_file();
     c.change(f);
     const StreetContent content = load(build_v2_street_file(f));
-    EXPECT_FALSE(content.refused) << c.problem;
-    EXPECT_EQ(problems_of(content), std::string(c.problem) + "\n");
+    EXPECT_FALSE(content.refused) << c.note;
+    EXPECT_EQ(problems_of(content), "") << c.note;
+    ASSERT_EQ(content.notes.size(), 1U) << c.note;
+    EXPECT_EQ(content.notes[0].file, "in.st");
+    EXPECT_EQ(content.notes[0].text, c.note);
   }
+}
+
+TEST(OldFileLoader, TheAddressRecordsBehindTheSegmentsAreCountedNotRead) {
+  V2StreetFile f = small_file();
+  f.addresses.resize(1000, V2Address{1, "A", 2, "B", "C"});
+  f.address_tail = Bytes(13, 0xFF);
+  const Bytes bytes = build_v2_street_file(f);
+  const WatchedBytes watched(bytes);
+  const StreetContent c = load_old_street_file(watched, "in.st");
+  const auto area = static_cast<std::int64_t>(v2_offsets(f).address_area);
+  EXPECT_EQ(watched.furthest(), area + 60);  // three records of 20 bytes
+  EXPECT_EQ(c.old_addresses.size(), 3U);
+  EXPECT_EQ(c.address_records, 1000);
+  EXPECT_EQ(c.address_area_bytes, 1000 * 20 + 13);
+  EXPECT_EQ(problems_of(c), "");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "street_set_builder.h"
+#include "watched_bytes.h"
 
 using namespace std::string_literals;
 
@@ -43,10 +44,12 @@ StreetContent load(const V3Set& s, const Change& change = {}) {
   if (change) {
     change(bytes);
   }
+  const MemoryBytes sources[3] = {MemoryBytes(bytes[0]), MemoryBytes(bytes[1]),
+                                  MemoryBytes(bytes[2])};
   SetMember members[3];
   for (std::size_t m = 0; m < 3; ++m) {
     members[m].file = kFiles[m];
-    members[m].bytes = bytes[m];
+    members[m].source = &sources[m];
   }
   return load_street_set("t", members);
 }
@@ -143,9 +146,13 @@ TEST(SetLoader, ShortAndMissingFiles) {
   EXPECT_EQ(lines(extra.problems),
             "t.st2: file size 412 is not the header and a whole number of 34-byte records (3 "
             "records and 10 bytes)\n");
-  SetMember members[3] = {{"t.st1", build_st1(small_set()), ""},
-                          {"t.st2", std::nullopt, "cannot open: no such file"},
-                          {"t.st3", build_st3(small_set()), ""}};
+  const Bytes st1 = build_st1(small_set());
+  const Bytes st3 = build_st3(small_set());
+  const MemoryBytes st1_bytes(st1);
+  const MemoryBytes st3_bytes(st3);
+  SetMember members[3] = {{"t.st1", &st1_bytes, ""},
+                          {"t.st2", nullptr, "cannot open: no such file"},
+                          {"t.st3", &st3_bytes, ""}};
   const StreetContent missing = load_street_set("t", members);
   EXPECT_EQ(lines(missing.problems), "t.st2: missing from the set: cannot open: no such file\n");
   EXPECT_EQ(missing.new_segments.size(), 3U);
@@ -168,11 +175,42 @@ TEST(SetLoader, WhatTheTranslatorWritesIsNoProblem) {
   fewer.addresses.pop_back();
   EXPECT_EQ(lines(load(fewer).problems), "");
   EXPECT_EQ(lines(load(fewer).notes),
-            "t.st2: 2 address records for 3 segments: the last segments have none\n");
+            "t.st2: 2 address records for 3 segments: the last segments have none, as when the "
+            "old file has fewer address records or the conversion ended Incomplete\n");
   V3Set empty;
   const StreetContent nothing = load(empty);
   EXPECT_EQ(lines(nothing.problems), "");
   EXPECT_EQ(nothing.segment_count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Each file is read as far as the tables go: the address records of the
+// segments read, or of as many segments as the table holds when there is
+// no .st1, and names up to the table's capacity.
+TEST(SetLoader, EachFileIsReadOnlyAsFarAsTheTables) {
+  V3Set s = small_set();
+  s.addresses.resize(5000);
+  s.names.resize(2000, "ELM ST");
+  s.name_last_index = 1999;
+  const Bytes bytes[3] = {build_st1(s), build_st2(s), build_st3(s)};
+  for (const bool with_st1 : {true, false}) {
+    SCOPED_TRACE(with_st1 ? "with .st1" : "without .st1");
+    const WatchedBytes watched[3] = {WatchedBytes(bytes[0]), WatchedBytes(bytes[1]),
+                                     WatchedBytes(bytes[2])};
+    SetMember members[3] = {
+        {kFiles[0], with_st1 ? &watched[0] : nullptr, "cannot open: no such file"},
+        {kFiles[1], &watched[1], ""},
+        {kFiles[2], &watched[2], ""}};
+    const StreetContent c = load_street_set("t", members);
+    EXPECT_EQ(watched[1].furthest(), 300 + (with_st1 ? 3 : 4001) * 34);
+    EXPECT_EQ(watched[2].furthest(), 300 + 1501 * 30);
+    EXPECT_EQ(c.address_records, 5000);
+    EXPECT_EQ(c.new_addresses.size(), with_st1 ? 3U : 4001U);
+    EXPECT_EQ(c.names.size(), 1501U);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "support/run_program.h"
@@ -119,6 +120,68 @@ TEST(StinfoCompare, ARefusedOldFileOrAMissingSetIsTrouble) {
   run = run_program_args(STINFO_PROGRAM, dir.path(), {"--compare", "springfield.st", "none"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "stinfo: none: no version 3.0 set by this name (none.st1, .st2, .st3)\n");
+}
+
+// A missing file of the set is said once, naming it and why; the other
+// two are compared, with no line per record of the missing one.
+TEST(StinfoCompare, AMissingFileOfTheSetIsSaidOnce) {
+  const struct {
+    const char* missing;
+    const char* changed;  // a byte of another file, which the comparison still finds
+    std::size_t offset;
+    const char* difference;
+  } cases[] = {
+      {"out.st1", "out.st3", 300, "name 0: \"XASHINGTON AVE\" in the set, \"WASHINGTON AVE\""},
+      {"out.st2", "out.st3", 300, "name 0: \"XASHINGTON AVE\" in the set, \"WASHINGTON AVE\""},
+      {"out.st3", "out.st2", 300 + 16, "address 0 left_tag1: \"X\" in the set, \"N\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.missing);
+    ScratchDir dir;
+    convert_sample(dir);
+    ASSERT_EQ(std::remove(dir.file(c.missing).c_str()), 0);
+    ProgramRun run = compare(dir);
+    EXPECT_EQ(run.err, std::string("stinfo: ") + c.missing +
+                           ": missing from the set: cannot open: no such file\n");
+    EXPECT_EQ(run.out,
+              "out: no differences from the translation of springfield.st in the files that "
+              "could be read\n");
+    EXPECT_EQ(run.status, 1);
+    change_byte(dir.file(c.changed), c.offset, 'X');
+    run = compare(dir);
+    EXPECT_EQ(run.out, std::string(c.difference) +
+                           " from the old file\n"
+                           "1 difference between out and the translation of springfield.st\n");
+    EXPECT_EQ(run.status, 1);
+  }
+}
+
+// A set with fewer address records than segments: the old file tells
+// whether it had fewer too or the conversion ended Incomplete.
+TEST(StinfoCompare, FewerAddressRecordsAreExplainedByTheOldFile) {
+  ScratchDir dir;
+  convert_sample(dir);
+  Bytes st2 = read_whole_file(dir.file("out.st2"));
+  st2.resize(300 + 34 * 47);  // 47 of the 50 records
+  write_whole_file(dir.file("out.st2"), st2);
+  ProgramRun run = compare(dir);
+  EXPECT_EQ(run.out,
+            "note: out.st2: fewer address records than segments, though the old file has one for "
+            "every segment: the conversion that wrote the set ended Incomplete\n"
+            "address count: 47 in the set, 50 from the old file\n"
+            "addresses 47 to 49: missing from the set\n"
+            "2 differences between out and the translation of springfield.st\n");
+  EXPECT_EQ(run.status, 1);
+
+  // The old file itself has 47: the set is its translation.
+  Bytes old = read_whole_file(dir.file("springfield.st"));
+  old.resize(old.size() - 60);  // three records of 20 bytes
+  write_whole_file(dir.file("springfield.st"), old);
+  run = compare(dir);
+  EXPECT_EQ(run.out,
+            "note: out.st2: fewer address records than segments, as the old file has\n"
+            "out is the translation of springfield.st: no differences\n");
+  EXPECT_EQ(run.status, 0);
 }
 
 }  // namespace

@@ -29,8 +29,9 @@ TEST(StinfoProgram, HelpAndVersion) {
   ScratchDir dir;
   const ProgramRun help = stinfo(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* part : {"Usage: stinfo", "--records", "--json", "--compare", "--limit", "--svg",
-                           "--export", "stinfo springfield.st", "issue tracker"}) {
+  for (const char* part :
+       {"Usage: stinfo", "--records", "--json", "--compare OLD.st NEW", "--limit N", "--svg",
+        "--export", "stinfo springfield.st", "issue tracker"}) {
     EXPECT_TRUE(contains(help.out, part)) << part;
   }
   const ProgramRun version = stinfo(dir, {"--version"});
@@ -38,30 +39,69 @@ TEST(StinfoProgram, HelpAndVersion) {
   EXPECT_EQ(version.status, 0);
 }
 
+// Each usage error and each input that cannot be read: status 2, one
+// message naming what is wrong, and nothing on standard output.
 TEST(StinfoProgram, UsageErrorsAndUnreadableFilesGiveStatusTwo) {
   ScratchDir dir;
   write_whole_file(dir.file("a.st"), read_whole_file(SAMPLE_FILE));
+  const std::string usage = "\nTry 'stinfo --help' for more information.\n";
   const struct {
     std::vector<std::string> args;
-    const char* err;
+    std::string err;
   } cases[] = {
-      {{}, "stinfo: no FILE named\n"},
-      {{"--bogus", "a.st"}, "stinfo: The following argument was not expected: --bogus\n"},
-      {{"a.st", "b.st"}, "stinfo: The following argument was not expected: b.st\n"},
-      {{"--json", "--records", "a.st"}, "stinfo: --records excludes --json\n"},
-      {{"--compare", "a.st"}, "stinfo: --compare: At least 2 required but received 1\n"},
-      {{"--limit", "-1", "--compare", "a.st", "b"}, "stinfo: --limit: Value -1 not in range"},
+      {{}, "stinfo: no FILE named" + usage},
+      {{"--bogus", "a.st"}, "stinfo: The following argument was not expected: --bogus" + usage},
+      {{"a.st", "b.st"},
+       "stinfo: one FILE only, not also b.st; to check a set against an old file: --compare "
+       "OLD.st NEW" +
+           usage},
+      {{"--json", "--records", "a.st"}, "stinfo: --records excludes --json" + usage},
+      // Each option without the one it belongs to.
+      {{"--format", "CSV", "a.st"}, "stinfo: --format needs --export" + usage},
+      {{"--srs", "EPSG:3857", "a.st"}, "stinfo: --srs needs --export" + usage},
+      {{"--overwrite", "a.st"},
+       "stinfo: --overwrite needs an output option: --svg, --html or --export" + usage},
+      {{"--limit", "3", "a.st"}, "stinfo: --limit needs --compare" + usage},
+      // --compare is a flag; its two names are the positionals.
+      {{"--compare", "a.st"}, "stinfo: --compare needs two files: OLD.st NEW" + usage},
+      {{"--compare", "a.st", "b", "c"}, "stinfo: --compare needs two files: OLD.st NEW" + usage},
       {{"--compare", "a.st", "b", "--svg", "m.svg"},
-       "stinfo: --compare takes two files and no other"},
+       "stinfo: --compare takes two files and no output" + usage},
+      {{"--limit", "abc", "--compare", "a.st", "b"},
+       "stinfo: --limit: a count of 0 or more, not abc" + usage},
+      {{"--limit", "-1", "--compare", "a.st", "b"},
+       "stinfo: --limit: a count of 0 or more, not -1" + usage},
+      {{"--limit", "99999999999999999999999", "--compare", "a.st", "b"},
+       "stinfo: --limit: a count of 0 or more, not 99999999999999999999999" + usage},
+      // An empty OUT names no file.
+      {{"--svg", "", "a.st"}, "stinfo: --svg: an empty OUT names no file" + usage},
+      {{"--export", "", "a.st"}, "stinfo: --export: an empty OUT names no file" + usage},
+      // Inputs that cannot be read.
       {{"missing.st"}, "stinfo: missing.st: cannot open: no such file\n"},
       {{"."}, "stinfo: .: cannot read: it is a folder\n"},
+      {{"/dev/null"}, "stinfo: /dev/null: cannot read: it is a device, not a regular file\n"},
       {{"gone.st2"}, "stinfo: gone.st2: cannot open: no such file\n"},
   };
   for (const auto& c : cases) {
     const ProgramRun run = stinfo(dir, c.args);
     EXPECT_EQ(run.status, 2) << c.err;
-    EXPECT_EQ(run.err.rfind(c.err, 0), 0U) << run.err;
+    EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, "");
+  }
+}
+
+// The options stand anywhere around the two names of --compare.
+TEST(StinfoProgram, CompareTakesItsNamesWhereverTheOptionsStand) {
+  ScratchDir dir;
+  write_whole_file(dir.file("a.st"), read_whole_file(SAMPLE_FILE));
+  convert(dir, "a", "b");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--compare", "--limit", "3", "a.st", "b"},
+        {"a.st", "--compare", "b", "--limit", "3"},
+        {"a.st", "b", "--limit=3", "--compare"}}) {
+    const ProgramRun run = stinfo(dir, args);
+    EXPECT_EQ(run.out, "b is the translation of a.st: no differences\n") << args[0];
+    EXPECT_EQ(run.status, 0);
   }
 }
 
@@ -77,7 +117,7 @@ TEST(StinfoProgram, SummaryOfTheSampleAndOfItsTranslation) {
             "P1:             0.25\n"
             "segments:       50 (capacity 4001)\n"
             "street names:   11 (capacity 1501)\n"
-            "addresses:      50 whole records in an address area of 1000 bytes\n"
+            "addresses:      50 records for 50 segments\n"
             "spanned bounds: (12000, 12000) to (14000, 13600)\n"
             "kinds:          kind 0: 25 (subkind 0: 20, subkind 2: 5)\n"
             "                kind 1: 24 (subkind 1: 24)\n"
@@ -96,7 +136,7 @@ TEST(StinfoProgram, SummaryOfTheSampleAndOfItsTranslation) {
             "P1:             0.25\n"
             "segments:       50\n"
             "street names:   11\n"
-            "addresses:      50 records\n"
+            "addresses:      50 records for 50 segments\n"
             "stored bounds:  (12000, 12000) to (14000, 13600)\n"
             "spanned bounds: (12000, 12000) to (14000, 13600)\n"
             "kinds:          kind 1: 25 (subkind 0: 20, subkind 2: 5)\n"

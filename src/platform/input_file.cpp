@@ -1,0 +1,81 @@
+#include "platform/input_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+std::string reason_for(int error) {
+  switch (error) {
+    case ENOENT:
+      return "no such file";
+    case EACCES:
+    case EPERM:
+      return "permission denied";
+    case ENOTDIR:
+      return "a part of the path is not a folder";
+    case ELOOP:
+      return "too many symbolic links";
+    case ENAMETOOLONG:
+      return "the name is too long";
+    default:
+      return std::strerror(error);
+  }
+}
+
+}  // namespace
+
+int open_input_file(const std::string& path, std::string& reason) {
+  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer before
+  // the descriptor can even be judged. Regular files ignore it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    reason = reason_for(errno);
+  }
+  return fd;
+}
+
+bool describe_input_file(int fd, InputFileFacts& facts, std::string& reason) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    reason = reason_for(errno);
+    return false;
+  }
+  const mode_t mode = info.st_mode;
+  facts.type = S_ISREG(mode)                    ? InputFileType::kRegular
+               : S_ISDIR(mode)                  ? InputFileType::kFolder
+               : S_ISCHR(mode) || S_ISBLK(mode) ? InputFileType::kDevice
+               : S_ISFIFO(mode)                 ? InputFileType::kFifo
+               : S_ISSOCK(mode)                 ? InputFileType::kSocket
+                                                : InputFileType::kOther;
+  facts.size = facts.type == InputFileType::kRegular ? static_cast<std::int64_t>(info.st_size) : 0;
+  return true;
+}
+
+std::int64_t read_input_at(int fd, std::int64_t offset, std::size_t count,
+                           unsigned char* destination) {
+  std::size_t have = 0;
+  while (have < count) {
+    const ssize_t got = ::pread(fd, destination + have, count - have,
+                                static_cast<off_t>(offset) + static_cast<off_t>(have));
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return -1;
+    }
+    if (got == 0) {
+      break;
+    }
+    have += static_cast<std::size_t>(got);
+  }
+  return static_cast<std::int64_t>(have);
+}
+
+void close_input_file(int fd) {
+  (void)::close(fd);
+}

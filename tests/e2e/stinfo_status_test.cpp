@@ -1,0 +1,238 @@
+// What stinfo makes of each condition of a file, in both versions: a note
+// for what the translator converts all the same, a problem for what it
+// refuses or could never have written, with the status that follows, the
+// same for the summary and for the map. What is not read as a street file
+// gets no map and no export, and only regular files are read.
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "street_file_builder.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+ProgramRun stinfo(const ScratchDir& dir, const std::vector<std::string>& args) {
+  return run_program_args(STINFO_PROGRAM, dir.path(), args);
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+V2StreetFile three_segments() {
+  V2StreetFile f;
+  f.title = "Three\r\n";
+  f.segments = {{0, 100, 0, 0, 0, 0x0000}, {0, 0, 0, 100, 0, 0x0001}, {5, 50, 5, 50, 0, 0x0002}};
+  f.names = {"ELM ST"};
+  f.addresses = {{100, "N", 198, "", "ST"}, {1, "E", 99, "", "AVE"}, {0, "", 0, "", ""}};
+  return f;
+}
+
+// The start of a PNG picture, long enough to pass for any header.
+Bytes png_bytes() {
+  const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes b(600, 0);
+  std::copy(std::begin(signature), std::end(signature), b.begin());
+  return b;
+}
+
+void write_old(const ScratchDir& dir, const V2StreetFile& f) {
+  write_whole_file(dir.file("in.st"), build_v2_street_file(f));
+}
+
+// The set "in" the translator makes of in.st (its status is not asked:
+// an old file with fewer address records ends Incomplete).
+void convert(const ScratchDir& dir) {
+  (void)run_program(V2TO3_PROGRAM, dir.path(), "in\nin\n");
+  ASSERT_TRUE(file_present(dir.file("in.st1")));
+}
+
+void append(const std::string& path, std::size_t bytes) {
+  Bytes b = read_whole_file(path);
+  b.resize(b.size() + bytes, 0);
+  write_whole_file(path, b);
+}
+
+void poke(const std::string& path, std::size_t offset, unsigned char value) {
+  Bytes b = read_whole_file(path);
+  b[offset] = value;
+  write_whole_file(path, b);
+}
+
+TEST(StinfoStatus, EachConditionHasOneClassInBothVersions) {
+  const struct {
+    const char* name;
+    std::function<void(const ScratchDir&)> make;
+    const char* input;
+    std::string line;  // in the summary
+    int status;        // of the summary
+    int map_status;    // of --svg: 2 when no map can be made
+  } cases[] = {
+      // Old files: what the translator converts completely is a note.
+      {"old, fewer records",
+       [](const ScratchDir& d) {
+         V2StreetFile f = three_segments();
+         f.addresses.pop_back();
+         write_old(d, f);
+       },
+       "in.st", "note: in.st: 2 address records for 3 segments: the last segments have none\n", 0,
+       0},
+      {"old, more records",
+       [](const ScratchDir& d) {
+         V2StreetFile f = three_segments();
+         f.addresses.push_back({});
+         write_old(d, f);
+       },
+       "in.st",
+       "note: in.st: 1 address record after the last segment's is not used by the "
+       "conversion\n",
+       0, 0},
+      {"old, partial last record",
+       [](const ScratchDir& d) {
+         V2StreetFile f = three_segments();
+         f.address_tail = Bytes(7, 'x');
+         write_old(d, f);
+       },
+       "in.st",
+       "note: in.st: the address area of 67 bytes ends in a partial record of 7 bytes, "
+       "which the conversion does not use\n",
+       0, 0},
+      {"old, title without terminator",
+       [](const ScratchDir& d) {
+         V2StreetFile f = three_segments();
+         f.title = std::string(100, 'T');
+         write_old(d, f);
+       },
+       "in.st", "note: in.st: title block has no terminator\n", 0, 0},
+      // Old files: what the translator refuses is a problem, and no map.
+      {"old, another version",
+       [](const ScratchDir& d) {
+         V2StreetFile f = three_segments();
+         f.header = "Street File Version 3.0";
+         write_old(d, f);
+       },
+       "in.st",
+       "problem: in.st: another version: the header's fourth word is \"3.0\", not 1.0 "
+       "or 2.0\n",
+       1, 2},
+      {"old, cut in its segment table",
+       [](const ScratchDir& d) {
+         Bytes b = build_v2_street_file(three_segments());
+         b.resize(120);
+         write_whole_file(d.file("in.st"), b);
+       },
+       "in.st", "problem: in.st: truncated segment table of 3 segments: the file ends at byte 120",
+       1, 2},
+      {"a picture named as an old file",
+       [](const ScratchDir& d) { write_whole_file(d.file("in.st"), png_bytes()); }, "in.st",
+       "problem: in.st: not a street file: the header's first word is \"\\x89PNG\", not "
+       "\"Street\"\n",
+       1, 2},
+      // Sets: fewer records is what the translator writes from such an
+      // old file, or when it ends Incomplete.
+      {"set, fewer records",
+       [](const ScratchDir& d) {
+         V2StreetFile f = three_segments();
+         f.addresses.pop_back();
+         write_old(d, f);
+         convert(d);
+       },
+       "in",
+       "note: in.st2: 2 address records for 3 segments: the last segments have none, as "
+       "when the old file has fewer address records or the conversion ended Incomplete\n",
+       0, 0},
+      // Sets: what the translator could never have written is a problem,
+      // though the map can be drawn.
+      {"set, more records",
+       [](const ScratchDir& d) {
+         write_old(d, three_segments());
+         convert(d);
+         append(d.file("in.st2"), 34);
+       },
+       "in", "problem: in.st2: 4 address records for 3 segments: more records than segments\n", 1,
+       1},
+      {"set, wrong identity",
+       [](const ScratchDir& d) {
+         write_old(d, three_segments());
+         convert(d);
+         poke(d.file("in.st3"), 11, '1');
+       },
+       "in", "problem: in.st3: identity \"STREET FILE1\", not \"STREET FILE3\"\n", 1, 1},
+      {"set, size not its header's",
+       [](const ScratchDir& d) {
+         write_old(d, three_segments());
+         convert(d);
+         append(d.file("in.st3"), 30);
+       },
+       "in",
+       "problem: in.st3: file size 360 does not match its header: 1 names of 30 bytes take "
+       "330 bytes\n",
+       1, 1},
+      // A set whose segment file is a picture is no street file to draw.
+      {"a picture named as a set's segment file",
+       [](const ScratchDir& d) {
+         write_old(d, three_segments());
+         convert(d);
+         write_whole_file(d.file("in.st1"), png_bytes());
+       },
+       "in", "problem: in.st1: identity \"\\x89PNG\\x0d\\x0a\\x1a\\x0a\", not \"STREET FILE1\"\n",
+       1, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    c.make(dir);
+    const ProgramRun summary = stinfo(dir, {c.input});
+    EXPECT_TRUE(contains(summary.out, c.line)) << summary.out;
+    EXPECT_EQ(summary.status, c.status);
+    EXPECT_EQ(contains(summary.out, "problem: "), c.status == 1) << summary.out;
+    const ProgramRun map = stinfo(dir, {"--svg", "map.svg", c.input});
+    EXPECT_EQ(map.status, c.map_status) << map.err;
+    EXPECT_EQ(file_present(dir.file("map.svg")), c.map_status != 2);
+    if (c.map_status == 2) {
+      EXPECT_TRUE(contains(map.err, "not read as a street file, so no output is written\n"))
+          << map.err;
+      // No export either, whether or not this build can export.
+      const ProgramRun gis = stinfo(dir, {"--export", "out.geojson", c.input});
+      EXPECT_EQ(gis.status, 2);
+      EXPECT_TRUE(contains(gis.err, "not read as a street file, so no output is written\n"))
+          << gis.err;
+      EXPECT_FALSE(file_present(dir.file("out.geojson")));
+    }
+  }
+}
+
+// A FIFO, a device or a folder is never read, whatever is asked of it.
+TEST(StinfoStatus, OnlyRegularFilesAreRead) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("pipe.st").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir(dir.file("folder.st").c_str(), 0700), 0);
+  const struct {
+    const char* input;
+    const char* why;
+  } cases[] = {
+      {"pipe.st", "it is a FIFO, not a regular file"},
+      {"/dev/zero", "it is a device, not a regular file"},
+      {"folder.st", "it is a folder"},
+  };
+  for (const auto& c : cases) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{c.input}, {"--json", c.input}, {"--svg", "m.svg", c.input}}) {
+      const ProgramRun run = stinfo(dir, args);
+      EXPECT_EQ(run.status, 2) << c.input;
+      EXPECT_EQ(run.err, std::string("stinfo: ") + c.input + ": cannot read: " + c.why + "\n");
+      EXPECT_EQ(run.out, "");
+      EXPECT_FALSE(file_present(dir.file("m.svg")));
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// Loading what the user named, by name and from descriptors another
+// process opened: the same content either way, a descriptor's position
+// neither used nor moved, a set's file that could not be opened reported
+// with its reason, and only regular files read.
+
+#include "inspector/street_input.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "street_file_builder.h"
+#include "street_set_builder.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+V2StreetFile two_segments() {
+  V2StreetFile f;
+  f.segments = {{0, 100, 0, 0, 0, 0x0001}, {0, 0, 0, 100, 0, 0x0000}};
+  f.names = {"ELM ST"};
+  f.addresses = {{100, "N", 198, "", "ST"}, {1, "E", 99, "", "AVE"}, {5, "X", 5, "", "Y"}};
+  return f;
+}
+
+V3Set one_segment_set() {
+  V3Set s;
+  s.segments = {{0, 0, 100, 0, 0, 0x0303}};
+  s.bounds[2] = 100;
+  s.addresses = {{101, 198, 102, 199, "N", "N", "ST", "ST"}};
+  s.names = {"ELM ST"};
+  return s;
+}
+
+// An open descriptor, closed at the end of the test.
+struct Descriptor {
+  explicit Descriptor(const std::string& path, int flags = O_RDONLY)
+      : fd(::open(path.c_str(), flags)) {}
+  ~Descriptor() {
+    if (fd >= 0) {
+      ::close(fd);
+    }
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int fd;
+};
+
+TEST(StreetInput, AnOldFileFromItsDescriptorIsWhatItsNameGives) {
+  ScratchDir dir;
+  const std::string path = dir.file("in.st");
+  write_whole_file(path, build_v2_street_file(two_segments()));
+  const Descriptor file(path);
+  ASSERT_GE(file.fd, 0);
+  ASSERT_EQ(::lseek(file.fd, 17, SEEK_SET), 17);
+  const LoadedInput from_fd = load_old_file_from({file.fd, "in.st", ""});
+  const LoadedInput by_name = load_street_input(path);
+  ASSERT_TRUE(from_fd.content && by_name.content) << from_fd.error << by_name.error;
+  EXPECT_EQ(::lseek(file.fd, 0, SEEK_CUR), 17);
+  EXPECT_EQ(from_fd.content->old_segments.size(), 2U);
+  EXPECT_EQ(from_fd.content->old_addresses.size(), 2U);
+  EXPECT_EQ(from_fd.content->address_records, 3);
+  EXPECT_EQ(from_fd.content->notes.size(), by_name.content->notes.size());
+  EXPECT_EQ(from_fd.content->name, "in.st");
+}
+
+TEST(StreetInput, ASetFromItsDescriptorsReportsTheOneThatIsMissing) {
+  ScratchDir dir;
+  const V3Set s = one_segment_set();
+  write_whole_file(dir.file("t.st1"), build_st1(s));
+  write_whole_file(dir.file("t.st3"), build_st3(s));
+  const Descriptor st1(dir.file("t.st1"));
+  const Descriptor st3(dir.file("t.st3"));
+  const LoadedInput loaded = load_set_from(
+      "t", {OpenedFile{st1.fd, "t.st1", ""}, OpenedFile{-1, "t.st2", "cannot open: no such file"},
+            OpenedFile{st3.fd, "t.st3", ""}});
+  ASSERT_TRUE(loaded.content) << loaded.error;
+  EXPECT_EQ(loaded.content->new_segments.size(), 1U);
+  EXPECT_EQ(loaded.content->names.size(), 1U);
+  ASSERT_EQ(loaded.content->problems.size(), 1U);
+  EXPECT_EQ(loaded.content->problems[0].file, "t.st2");
+  EXPECT_EQ(loaded.content->problems[0].text, "missing from the set: cannot open: no such file");
+}
+
+TEST(StreetInput, OnlyARegularFileThatCanBeReadIsLoaded) {
+  ScratchDir dir;
+  const std::string path = dir.file("in.st");
+  write_whole_file(path, build_v2_street_file(two_segments()));
+  ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0700), 0);
+  const Descriptor folder(dir.file("folder"));
+  const Descriptor device("/dev/zero");
+  const Descriptor write_only(path, O_WRONLY);  // its reads fail
+  const struct {
+    int fd;
+    const char* error;
+  } cases[] = {
+      {folder.fd, "x: cannot read: it is a folder"},
+      {device.fd, "x: cannot read: it is a device, not a regular file"},
+      {write_only.fd, "x: cannot read: a read error"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_GE(c.fd, 0) << c.error;
+    const LoadedInput loaded = load_old_file_from({c.fd, "x", ""});
+    EXPECT_FALSE(loaded.content) << c.error;
+    EXPECT_EQ(loaded.error, c.error);
+  }
+}
+
+}  // namespace
