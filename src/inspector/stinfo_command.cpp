@@ -148,12 +148,10 @@ int run_stinfo(int argc, const char* const* argv, std::ostream& out, std::ostrea
       ->check(CLI::NonNegativeNumber)
       ->type_name("N");
   app.add_option("--svg", o.svg, "draw the map into OUT.svg")->type_name("OUT.svg");
-  const std::string gdal_note = export_help_note();
-  app.add_option("--export", o.export_request.output,
-                 "write the segments and street names into a GIS file: .gpkg, .geojson, .shp or "
-                 ".csv" +
-                     gdal_note)
-      ->type_name("OUT");
+  const std::string export_text =
+      "write the segments and street names into a GIS file: .gpkg, .geojson, .shp or .csv";
+  auto* export_option =
+      app.add_option("--export", o.export_request.output, export_text)->type_name("OUT");
   app.add_option("--format", o.export_request.driver,
                  "the GDAL driver of --export, as ogr2ogr -f names it (default: from OUT's "
                  "extension)")
@@ -170,6 +168,8 @@ int run_stinfo(int argc, const char* const* argv, std::ostream& out, std::ostrea
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
+    // Only help looks for the export helper, to say when it is missing.
+    export_option->description(export_text + export_help_note());
     out << app.help();
     return kStatusSound;
   } catch (const CLI::CallForVersion&) {
