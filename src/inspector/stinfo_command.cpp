@@ -149,7 +149,8 @@ int run_stinfo(int argc, const char* const* argv, std::ostream& out, std::ostrea
       ->type_name("N");
   app.add_option("--svg", o.svg, "draw the map into OUT.svg")->type_name("OUT.svg");
   const std::string export_text =
-      "write the segments and street names into a GIS file: .gpkg, .geojson, .shp or .csv";
+      "write the segments and street names into a GIS file: .gpkg, .geojson, .shp or .csv; " +
+      export_fields_text();
   auto* export_option =
       app.add_option("--export", o.export_request.output, export_text)->type_name("OUT");
   app.add_option("--format", o.export_request.driver,

@@ -234,7 +234,7 @@ std::vector<std::string> staged_files(const ExportPlan& plan, const OutputPublic
   return files;
 }
 
-void run_export(const ExportPlan& plan, OutputPublication& publication,
+void run_export(const ExportPlan& plan, const OutputPublication& publication,
                 const StreetContent& content, OGRSpatialReference* srs) {
   write_datasets(plan, publication, content, srs);
   std::error_code ec;

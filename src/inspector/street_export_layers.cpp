@@ -6,45 +6,36 @@
 
 #include <cerrno>
 #include <initializer_list>
+#include <iterator>
+#include <span>
 
 #include "inspector/display_text.h"
+#include "inspector/street_export.h"
 
 namespace {
 
-void add_field(OGRLayer* layer, const char* name, OGRFieldType type, int width = 0) {
-  OGRFieldDefn field(name, type);
-  field.SetWidth(width);
-  gdal_check(layer->CreateField(&field) == OGRERR_NONE,
-             std::string("cannot add the field ") + name);
+void add_fields(OGRLayer* layer, std::span<const ExportField> fields) {
+  for (const ExportField& f : fields) {
+    OGRFieldDefn field(f.name, f.text_width == 0 ? OFTInteger : OFTString);
+    field.SetWidth(f.text_width);
+    gdal_check(layer->CreateField(&field) == OGRERR_NONE,
+               std::string("cannot add the field ") + f.name);
+  }
 }
 
 void define_segment_fields(OGRLayer* layer, StreetFormat format) {
-  for (const char* name : {"segment", "kind", "subkind", "carried_wd"}) {
-    add_field(layer, name, OFTInteger);
-  }
-  if (format == StreetFormat::kOldFile) {
-    add_field(layer, "first", OFTInteger);
-    add_field(layer, "second", OFTInteger);
-    add_field(layer, "tag1", OFTString, 2);
-    add_field(layer, "tag2", OFTString, 2);
-    add_field(layer, "tag3", OFTString, 5);
-    return;
-  }
-  for (const char* name : {"left_from", "left_to", "right_from", "right_to"}) {
-    add_field(layer, name, OFTInteger);
-  }
-  add_field(layer, "left_tag1", OFTString, 2);
-  add_field(layer, "right_tag1", OFTString, 2);
-  add_field(layer, "left_tag3", OFTString, 5);
-  add_field(layer, "right_tag3", OFTString, 5);
+  add_fields(layer, kSegmentFields);
+  add_fields(layer, format == StreetFormat::kOldFile
+                        ? std::span<const ExportField>(kOldAddressFields)
+                        : std::span<const ExportField>(kSetAddressFields));
 }
 
 // Fields by position, in the order define_segment_fields made them.
 void set_address_fields(OGRFeature& feature, const StreetContent& content, std::size_t i) {
-  const int first = 4;
+  const int first = static_cast<int>(std::size(kSegmentFields));
   if (content.format == StreetFormat::kOldFile) {
     if (i >= content.old_addresses.size()) {
-      for (int f = first; f < first + 5; ++f) {
+      for (int f = first; f < first + static_cast<int>(std::size(kOldAddressFields)); ++f) {
         feature.SetFieldNull(f);
       }
       return;
@@ -125,8 +116,7 @@ void write_names(GDALDataset& dataset, const StreetContent& content) {
   OGRLayer* layer =
       dataset.CreateLayer("street_names", nullptr, wkbNone, layer_options(dataset, {}).List());
   gdal_check(layer != nullptr, "cannot create the layer street_names");
-  add_field(layer, "name_index", OFTInteger);
-  add_field(layer, "name", OFTString, 29);
+  add_fields(layer, kNameFields);
   for (std::size_t i = 0; i < content.names.size(); ++i) {
     OGRFeature feature(layer->GetLayerDefn());
     feature.SetField(0, static_cast<int>(i));

@@ -7,13 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/private_folder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -60,12 +59,9 @@ void wait_for(pid_t pid, HelperEnd& end) {
 // this process holds back meanwhile.
 pid_t start(const std::string& path, const std::vector<std::string>& args,
             const posix_spawn_file_actions_t& actions, int& error) {
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 1);
-  for (const std::string& a : args) {
-    argv.push_back(const_cast<char*>(a.c_str()));
-  }
-  argv.push_back(nullptr);
+  std::vector<char*> argv(args.size() + 1, nullptr);
+  std::transform(args.begin(), args.end(), argv.begin(),
+                 [](const std::string& a) { return const_cast<char*>(a.c_str()); });
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t none;

@@ -150,6 +150,13 @@ TEST(StreetExport, TheSampleInEachFormatReadBackWithGdal) {
     ASSERT_NE(layer, nullptr) << c.out;
     EXPECT_EQ(layer->GetFeatureCount(), 50) << c.out;
     EXPECT_EQ(field_names(layer), kOldFields) << c.out;
+    // --help names the fields read back, in their order.
+    std::string listed = "layer segments:";
+    for (const std::string& field : field_names(layer)) {
+      listed += (field == "first" ? ", then " : listed.back() == ':' ? " " : ", ") + field;
+    }
+    EXPECT_NE(stinfo(dir, {"--help"}).out.find(listed + " (old file)"), std::string::npos)
+        << listed;
     // Numbers are numbers in every format, CSV included.
     for (const char* field : {"segment", "kind", "first", "second"}) {
       EXPECT_EQ(layer->GetLayerDefn()
