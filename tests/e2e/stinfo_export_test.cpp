@@ -454,8 +454,10 @@ TEST(StreetExport, WhatAnExportMayReplace) {
 // without it.
 TEST(StreetExport, TheHelperIsFoundAndABrokenOneIsRefused) {
   const std::string helper = STINFO_EXPORT_HELPER;
-  const auto helper_size = std::filesystem::file_size(helper);
-  const std::string cut_half = "head -c " + std::to_string(helper_size / 2) + " " + helper;
+  // Half of the program without its debugging sections, which would
+  // otherwise be all that is cut.
+  const std::string cut_half =
+      "strip -o whole " + helper + " && head -c $(($(stat -c %s whole) / 2)) whole";
   const struct {
     const char* where;  // of the helper, in the scratch folder; stinfo is at bin/stinfo
     std::string make;   // run in the scratch folder to make it; empty: no helper
