@@ -150,8 +150,16 @@ void close_checked(Dataset& dataset) {
              "cannot finish the file");
 }
 
+// Whether errno holds a failed write: only a write sets these, so one
+// left by a driver that went on without a word (GeoJSON, CSV) still says
+// why the file is not whole.
+bool is_write_error(int error) {
+  return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
 void write_datasets(const ExportPlan& plan, const OutputPublication& publication,
                     const StreetContent& content, OGRSpatialReference* srs) {
+  errno = 0;
   Dataset dataset = create(plan.driver, publication.staged_path(plan.main));
   const bool transaction = dataset->StartTransaction(FALSE) == OGRERR_NONE;
   set_metadata(*dataset, content);
@@ -169,6 +177,10 @@ void write_datasets(const ExportPlan& plan, const OutputPublication& publication
   }
   close_checked(dataset);
   close_checked(names_dataset);
+  const int error = errno;
+  if (is_write_error(error)) {
+    throw ExportFailure("cannot write the file", error);
+  }
 }
 
 void write_code_page(const std::string& path) {
@@ -252,21 +264,6 @@ void run_export(const ExportPlan& plan, const OutputPublication& publication,
   }
 }
 
-// The reason of a failed write in the user's terms, when the system gave
-// one (a full disk, the file size limit); 0 when GDAL's text is all there is.
-int write_error(int error) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-    case EIO:
-    case EROFS:
-      return error;
-    default:
-      return 0;
-  }
-}
-
 }  // namespace
 
 bool export_through_gdal(const StreetContent& content, const ExportRequest& request,
@@ -301,7 +298,8 @@ bool export_through_gdal(const StreetContent& content, const ExportRequest& requ
   } catch (const ExportFailure& failure) {
     if (publication == nullptr) {
       err << prefix << failure.what() << '\n';
-    } else if (write_error(failure.error()) != 0) {
+    } else if (is_write_error(failure.error()) || failure.error() == EIO ||
+               failure.error() == EROFS) {
       publication->report_failure(request.output, failure.error());
     } else {
       err << prefix << "cannot write the export: " << failure.what() << '\n';
