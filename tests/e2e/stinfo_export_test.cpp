@@ -575,8 +575,9 @@ TEST(StreetExport, ASignalDuringTheExportLeavesNothing) {
 
 // After a failed export: status 2 and nothing of it left, or status 0 and
 // every file whole; the user's file beside it is as it was.
+// reason, when given, is the first line of the message of a failure.
 void expect_whole_or_nothing(const FormatCase& c, const std::string& folder, const ProgramRun& run,
-                             const std::string& what) {
+                             const std::string& what, const std::string& reason = "") {
   std::vector<std::string> left = entries(folder);
   left.erase(std::remove(left.begin(), left.end(), "keep.txt"), left.end());
   EXPECT_EQ(text_of(folder + "/keep.txt"), "the user's own") << what;
@@ -592,6 +593,9 @@ void expect_whole_or_nothing(const FormatCase& c, const std::string& folder, con
   EXPECT_EQ(run.status, 2) << what << ": " << run.err;
   EXPECT_EQ(left, std::vector<std::string>{}) << what << ": " << run.err;
   EXPECT_EQ(run.err.rfind("stinfo: ", 0), 0U) << what << ": " << run.err;
+  if (!reason.empty()) {
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), reason) << what;
+  }
 }
 
 // Full file systems of a few sizes, as root on a tmpfs of its own.
@@ -629,7 +633,9 @@ TEST(StreetExport, AFileSizeLimitGivesAWholeExportOrNone) {
           "/bin/bash", dir.path(),
           {"-c", std::string("ulimit -f ") + blocks + "; exec " STINFO_PROGRAM " --export out/" +
                      c.out + " big.st"});
-      expect_whole_or_nothing(c, dir.file("out"), run, what);
+      expect_whole_or_nothing(c, dir.file("out"), run, what,
+                              "stinfo: out/" + std::string(c.out) +
+                                  ": cannot write the export: it would pass the file size limit");
       ASSERT_EQ(shell(dir, "rm -rf out/* out/.[!.]*"), 0);
     }
   }
