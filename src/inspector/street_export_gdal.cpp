@@ -15,6 +15,7 @@
 #include "inspector/display_text.h"
 #include "inspector/output_publication.h"
 #include "inspector/street_export_layers.h"
+#include "inspector/street_export_protocol.h"
 #include "platform/output_files.h"
 
 namespace {
@@ -267,7 +268,8 @@ void run_export(const ExportPlan& plan, const OutputPublication& publication,
 }  // namespace
 
 bool export_through_gdal(const StreetContent& content, const ExportRequest& request,
-                         const std::vector<FileIdentity>& inputs, std::ostream& err) {
+                         const std::vector<FileIdentity>& inputs, std::ostream& report,
+                         std::ostream& err) {
   arm_output_signals();
   GDALAllRegister();
   CPLPushErrorHandler(CPLQuietErrorHandler);
@@ -291,6 +293,7 @@ bool export_through_gdal(const StreetContent& content, const ExportRequest& requ
       CPLPopErrorHandler();
       return false;
     }
+    report << kPrivateFolderLine << publication->private_folder() << '\n' << std::flush;
     run_export(plan, *publication, content, with_srs ? &srs : nullptr);
     const bool published = publication->publish(staged_files(plan, *publication, content));
     CPLPopErrorHandler();

@@ -22,6 +22,14 @@
 // The helper's status is 0 when the export was written, and 2 after its
 // own message on standard error, "stinfo: OUT: ...". Anything else (a
 // signal, another status) is a broken helper, which stinfo reports.
+//
+// The helper writes the export in a private folder beside OUT, which it
+// removes itself at every end it can see, a signal included. So that a
+// helper that crashes leaves nothing either, it names that folder on its
+// standard output, a pipe to stinfo, as soon as it has made it:
+// kPrivateFolderLine, the path, and a newline. After a crash stinfo
+// removes the folder so named, and only a folder of that name pattern
+// directly in OUT's folder.
 
 #include <string>
 
@@ -33,6 +41,8 @@ constexpr const char* kExportHelperFile = "stinfo-gdal-export";
 
 // The first descriptor number of the input files passed to the helper.
 constexpr int kFirstPassedDescriptor = 3;
+
+constexpr const char* kPrivateFolderLine = "private folder: ";
 
 constexpr int kHelperExported = 0;
 constexpr int kHelperFailed = 2;

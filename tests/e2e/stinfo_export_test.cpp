@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -530,46 +531,94 @@ std::string stinfo_script(const ScratchDir& dir, const std::string& args) {
   return dir.file("run.sh");
 }
 
+// The pid of the one child of pid (stinfo's export helper); 0 when there
+// is none.
+pid_t child_of(pid_t pid) {
+  const std::string path =
+      "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
+  pid_t child = 0;
+  if (file_present(path)) {
+    child = static_cast<pid_t>(std::atol(text_of(path).c_str()));
+  }
+  return child;
+}
+
+// Runs the export of big.st into map.gpkg and, once its private folder is
+// there, sends signal_number to stinfo or to its helper. Tries again when a
+// run ends first; false when none could be caught, else the caught run's
+// wait status and standard error.
+bool signal_during_export(const ScratchDir& dir, int signal_number, bool to_helper,
+                          int& wait_status, std::string& err) {
+  const std::string script = stinfo_script(dir, "--export map.gpkg big.st");
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    (void)shell(dir, "rm -f map.gpkg core");
+    ProgramProcess run(script, dir.path(), "");
+    EXPECT_TRUE(run.started());
+    const Deadline give_up = deadline_after(std::chrono::seconds(10));
+    while (!holds_private_folder(dir.path()) && std::chrono::steady_clock::now() < give_up &&
+           !file_present(dir.file("map.gpkg"))) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const pid_t target = to_helper ? child_of(run.pid()) : run.pid();
+    const bool caught =
+        holds_private_folder(dir.path()) && target > 0 && ::kill(target, signal_number) == 0;
+    EXPECT_TRUE(run.wait_for_end(deadline_after(std::chrono::seconds(20))));
+    if (caught) {
+      wait_status = run.wait_status();
+      err = run.err();
+      return true;
+    }
+  }
+  return false;
+}
+
+// What a run caught by a signal left in its folder, beside its input and
+// script: nothing, or the whole export when the signal came as its files
+// were renamed into place (a signal waits until they are).
+void expect_nothing_left(const ScratchDir& dir, const std::string& what) {
+  std::vector<std::string> left = entries(dir.path());
+  left.erase(std::remove(left.begin(), left.end(), "core"), left.end());
+  if (std::find(left.begin(), left.end(), "map.gpkg") != left.end()) {
+    EXPECT_TRUE(open_vector(dir.file("map.gpkg"))) << what;
+    left.erase(std::remove(left.begin(), left.end(), "map.gpkg"), left.end());
+  }
+  EXPECT_EQ(left, (std::vector<std::string>{"big.st", "run.sh"})) << what;
+}
+
 // A signal to stinfo while the helper writes: the helper removes its
 // private folder, and stinfo ends by the same signal; nothing is left.
 TEST(StreetExport, ASignalDuringTheExportLeavesNothing) {
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
     ScratchDir dir;
     write_whole_file(dir.file("big.st"), largest_file());
-    const std::string script = stinfo_script(dir, "--export map.gpkg big.st");
-    bool caught = false;
-    // Caught only while its private folder is there; a run that ends
-    // first is tried again.
-    for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
-      (void)shell(dir, "rm -f map.gpkg core");
-      ProgramProcess run(script, dir.path(), "");
-      ASSERT_TRUE(run.started());
-      const Deadline give_up = deadline_after(std::chrono::seconds(10));
-      while (!holds_private_folder(dir.path()) && std::chrono::steady_clock::now() < give_up &&
-             !file_present(dir.file("map.gpkg"))) {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-      }
-      caught = holds_private_folder(dir.path()) && run.send_signal(signal_number);
-      ASSERT_TRUE(run.wait_for_end(deadline_after(std::chrono::seconds(20))));
-      if (!caught) {
-        continue;
-      }
-      EXPECT_TRUE(WIFSIGNALED(run.wait_status()))
-          << strsignal(signal_number) << ": wait status " << run.wait_status() << run.err();
-      if (WIFSIGNALED(run.wait_status())) {
-        EXPECT_EQ(WTERMSIG(run.wait_status()), signal_number);
-      }
-      std::vector<std::string> left = entries(dir.path());
-      left.erase(std::remove(left.begin(), left.end(), "core"), left.end());
-      // Whole or nothing: a signal that came as the files were renamed
-      // into place waits until they are.
-      if (std::find(left.begin(), left.end(), "map.gpkg") != left.end()) {
-        EXPECT_TRUE(open_vector(dir.file("map.gpkg")));
-        left.erase(std::remove(left.begin(), left.end(), "map.gpkg"), left.end());
-      }
-      EXPECT_EQ(left, (std::vector<std::string>{"big.st", "run.sh"})) << strsignal(signal_number);
+    int status = 0;
+    std::string err;
+    ASSERT_TRUE(signal_during_export(dir, signal_number, false, status, err))
+        << strsignal(signal_number) << ": every export ended before the signal";
+    EXPECT_TRUE(WIFSIGNALED(status)) << strsignal(signal_number) << ": " << status << err;
+    if (WIFSIGNALED(status)) {
+      EXPECT_EQ(WTERMSIG(status), signal_number);
     }
-    EXPECT_TRUE(caught) << strsignal(signal_number) << ": every export ended before the signal";
+    expect_nothing_left(dir, strsignal(signal_number));
+  }
+}
+
+// A helper that crashes while it writes cannot clean up; stinfo removes the
+// private folder it named, and says what happened, with status 2.
+TEST(StreetExport, AHelperThatCrashesWhileItWritesLeavesNothing) {
+  for (const int signal_number : {SIGSEGV, SIGKILL}) {
+    ScratchDir dir;
+    write_whole_file(dir.file("big.st"), largest_file());
+    int status = 0;
+    std::string err;
+    ASSERT_TRUE(signal_during_export(dir, signal_number, true, status, err))
+        << strsignal(signal_number) << ": every export ended before the signal";
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(err.find(std::string("stinfo-gdal-export crashed (") + strsignal(signal_number)),
+              std::string::npos)
+        << err;
+    expect_nothing_left(dir, strsignal(signal_number));
   }
 }
 
