@@ -536,11 +536,11 @@ std::string stinfo_script(const ScratchDir& dir, const std::string& args) {
 pid_t child_of(pid_t pid) {
   const std::string path =
       "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
-  pid_t child = 0;
-  if (file_present(path)) {
-    child = static_cast<pid_t>(std::atol(text_of(path).c_str()));
+  if (!file_present(path)) {
+    return 0;
   }
-  return child;
+  const std::string text = text_of(path);
+  return static_cast<pid_t>(std::strtol(text.c_str(), nullptr, 10));
 }
 
 // Runs the export of big.st into map.gpkg and, once its private folder is
