@@ -72,6 +72,15 @@ void expect_valid_geopackage(const std::string& path) {
   EXPECT_EQ(run.status, 0) << path << ": " << run.out << run.err;
 }
 
+// An export that was written, opened; a GeoPackage is first checked by
+// the validator, as every one the tests write.
+Dataset open_export(const std::string& path) {
+  if (path.size() > 5 && path.substr(path.size() - 5) == ".gpkg") {
+    expect_valid_geopackage(path);
+  }
+  return open_vector(path);
+}
+
 // The names in a folder, sorted.
 std::vector<std::string> entries(const std::string& folder) {
   std::vector<std::string> names;
@@ -145,7 +154,7 @@ TEST(StreetExport, TheSampleInEachFormatReadBackWithGdal) {
     expected.emplace_back("springfield.st");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(entries(dir.path()), expected) << c.out;
-    const Dataset segments = open_vector(dir.file(c.out));
+    const Dataset segments = open_export(dir.file(c.out));
     ASSERT_TRUE(segments) << c.out;
     OGRLayer* layer = segments->GetLayerByName(c.segments_layer);
     ASSERT_NE(layer, nullptr) << c.out;
@@ -217,7 +226,7 @@ TEST(StreetExport, ASetWithAddressesMissingHasNullFields) {
   write_whole_file(dir.file("two.st"), build_v2_street_file(f));
   ASSERT_EQ(run_program(V2TO3_PROGRAM, dir.path(), "two\nnew\n").status, 0);
   ASSERT_EQ(stinfo(dir, {"--export", "new.gpkg", "new"}).status, 0);
-  const Dataset d = open_vector(dir.file("new.gpkg"));
+  const Dataset d = open_export(dir.file("new.gpkg"));
   ASSERT_TRUE(d);
   OGRLayer* layer = d->GetLayerByName("segments");
   ASSERT_NE(layer, nullptr);
@@ -353,7 +362,7 @@ TEST(StreetExport, AFileOfTheLargestSize) {
     ScratchDir dir;
     write_whole_file(dir.file("big.st"), largest_file());
     ASSERT_EQ(stinfo(dir, {"--export", c.out, "big.st"}).status, 0) << c.out;
-    const Dataset segments = open_vector(dir.file(c.out));
+    const Dataset segments = open_export(dir.file(c.out));
     const Dataset names = open_vector(dir.file(c.names_file));
     ASSERT_TRUE(segments && names) << c.out;
     EXPECT_EQ(segments->GetLayerByName(c.segments_layer)->GetFeatureCount(), 4001) << c.out;
@@ -437,7 +446,7 @@ TEST(StreetExport, WhatAnExportMayReplace) {
     }
     ASSERT_EQ(stinfo(dir, {"--export", out, "springfield.st"}).status, 0) << out;
     ASSERT_EQ(stinfo(dir, {"--overwrite", "--export", out, "springfield.st"}).status, 0) << out;
-    EXPECT_TRUE(open_vector(dir.file(out))) << out;
+    EXPECT_TRUE(open_export(dir.file(out))) << out;
     // A failed export with --overwrite (no such system) touches none either.
     EXPECT_EQ(
         stinfo(dir, {"--overwrite", "--srs", "bad", "--export", out, "springfield.st"}).status, 2);
@@ -493,7 +502,7 @@ TEST(StreetExport, TheHelperIsFoundAndABrokenOneIsRefused) {
                                             {"--export", "map.gpkg", "springfield.st"});
     if (c.fault == nullptr) {
       EXPECT_EQ(run.status, 0) << c.make << ": " << run.err;
-      EXPECT_TRUE(open_vector(dir.file("map.gpkg"))) << c.make;
+      EXPECT_TRUE(open_export(dir.file("map.gpkg"))) << c.make;
       continue;
     }
     EXPECT_EQ(run.status, 2) << c.make << ": " << run.err;
@@ -579,7 +588,7 @@ void expect_nothing_left(const ScratchDir& dir, const std::string& what) {
   std::vector<std::string> left = entries(dir.path());
   left.erase(std::remove(left.begin(), left.end(), "core"), left.end());
   if (std::find(left.begin(), left.end(), "map.gpkg") != left.end()) {
-    EXPECT_TRUE(open_vector(dir.file("map.gpkg"))) << what;
+    EXPECT_TRUE(open_export(dir.file("map.gpkg"))) << what;
     left.erase(std::remove(left.begin(), left.end(), "map.gpkg"), left.end());
   }
   EXPECT_EQ(left, (std::vector<std::string>{"big.st", "run.sh"})) << what;
@@ -634,7 +643,7 @@ void expect_whole_or_nothing(const FormatCase& c, const std::string& folder, con
     std::vector<std::string> files = c.files;
     std::sort(files.begin(), files.end());
     EXPECT_EQ(left, files) << what;
-    const Dataset d = open_vector(folder + "/" + c.out);
+    const Dataset d = open_export(folder + "/" + c.out);
     ASSERT_TRUE(d) << what;
     EXPECT_EQ(d->GetLayerByName(c.segments_layer)->GetFeatureCount(), 4001) << what;
     return;
