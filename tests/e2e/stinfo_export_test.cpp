@@ -398,6 +398,10 @@ TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
       {{"--format", "ESRI Shapefile", "--export", "shapes", "springfield.st"},
        "stinfo: shapes: cannot write the export: the GDAL driver \"ESRI Shapefile\" writes a "
        "folder"},
+      // Never the input itself, even with --overwrite: the helper knows it
+      // by the descriptor it read it from.
+      {{"--overwrite", "--format", "GeoJSON", "--export", "springfield.st", "springfield.st"},
+       "stinfo: springfield.st: cannot write the export: it is an input of this run\n"},
   };
   for (const auto& c : cases) {
     const ProgramRun run = stinfo(dir, c.args);
@@ -405,6 +409,7 @@ TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
     EXPECT_EQ(run.err.rfind(c.err, 0), 0U) << run.err;
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"springfield.st"}) << c.err;
   }
+  EXPECT_EQ(read_whole_file(dir.file("springfield.st")), read_whole_file(SAMPLE_FILE));
   // --format names the driver whatever the extension.
   EXPECT_EQ(stinfo(dir, {"--format", "GeoJSON", "--export", "map.txt", "springfield.st"}).status,
             0);
@@ -628,6 +633,32 @@ TEST(StreetExport, AHelperThatCrashesWhileItWritesLeavesNothing) {
               std::string::npos)
         << err;
     expect_nothing_left(dir, strsignal(signal_number));
+  }
+}
+
+// Two exports of several files each racing for one OUT: the first rename,
+// of the main file, decides, so one gives a whole Shapefile and status 0,
+// the other status 2 and nothing of its own, over several rounds.
+TEST(StreetExport, TwoExportsRacingForOneOut) {
+  ScratchDir dir;
+  write_whole_file(dir.file("big.st"), largest_file());
+  const std::string script = stinfo_script(dir, "--export map.shp big.st");
+  const std::vector<std::string> shapefile = {"big.st",        "map.cpg", "map.dbf",
+                                              "map.shp",       "map.shx", "map_names.cpg",
+                                              "map_names.dbf", "run.sh"};
+  for (int round = 0; round < 5; ++round) {
+    (void)shell(dir, "rm -f map.* map_names.*");
+    ProgramProcess first(script, dir.path(), "");
+    ProgramProcess second(script, dir.path(), "");
+    ASSERT_TRUE(first.wait_for_end(deadline_after(std::chrono::seconds(20))));
+    ASSERT_TRUE(second.wait_for_end(deadline_after(std::chrono::seconds(20))));
+    std::vector<int> statuses = {first.exit_status(), second.exit_status()};
+    std::sort(statuses.begin(), statuses.end());
+    EXPECT_EQ(statuses, (std::vector<int>{0, 2})) << first.err() << second.err();
+    EXPECT_EQ(entries(dir.path()), shapefile) << "round " << round;
+    const Dataset d = open_export(dir.file("map.shp"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->GetLayer(0)->GetFeatureCount(), 4001);
   }
 }
 
