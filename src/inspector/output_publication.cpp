@@ -45,6 +45,8 @@ std::string describe_error(int error) {
       return "the file system is read-only";
     case ENOENT:
       return "no such folder";
+    case EISDIR:
+      return "it is a folder";
     case ENOTDIR:
       return "a part of the path is not a folder";
     case ENAMETOOLONG:
@@ -77,6 +79,14 @@ const char* describe_kind(NameKind kind) {
       return "not a regular file";
   }
 }
+
+// The signals that end a run wait while this lives.
+struct SignalHold {
+  SignalHold() { hold_signals(); }
+  ~SignalHold() { release_signals(); }
+  SignalHold(const SignalHold&) = delete;
+  SignalHold& operator=(const SignalHold&) = delete;
+};
 
 // A stream buffer over a new file's descriptor that keeps the first write
 // error, so that the message can say why (a full disk, the size limit).
@@ -160,11 +170,20 @@ bool OutputPublication::begin(const std::vector<std::string>& final_names) {
   if (final_names.empty() || folder_.slot >= 0) {
     throw std::logic_error("an output begins once, with its final names");
   }
+  const auto folder_name =
+      std::find_if(final_names.begin(), final_names.end(),
+                   [](const std::string& name) { return last_component(name).empty(); });
+  if (folder_name != final_names.end()) {
+    // "adir/": what is there, or else that such a name is no file's.
+    if (may_write(*folder_name)) {
+      refuse(*folder_name, "a name ending in / is a folder's");
+    }
+    return false;
+  }
   const std::string folder = folder_of(final_names.front());
   const auto elsewhere =
-      std::find_if(final_names.begin(), final_names.end(), [&folder](const std::string& name) {
-        return folder_of(name) != folder || last_component(name).empty();
-      });
+      std::find_if(final_names.begin(), final_names.end(),
+                   [&folder](const std::string& name) { return folder_of(name) != folder; });
   if (elsewhere != final_names.end()) {
     throw std::logic_error("every file of an output lies in OUT's folder: " + *elsewhere);
   }
@@ -186,11 +205,6 @@ std::string OutputPublication::staged_path(const std::string& final_name) const 
 }
 
 bool OutputPublication::publish(const std::vector<std::string>& staged_paths) {
-  struct Placement {
-    std::string name;
-    std::string previous;  // where the replaced file waits; empty: none kept
-    FileIdentity placed;
-  };
   std::vector<std::pair<std::string, std::string>> moves;  // staged, final
   for (const std::string& staged : staged_paths) {
     const std::string* name = final_name_of(staged);
@@ -227,14 +241,25 @@ bool OutputPublication::publish(const std::vector<std::string>& staged_paths) {
     }
   };
   // Done whole or undone: a signal waits until the renames are over.
-  hold_signals();
-  bool ok = true;
-  for (std::size_t i = 0; ok && i < moves.size(); ++i) {
+  const SignalHold hold;
+  bool ok = false;
+  try {
+    ok = place_all(moves, placed);
+  } catch (...) {
+    undo();
+    throw;
+  }
+  if (!ok) {
+    undo();
+  }
+  abandon();
+  return ok;
+}
+
+bool OutputPublication::place_all(const std::vector<std::pair<std::string, std::string>>& moves,
+                                  std::vector<Placement>& placed) const {
+  for (std::size_t i = 0; i < moves.size(); ++i) {
     const auto& [staged, name] = moves[i];
-    if (!may_write(name)) {
-      ok = false;
-      break;
-    }
     Placement placement{name, {}, identity_of_path(staged).value_or(FileIdentity{})};
     if (rules_.overwrite) {
       const NameState existing = examine_name(name);
@@ -248,24 +273,18 @@ bool OutputPublication::publish(const std::vector<std::string>& staged_paths) {
         rules_.overwrite ? rename_replacing(staged, name) : rename_without_replacing(staged, name);
     if (error != 0) {
       report_failure(name, error);
-      ok = false;
-      break;
+      return false;
     }
     placed.push_back(placement);
   }
-  if (ok) {
-    const int error = sync_path(folder_of(names_.front()));
-    if (error != 0) {
-      report_failure(names_.front(), error);
-      ok = false;
-    }
+  // A folder this process may write but not read cannot be opened to be
+  // synced; its entries are as safe as the file system keeps them.
+  const int error = sync_path(folder_of(names_.front()));
+  if (error != 0 && error != EACCES) {
+    report_failure(names_.front(), error);
+    return false;
   }
-  if (!ok) {
-    undo();
-  }
-  abandon();
-  release_signals();
-  return ok;
+  return true;
 }
 
 void OutputPublication::report_failure(const std::string& name, int error) const {

@@ -28,6 +28,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_identity.h"
@@ -48,6 +49,12 @@ std::vector<FileIdentity> identities_of(const std::vector<std::string>& paths);
 // and makes the private folder. Write each file at its staged_path(), then
 // publish() the files that were written. Destroyed unpublished (a failure,
 // an early return, an exception), it removes its private folder.
+//
+//   OutputPublication output({"the export", overwrite, inputs}, err);
+//   if (!output.begin({"out.shp", "out.shx", "out.dbf", "out_names.dbf"})) ...
+//   (a library writes output.staged_path("out.shp") and names its
+//   companions itself, beside it in output.private_folder())
+//   return output.publish(files_the_library_lists);  // out.shp first
 class OutputPublication {
  public:
   OutputPublication(OutputRules rules, std::ostream& err);
@@ -78,6 +85,16 @@ class OutputPublication {
   void report_failure(const std::string& name, int error) const;
 
  private:
+  // A name this run placed: the file it put there, and where the file it
+  // replaced waits (empty when none was kept).
+  struct Placement {
+    std::string name;
+    std::string previous;
+    FileIdentity placed;
+  };
+
+  bool place_all(const std::vector<std::pair<std::string, std::string>>& moves,
+                 std::vector<Placement>& placed) const;
   bool may_write(const std::string& name) const;
   void refuse(const std::string& name, const std::string& why) const;
   const std::string* final_name_of(const std::string& staged) const;

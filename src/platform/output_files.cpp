@@ -143,12 +143,7 @@ int rename_without_replacing(const std::string& from, const std::string& to) {
   if (!refuses_flag(renamed)) {
     return renamed;
   }
-  // link() fails with EEXIST on any name that exists, as the flag would.
-  const int linked = result_of(::link(from.c_str(), to.c_str()));
-  if (linked == 0) {
-    (void)::unlink(from.c_str());
-    return 0;
-  }
+  const int linked = rename_by_link(from, to);
   if (linked != EPERM && !refuses_flag(linked)) {
     return linked;
   }
@@ -157,6 +152,15 @@ int rename_without_replacing(const std::string& from, const std::string& to) {
     return EEXIST;
   }
   return rename_replacing(from, to);
+}
+
+int rename_by_link(const std::string& from, const std::string& to) {
+  // link() fails with EEXIST on any name that exists, as the flag would.
+  const int linked = result_of(::link(from.c_str(), to.c_str()));
+  if (linked == 0) {
+    (void)::unlink(from.c_str());
+  }
+  return linked;
 }
 
 int link_name(const std::string& from, const std::string& to) {

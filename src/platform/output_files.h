@@ -66,6 +66,10 @@ int rename_replacing(const std::string& from, const std::string& to);
 // that has neither gets a plain rename after a check, the best it allows.
 int rename_without_replacing(const std::string& from, const std::string& to);
 
+// The same through a hard link and an unlink of from, as the file systems
+// without RENAME_NOREPLACE (NFS, CIFS) are served.
+int rename_by_link(const std::string& from, const std::string& to);
+
 // A second name for the file at from (a link itself, when from is one).
 int link_name(const std::string& from, const std::string& to);
 

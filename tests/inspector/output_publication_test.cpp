@@ -90,6 +90,8 @@ TEST_F(OutputPublicationTest, WhatAnExistingNameMayBecome) {
       {"hard-link-to-input", true, "it is an input of this run"},
       {"link-to-input", true, "it is a link to an input of this run"},
       {"folder", true, "it is a folder"},
+      {"folder/", true, "it is a folder"},
+      {"new-folder/", false, "a name ending in / is a folder's"},
       {"fifo", true, "it is a FIFO"},
       {"socket", true, "it is a socket"},
       {"missing/x.svg", false, "no such folder"},
@@ -235,8 +237,11 @@ TEST_F(OutputPublicationTest, AFailedRenameUndoesThisRunsFilesAndKeepsTheEarlier
     }
     EXPECT_FALSE(publication.publish(
         {publication.staged_path(e.main), publication.staged_path(e.names[1])}));
-    EXPECT_EQ(err.str(),
-              "stinfo: " + dir.file("out.shx") + ": cannot write the map: it is a folder\n");
+    EXPECT_EQ(err.str(), "stinfo: " + dir.file("out.shx") + ": cannot write the map: " +
+                             (overwrite ? "it is a folder"
+                                        : "another file took the name meanwhile; it is left as "
+                                          "it is") +
+                             "\n");
     EXPECT_EQ(snapshot_folder(dir.path()), expected) << overwrite;
   }
 }
@@ -280,6 +285,41 @@ TEST_F(OutputPublicationTest, ASignalRemovesThePrivateFoldersAndEndsByThatSignal
         ::testing::KilledBySignal(signal_number), "");
     EXPECT_EQ(snapshot_folder(dir_.path()), FolderSnapshot{}) << signal_number;
   }
+}
+
+// A helper process with a private folder of its own: the signal is passed
+// on to it, it removes its folder, and only then does this process end.
+TEST_F(OutputPublicationTest, ASignalIsPassedOnToAHelperThatCleansUpItsOwnFolder) {
+  EXPECT_EXIT(
+      {
+        int ready[2];
+        if (::pipe(ready) != 0) {
+          std::_Exit(3);
+        }
+        const pid_t helper = ::fork();
+        if (helper == 0) {
+          PrivateFolder own;
+          if (make_private_folder(dir_.path(), own) != 0) {
+            std::_Exit(3);
+          }
+          write_text_file(own.path + "/helper.gpkg-journal", "x");
+          (void)::write(ready[1], "r", 1);
+          (void)::alarm(10);  // a bound, should the signal never come
+          for (;;) {
+            ::pause();
+          }
+        }
+        char byte = 0;
+        if (helper < 0 || ::read(ready[0], &byte, 1) != 1) {
+          std::_Exit(3);
+        }
+        arm_output_signals();
+        pass_signals_to_child(helper);
+        (void)::raise(SIGTERM);
+        std::_Exit(4);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EQ(snapshot_folder(dir_.path()), FolderSnapshot{});
 }
 
 }  // namespace

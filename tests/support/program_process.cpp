@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,7 +33,7 @@ void prepare_signals(bool ignore_hangup) {
   sigset_t none;
   sigemptyset(&none);
   (void)::sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
     (void)::signal(signal_number, SIG_DFL);
   }
   if (ignore_hangup) {
@@ -47,7 +48,7 @@ Deadline deadline_after(std::chrono::milliseconds span) {
 }
 
 ProgramProcess::ProgramProcess(const std::string& program, const std::string& folder,
-                               const std::string& input, ProcessOptions options) {
+                               const std::string& input, const ProcessOptions& options) {
   // Close-on-exec, so that a run started later does not hold this run's
   // pipes open.
   int in_pipe[2];
@@ -67,6 +68,12 @@ ProgramProcess::ProgramProcess(const std::string& program, const std::string& fo
     }
     return;
   }
+  // Made before the fork: the child only calls what is safe there.
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& arg : options.args) {
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  }
+  argv.push_back(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(in_pipe[0], 0);
@@ -76,7 +83,20 @@ ProgramProcess::ProgramProcess(const std::string& program, const std::string& fo
     if (::chdir(folder.c_str()) != 0) {
       ::_exit(127);
     }
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    if (!options.output_file.empty()) {
+      const int fd = ::open(options.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || ::dup2(fd, 1) < 0) {
+        ::_exit(127);
+      }
+      ::close(fd);
+    }
+    if (options.file_size_limit > 0) {
+      const rlimit limit{options.file_size_limit, options.file_size_limit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        ::_exit(127);
+      }
+    }
+    ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   ::close(in_pipe[0]);

@@ -12,7 +12,9 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 using Deadline = std::chrono::steady_clock::time_point;
 
@@ -20,15 +22,21 @@ Deadline deadline_after(std::chrono::milliseconds span);
 
 struct ProcessOptions {
   // Starts the program with SIGHUP ignored, as nohup does. Otherwise SIGINT,
-  // SIGTERM and SIGHUP start with their default actions, whatever the test
-  // runner was started with.
+  // SIGTERM, SIGHUP, SIGQUIT and SIGPIPE start with their default actions,
+  // whatever the test runner was started with.
   bool ignore_hangup = false;
+  // The command line after the program's name.
+  std::vector<std::string> args{};
+  // A file size limit in bytes (RLIMIT_FSIZE, as ulimit -f sets it); 0: none.
+  std::uint64_t file_size_limit = 0;
+  // Standard output into this file (created or emptied) instead of a pipe.
+  std::string output_file{};
 };
 
 class ProgramProcess {
  public:
   ProgramProcess(const std::string& program, const std::string& folder, const std::string& input,
-                 ProcessOptions options = {});
+                 const ProcessOptions& options = {});
   ~ProgramProcess();
   ProgramProcess(const ProgramProcess&) = delete;
   ProgramProcess& operator=(const ProgramProcess&) = delete;
