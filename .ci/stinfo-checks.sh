@@ -7,11 +7,17 @@ cd "$(dirname "$0")/.."
 
 echo "== Debian package"
 cpack --preset release >/dev/null
-deb=$(ls build/release/v2to3_*_*.deb)
+# The package of this version, not whatever other .deb lies there.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
+arch=$(dpkg --print-architecture)
+deb=build/release/v2to3_${version}_${arch}.deb
+[ -f "$deb" ] || { echo "no package $deb" >&2; exit 1; }
 dpkg-deb -c "$deb"
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked/root"
+helper="$unpacked/root/usr/libexec/v2to3/stinfo-gdal-export"
+[ -x "$helper" ] || { echo "the package has no export helper at /usr/libexec/v2to3" >&2; exit 1; }
 mkdir "$unpacked/run"
 cp examples/springfield.st "$unpacked/run/"
 (
@@ -20,18 +26,23 @@ cp examples/springfield.st "$unpacked/run/"
   "$unpacked/root/usr/bin/stinfo" spring3
   "$unpacked/root/usr/bin/stinfo" --compare springfield.st spring3
   "$unpacked/root/usr/bin/stinfo" --svg spring3.svg spring3.st1
-  # The packaged stinfo finds its GDAL export module where the package puts
-  # it, relative to itself.
+  # The packaged stinfo runs its export helper where the package puts it,
+  # relative to itself, and the GeoPackage passes GDAL's validator.
   "$unpacked/root/usr/bin/stinfo" --export spring3.gpkg spring3
   ogrinfo -so spring3.gpkg segments | grep -q 'Feature Count: '
+  /usr/bin/python3 /usr/lib/python3/dist-packages/osgeo_utils/samples/validate_gpkg.py spring3.gpkg
 )
-# GDAL is loaded by the export module only, never at stinfo's start.
+# stinfo is wholly static: GDAL and every other library are the helper's.
 for program in build/release/stinfo "$unpacked/root/usr/bin/stinfo"; do
-  if ldd "$program" | grep -q gdal; then
-    echo "$program links GDAL itself" >&2
+  if ! file "$program" | grep -q 'statically linked'; then
+    echo "$program is not linked statically" >&2
     exit 1
   fi
 done
+if ! ldd "$helper" | grep -q gdal; then
+  echo "the packaged export helper does not link GDAL" >&2
+  exit 1
+fi
 lintian_log=$(mktemp)
 lintian "$deb" >"$lintian_log" 2>&1 || true
 cat "$lintian_log"
@@ -40,11 +51,12 @@ if grep -q '^E:' "$lintian_log"; then
   exit 1
 fi
 
-echo "== stinfo under valgrind"
+echo "== stinfo under valgrind (its build against the shared C library)"
 for args in "examples/springfield.st" "--json examples/springfield.st" \
-            "--svg $unpacked/map.svg --records examples/springfield.st"; do
+            "--svg $unpacked/map.svg --records examples/springfield.st" \
+            "--export $unpacked/map.gpkg examples/springfield.st"; do
   # shellcheck disable=SC2086  # the arguments are split on purpose
-  valgrind -q --error-exitcode=99 --leak-check=full build/release/stinfo $args >/dev/null
+  valgrind -q --error-exitcode=99 --leak-check=full build/release/stinfo_dynamic $args >/dev/null
 done
 
 echo "== stinfo built without GDAL"

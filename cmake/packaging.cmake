@@ -6,8 +6,8 @@ set(V2TO3_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/v2to3)
 install(FILES LICENSE docs/file-formats.md DESTINATION ${V2TO3_DOC_DIR})
 install(FILES cmake/debian/copyright DESTINATION ${V2TO3_DOC_DIR})
 install(FILES cmake/debian/changelog DESTINATION ${V2TO3_DOC_DIR} RENAME changelog)
-# The translator is linked statically on purpose (see V2TO3_STATIC_PROGRAM);
-# the override tells lintian so.
+# The translator and stinfo are linked statically on purpose (see
+# V2TO3_STATIC_PROGRAM); the override tells lintian so.
 install(FILES cmake/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
         RENAME v2to3)
 
@@ -21,7 +21,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "v2to3 converts an old single-file street database (version 1.0 or 2.0)
 into the version 3.0 layout of three files: segments, addresses and
 street names. stinfo shows what is inside either version, checks a
-converted set against its source, and draws the map as SVG.")
+converted set against its source, draws the map as SVG, and exports
+the streets into GIS formats through GDAL, in a helper program.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

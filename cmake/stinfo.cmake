@@ -1,7 +1,9 @@
-# stinfo, the inspector: a library of everything it does (loading, the
-# outputs, the comparison, the export), shared by the program, its tests
-# and its fuzzer, plus a thin main.
+# stinfo, the inspector: one object library of everything it does (loading,
+# the outputs, the comparison, the export's side in stinfo), built once and
+# used by the program, its export helper and its tests, plus a thin main.
+# The fuzz tree compiles the loaders and outputs itself, instrumented.
 
+include(GNUInstallDirs)
 find_package(CLI11 REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 
@@ -24,44 +26,39 @@ set(STINFO_SOURCES
   ${PROJECT_SOURCE_DIR}/src/platform/output_files.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/private_folder.cpp
 )
-add_library(stinfo_core STATIC ${STINFO_SOURCES} src/inspector/stinfo_command.cpp)
+add_library(stinfo_core OBJECT ${STINFO_SOURCES} src/inspector/stinfo_command.cpp
+                               src/platform/child_process.cpp)
 target_link_libraries(stinfo_core PUBLIC street_format CLI11::CLI11 nlohmann_json::nlohmann_json)
-target_compile_definitions(stinfo_core PRIVATE V2TO3_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(stinfo_core PUBLIC V2TO3_VERSION="${PROJECT_VERSION}")
 include(${CMAKE_CURRENT_LIST_DIR}/viewer.cmake)
-# The export into GIS formats needs GDAL. GDAL is linked into a module of
-# its own, stinfo-gdal-export.so, which stinfo loads only for --export: its
-# hundred shared libraries would otherwise cost every run many times the
-# work. Without GDAL stinfo is built all the same and says that export
-# needs GDAL.
+
+# The export into GIS formats needs GDAL, and runs in a helper program of
+# its own, stinfo-gdal-export, so that GDAL and its hundred shared
+# libraries stay out of stinfo's process (street_export_protocol.h).
+# Without GDAL stinfo is built all the same and says that export needs
+# GDAL.
 option(V2TO3_WITH_GDAL "Build stinfo --export with GDAL when GDAL is found" ON)
 if(V2TO3_WITH_GDAL)
   find_package(GDAL CONFIG QUIET)
 endif()
-# Where cmake --install puts the module, and the same folder as seen from
-# the installed stinfo.
-set(STINFO_MODULE_DIR lib/v2to3)
-file(RELATIVE_PATH STINFO_MODULE_DIR_FROM_BIN /prefix/bin /prefix/${STINFO_MODULE_DIR})
+# Where cmake --install puts the helper, and the same folder as seen from
+# the installed stinfo; in the build tree it lies beside stinfo.
+set(STINFO_HELPER_DIR ${CMAKE_INSTALL_LIBEXECDIR}/v2to3)
+file(RELATIVE_PATH STINFO_HELPER_DIR_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_FULL_LIBEXECDIR}/v2to3)
 if(V2TO3_WITH_GDAL AND GDAL_FOUND)
-  message(STATUS "stinfo --export: with GDAL ${GDAL_VERSION}, in a module")
-  target_sources(stinfo_core PRIVATE src/inspector/street_export_module.cpp
-                                     src/platform/plugin_library.cpp)
+  message(STATUS "stinfo --export: with GDAL ${GDAL_VERSION}, in a helper program")
+  target_sources(stinfo_core PRIVATE src/inspector/street_export_client.cpp)
   target_compile_definitions(stinfo_core PRIVATE
-    V2TO3_EXPORT_MODULE_DIR="${STINFO_MODULE_DIR_FROM_BIN}")
-  # The module carries its own copy of the little of the inspector it
-  # reads, and makes visible only its two entry points.
-  set_property(TARGET street_format PROPERTY POSITION_INDEPENDENT_CODE ON)
-  add_library(stinfo_gdal_export MODULE
+    V2TO3_EXPORT_HELPER_DIR="${STINFO_HELPER_DIR_FROM_BIN}")
+  add_executable(stinfo_gdal_export
+    src/stinfo_gdal_export_main.cpp
+    src/inspector/street_export_helper.cpp
     src/inspector/street_export_gdal.cpp
-    src/inspector/street_export_layers.cpp
-    src/inspector/street_content.cpp
-    src/inspector/display_text.cpp)
-  set_target_properties(stinfo_gdal_export PROPERTIES
-    PREFIX "" OUTPUT_NAME stinfo-gdal-export
-    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-  target_compile_definitions(stinfo_gdal_export PRIVATE V2TO3_VERSION="${PROJECT_VERSION}")
-  target_link_libraries(stinfo_gdal_export PRIVATE street_format GDAL::GDAL)
-  target_link_options(stinfo_gdal_export PRIVATE -Wl,--exclude-libs,ALL)
-  install(TARGETS stinfo_gdal_export LIBRARY DESTINATION ${STINFO_MODULE_DIR})
+    src/inspector/street_export_layers.cpp)
+  set_target_properties(stinfo_gdal_export PROPERTIES OUTPUT_NAME stinfo-gdal-export)
+  target_link_libraries(stinfo_gdal_export PRIVATE stinfo_core GDAL::GDAL)
+  install(TARGETS stinfo_gdal_export RUNTIME DESTINATION ${STINFO_HELPER_DIR})
 else()
   message(STATUS "stinfo --export: without GDAL")
   target_sources(stinfo_core PRIVATE src/inspector/street_export_unavailable.cpp)
@@ -70,16 +67,18 @@ endif()
 add_executable(stinfo src/stinfo_main.cpp)
 target_link_libraries(stinfo PRIVATE stinfo_core)
 if(V2TO3_STATIC_PROGRAM)
-  # The C++ runtime inside the program: loading and binding libstdc++ at
-  # every start costs a sixth of a whole --json run of the largest file.
-  # The C library stays shared, since the export module is loaded with
-  # dlopen, which a static C library does not do reliably; the module has
-  # its own shared libstdc++ (export_module.h says what may cross).
-  target_link_options(stinfo PRIVATE -static-libstdc++ -static-libgcc)
+  # Wholly static, as the translator: with GDAL in the helper nothing is
+  # loaded at run time, and a static program starts in a fraction of the
+  # time the dynamic loader takes.
+  target_link_options(stinfo PRIVATE -static)
+  # The same program against the shared C library, for valgrind, which
+  # cannot follow a static C library's internals.
+  add_executable(stinfo_dynamic src/stinfo_main.cpp)
+  target_link_libraries(stinfo_dynamic PRIVATE stinfo_core)
 endif()
 if(TARGET stinfo_gdal_export)
-  # Building stinfo builds what its --export loads.
+  # Building stinfo builds the helper its --export runs.
   add_dependencies(stinfo stinfo_gdal_export)
 endif()
-install(TARGETS stinfo RUNTIME DESTINATION bin)
-install(FILES docs/stinfo.1 DESTINATION share/man/man1)
+install(TARGETS stinfo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES docs/stinfo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

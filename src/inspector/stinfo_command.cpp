@@ -170,7 +170,8 @@ int inspect(const Options& o, std::ostream& out, std::ostream& err) {
   if (!o.html.empty() && !write_html_file(content, o, out, err)) {
     return kStatusTrouble;
   }
-  if (!o.export_request.output.empty() && !export_streets(content, o.export_request, err)) {
+  if (!o.export_request.output.empty() &&
+      !export_streets(content, opened.files(), o.export_request, err)) {
     return kStatusTrouble;
   }
   return has_problems(content) ? kStatusProblems : kStatusSound;
@@ -274,12 +275,11 @@ int run_stinfo(int argc, const char* const* argv, std::ostream& out, std::ostrea
                  "write the map viewer, one self-contained page, into OUT.html (- for standard "
                  "output)")
       ->type_name("OUT.html");
-  const std::string gdal_note = export_help_note();
-  app.add_option("--export", o.export_request.output,
-                 "write the segments and street names into a GIS file: .gpkg, .geojson, .shp or "
-                 ".csv" +
-                     gdal_note)
-      ->type_name("OUT");
+  const std::string export_text =
+      "write the segments and street names into a GIS file: .gpkg, .geojson, .shp or .csv; " +
+      export_fields_text();
+  auto* export_option =
+      app.add_option("--export", o.export_request.output, export_text)->type_name("OUT");
   app.add_option("--format", o.export_request.driver,
                  "with --export: the GDAL driver, as ogr2ogr -f names it (default: from OUT's "
                  "extension)")
@@ -297,6 +297,8 @@ int run_stinfo(int argc, const char* const* argv, std::ostream& out, std::ostrea
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
+    // Only help looks for the export helper, to say when it is missing.
+    export_option->description(export_text + export_help_note());
     out << app.help();
     return kStatusSound;
   } catch (const CLI::CallForVersion&) {

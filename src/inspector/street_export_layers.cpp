@@ -1,53 +1,41 @@
 #include "inspector/street_export_layers.h"
 
 #include <cpl_error.h>
+#include <cpl_string.h>
 #include <ogrsf_frmts.h>
 
+#include <cerrno>
+#include <initializer_list>
+#include <iterator>
+#include <span>
+
 #include "inspector/display_text.h"
+#include "inspector/street_export.h"
 
 namespace {
 
-std::string gdal_reason(const std::string& fallback) {
-  const char* message = CPLGetLastErrorMsg();
-  return message != nullptr && *message != '\0' ? std::string(message) : fallback;
-}
-
-void add_field(OGRLayer* layer, const char* name, OGRFieldType type, int width = 0) {
-  OGRFieldDefn field(name, type);
-  field.SetWidth(width);
-  gdal_check(layer->CreateField(&field) == OGRERR_NONE,
-             std::string("cannot add the field ") + name);
+void add_fields(OGRLayer* layer, std::span<const ExportField> fields) {
+  for (const ExportField& f : fields) {
+    OGRFieldDefn field(f.name, f.text_width == 0 ? OFTInteger : OFTString);
+    field.SetWidth(f.text_width);
+    gdal_check(layer->CreateField(&field) == OGRERR_NONE,
+               std::string("cannot add the field ") + f.name);
+  }
 }
 
 void define_segment_fields(OGRLayer* layer, StreetFormat format) {
-  for (const char* name : {"segment", "kind", "subkind", "carried_word"}) {
-    add_field(layer, name, OFTInteger);
-  }
-  if (format == StreetFormat::kOldFile) {
-    add_field(layer, "first", OFTInteger);
-    add_field(layer, "second", OFTInteger);
-    add_field(layer, "tag1", OFTString, 2);
-    add_field(layer, "tag2", OFTString, 2);
-    add_field(layer, "tag3", OFTString, 5);
-    return;
-  }
-  for (const char* name : {"left_from", "left_to", "right_from", "right_to"}) {
-    add_field(layer, name, OFTInteger);
-  }
-  add_field(layer, "left_tag1", OFTString, 2);
-  add_field(layer, "right_tag1", OFTString, 2);
-  add_field(layer, "left_tag3", OFTString, 5);
-  add_field(layer, "right_tag3", OFTString, 5);
+  add_fields(layer, kSegmentFields);
+  add_fields(layer, format == StreetFormat::kOldFile
+                        ? std::span<const ExportField>(kOldAddressFields)
+                        : std::span<const ExportField>(kSetAddressFields));
 }
 
-// Fields by position, in the order define_segment_fields made them, so a
-// driver that shortens the names (Shapefile: ten characters) still takes
-// each value.
+// Fields by position, in the order define_segment_fields made them.
 void set_address_fields(OGRFeature& feature, const StreetContent& content, std::size_t i) {
-  const int first = 4;
+  const int first = static_cast<int>(std::size(kSegmentFields));
   if (content.format == StreetFormat::kOldFile) {
     if (i >= content.old_addresses.size()) {
-      for (int f = first; f < first + 5; ++f) {
+      for (int f = first; f < first + static_cast<int>(std::size(kOldAddressFields)); ++f) {
         feature.SetFieldNull(f);
       }
       return;
@@ -77,20 +65,34 @@ void set_address_fields(OGRFeature& feature, const StreetContent& content, std::
   feature.SetField(first + 7, latin1_to_utf8(a.right_tag3).c_str());
 }
 
+// CSV: numbers unquoted and a .csvt beside the file, so that numbers read
+// back as integers and tags that look like numbers stay texts. extra
+// applies to CSV only.
+CPLStringList layer_options(GDALDataset& dataset, std::initializer_list<const char*> extra) {
+  CPLStringList options;
+  if (EQUAL(dataset.GetDriver()->GetDescription(), "CSV")) {
+    options.AddString("CREATE_CSVT=YES");
+    options.AddString("STRING_QUOTING=IF_NEEDED");
+    for (const char* option : extra) {
+      options.AddString(option);
+    }
+  }
+  return options;
+}
+
 }  // namespace
 
 void gdal_check(bool ok, const std::string& what) {
   if (!ok) {
-    throw ExportFailure(gdal_reason(what));
+    const int error = errno;
+    const char* message = CPLGetLastErrorMsg();
+    throw ExportFailure(what, error, message != nullptr ? message : "");
   }
 }
 
 void write_segments(GDALDataset& dataset, const StreetContent& content, OGRSpatialReference* srs) {
-  // CSV keeps a geometry only when asked to, as a WKT column.
-  const char* const csv_options[] = {"GEOMETRY=AS_WKT", nullptr};
-  const bool csv = EQUAL(dataset.GetDriver()->GetDescription(), "CSV");
   OGRLayer* layer = dataset.CreateLayer("segments", srs, wkbLineString,
-                                        csv ? const_cast<char**>(csv_options) : nullptr);
+                                        layer_options(dataset, {"GEOMETRY=AS_WKT"}).List());
   gdal_check(layer != nullptr, "cannot create the layer segments");
   define_segment_fields(layer, content.format);
   for (std::size_t i = 0; i < segment_total(content); ++i) {
@@ -110,24 +112,11 @@ void write_segments(GDALDataset& dataset, const StreetContent& content, OGRSpati
   }
 }
 
-void mark_undefined_cartesian(GDALDataset& dataset, const char* layer) {
-  for (const char* table : {"gpkg_geometry_columns", "gpkg_contents"}) {
-    const std::string sql =
-        std::string("UPDATE ") + table + " SET srs_id = -1 WHERE table_name = '" + layer + "'";
-    CPLErrorReset();
-    OGRLayer* result = dataset.ExecuteSQL(sql.c_str(), nullptr, nullptr);
-    if (result != nullptr) {
-      dataset.ReleaseResultSet(result);
-    }
-    gdal_check(CPLGetLastErrorType() != CE_Failure, "cannot set the undefined Cartesian system");
-  }
-}
-
 void write_names(GDALDataset& dataset, const StreetContent& content) {
-  OGRLayer* layer = dataset.CreateLayer("street_names", nullptr, wkbNone, nullptr);
+  OGRLayer* layer =
+      dataset.CreateLayer("street_names", nullptr, wkbNone, layer_options(dataset, {}).List());
   gdal_check(layer != nullptr, "cannot create the layer street_names");
-  add_field(layer, "name_index", OFTInteger);
-  add_field(layer, "name", OFTString, 29);
+  add_fields(layer, kNameFields);
   for (std::size_t i = 0; i < content.names.size(); ++i) {
     OGRFeature feature(layer->GetLayerDefn());
     feature.SetField(0, static_cast<int>(i));

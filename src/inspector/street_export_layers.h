@@ -11,23 +11,30 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "inspector/street_content.h"
 
-struct ExportFailure : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// A failed step of the export: what failed in the user's terms, the errno
+// value the system left (0 when it says nothing), and GDAL's own text.
+class ExportFailure : public std::runtime_error {
+ public:
+  explicit ExportFailure(const std::string& what, int error = 0, std::string gdal_text = {})
+      : std::runtime_error(what), error_(error), gdal_text_(std::move(gdal_text)) {}
+  int error() const { return error_; }
+  const std::string& gdal_text() const { return gdal_text_; }
+
+ private:
+  int error_;
+  std::string gdal_text_;
 };
 
-// Throws ExportFailure with GDAL's last message, or what, unless ok.
+// Throws ExportFailure with what, errno and GDAL's last message, unless ok.
 void gdal_check(bool ok, const std::string& what);
 
+// Field names have ten characters at most, so that no driver shortens
+// one (a DBF holds no more): every format has the same schema.
 // srs may be null: no coordinate system.
 void write_segments(GDALDataset& dataset, const StreetContent& content, OGRSpatialReference* srs);
-
-// A GeoPackage layer made without a coordinate system points at the
-// undefined geographic one (srs_id 0); map units of a street file are
-// Cartesian, so the layer is pointed at the undefined Cartesian one (-1),
-// which every GeoPackage holds.
-void mark_undefined_cartesian(GDALDataset& dataset, const char* layer);
 
 void write_names(GDALDataset& dataset, const StreetContent& content);

@@ -6,8 +6,8 @@ std::string export_help_note() {
   return " (needs a build with GDAL)";
 }
 
-bool export_streets(const StreetContent& /*content*/, const ExportRequest& request,
-                    std::ostream& err) {
+bool export_streets(const StreetContent& /*content*/, const std::array<OpenedFile, 3>& /*files*/,
+                    const ExportRequest& request, std::ostream& err) {
   err << "stinfo: " << request.output
       << ": export needs a build of stinfo with GDAL; this one has none\n";
   return false;

@@ -168,11 +168,15 @@ TEST(StinfoMemory, EveryModeCostsTheSameOnAHugeFileAsOnItsCutCopy) {
     const char* output;  // the file it writes, compared too; none for standard output alone
     bool noted;          // its output has the note on the records behind the segments'
   } modes[] = {
-      {"summary", {"streets.st"}, nullptr, true},
-      {"records", {"--records", "streets.st"}, nullptr, true},
-      {"json", {"--json", "streets.st"}, nullptr, true},
-      {"compare", {"--compare", "streets.st", "set"}, nullptr, false},
-      {"svg", {"--svg", "map.svg", "streets.st"}, "map.svg", false},
+    {"summary", {"streets.st"}, nullptr, true},
+    {"records", {"--records", "streets.st"}, nullptr, true},
+    {"json", {"--json", "streets.st"}, nullptr, true},
+    {"compare", {"--compare", "streets.st", "set"}, nullptr, false},
+    {"svg", {"--svg", "map.svg", "streets.st"}, "map.svg", false},
+#if defined(STINFO_HAS_EXPORT)
+    // stinfo waits for its export helper, whose peak wait4 folds in.
+    {"export", {"--export", "streets.geojson", "streets.st"}, "streets.geojson", false},
+#endif
   };
   for (const auto& m : modes) {
     SCOPED_TRACE(m.mode);

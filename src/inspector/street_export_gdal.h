@@ -1,0 +1,27 @@
+#pragma once
+
+// The export through GDAL, the export helper's work: the decoded content
+// written into a private folder beside OUT, closed with every error
+// checked, reopened and its layers counted, and only then published under
+// the final names (output_publication.h), OUT first.
+//
+// The files of an export are the ones the reopened datasets name, with the
+// .cpg (Shapefile) and .csvt or .prj (CSV) added to them. Only drivers that
+// write files are taken: a driver reached by a connection string, or one
+// whose output is a folder, is refused.
+
+#include <ostream>
+#include <vector>
+
+#include "inspector/street_content.h"
+#include "inspector/street_export.h"
+#include "platform/file_identity.h"
+
+// False, after a message "stinfo: OUT: ..." on err, when the export failed;
+// nothing of a failed export is left behind. inputs are the files the
+// content was loaded from, which the export never replaces. The private
+// folder is named on report as soon as it is made
+// (street_export_protocol.h).
+bool export_through_gdal(const StreetContent& content, const ExportRequest& request,
+                         const std::vector<FileIdentity>& inputs, std::ostream& report,
+                         std::ostream& err);

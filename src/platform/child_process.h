@@ -1,0 +1,62 @@
+#pragma once
+
+// A helper program run to its end, as stinfo runs its export helper: found
+// beside this program's own executable, started with posix_spawn, handed
+// open files at fixed descriptor numbers, and waited for.
+//
+// While the helper runs, SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE sent
+// to this process are passed on to it by the output clean-up
+// (private_folder.h), which waits for the helper to end, since the helper
+// owns what must be removed, and then ends this process by the same
+// signal. A signal ignored here stays ignored, and the helper inherits
+// that.
+
+#include <string>
+#include <vector>
+
+// The folder of the running executable, as the kernel names it
+// (/proc/self/exe, links resolved); empty when the kernel does not say.
+std::string executable_folder();
+
+enum class HelperFileState { kExecutable, kMissing, kNotRegular, kNotExecutable };
+
+HelperFileState helper_file_state(const std::string& path);
+
+// An open file handed to the helper as descriptor number target (3 or
+// more); source stays open in this process.
+struct PassedDescriptor {
+  int source;
+  int target;
+};
+
+struct HelperEnd {
+  bool started = false;
+  int start_error = 0;  // errno of a failed start
+  bool exited = false;  // else ended by signal_number
+  int exit_status = 0;
+  int signal_number = 0;
+  std::string output;  // standard output, when asked to capture it
+};
+
+// Runs path with args (args[0] is the program's name as it sees it);
+// standard input is /dev/null, standard error is this process's, standard
+// output is captured into the result when capture_output, else shared.
+HelperEnd run_helper(const std::string& path, const std::vector<std::string>& args,
+                     const std::vector<PassedDescriptor>& passed, bool capture_output);
+
+// The text of a signal's number ("Segmentation fault"), for messages.
+std::string signal_text(int signal_number);
+
+// The text of an errno value, for messages.
+std::string error_text(int error_number);
+
+// Opens path for reading only, close-on-exec; -1 with errno when it
+// cannot be opened.
+int open_for_reading(const std::string& path);
+
+// A close-on-exec copy of fd numbered lowest or above, so that placing
+// copies at fixed low numbers in a child never overwrites a source that is
+// still to be placed; -1 with errno when it cannot be made.
+int duplicate_descriptor(int fd, int lowest);
+
+void close_descriptor(int fd);

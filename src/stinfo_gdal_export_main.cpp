@@ -1,0 +1,21 @@
+// stinfo-gdal-export: the export helper stinfo runs for --export. Its
+// work is in src/inspector/street_export_helper.cpp; this only hands it
+// the command line and the streams.
+
+#include <exception>
+#include <iostream>
+#include <new>
+
+#include "inspector/street_export_helper.h"
+#include "inspector/street_export_protocol.h"
+
+int main(int argc, char** argv) {
+  try {
+    return run_export_helper(argc, argv, std::cout, std::cerr);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "stinfo: not enough memory for the export\n";
+  } catch (const std::exception& e) {
+    std::cerr << "stinfo: the export failed: " << e.what() << '\n';
+  }
+  return kHelperFailed;
+}

@@ -1,0 +1,732 @@
+// stinfo --export, read back with GDAL itself and with GDAL's own programs
+// (ogrinfo, ogr2ogr, the GeoPackage validator): both layers of the sample
+// and of a file of the largest size in GeoPackage, GeoJSON, Shapefile and
+// CSV, a known segment's geometry and every field with its type, Latin-1
+// names, null address fields, the metadata, the coordinate system; which
+// files an export may replace; the failures, full disks and signals; and
+// the export helper, found beside stinfo or in its installed folder, and
+// refused when it is missing, broken or of another build.
+
+#include <gdal_priv.h>
+#include <gtest/gtest.h>
+#include <ogr_spatialref.h>
+#include <ogrsf_frmts.h>
+
+#include <sys/wait.h>
+
+#include <unistd.h>
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "street_file_builder.h"
+#include "support/program_process.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+struct Closer {
+  void operator()(GDALDataset* d) const { GDALClose(GDALDataset::ToHandle(d)); }
+};
+using Dataset = std::unique_ptr<GDALDataset, Closer>;
+
+Dataset open_vector(const std::string& path) {
+  GDALAllRegister();
+  return Dataset(GDALDataset::FromHandle(
+      GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr)));
+}
+
+ProgramRun stinfo(const ScratchDir& dir, const std::vector<std::string>& args) {
+  return run_program_args(STINFO_PROGRAM, dir.path(), args);
+}
+
+int shell(const ScratchDir& dir, const std::string& command, std::string* out = nullptr) {
+  const ProgramRun run = run_program_args("/bin/sh", dir.path(), {"-c", command});
+  if (out != nullptr) {
+    *out = run.out;
+  }
+  return run.status;
+}
+
+// The feature whose "segment" (or "name_index") field is value.
+std::unique_ptr<OGRFeature> feature_where(OGRLayer* layer, const char* field, int value) {
+  layer->ResetReading();
+  for (OGRFeature* f = layer->GetNextFeature(); f != nullptr; f = layer->GetNextFeature()) {
+    std::unique_ptr<OGRFeature> feature(f);
+    if (feature->GetFieldAsInteger(field) == value) {
+      return feature;
+    }
+  }
+  return nullptr;
+}
+
+// GDAL's validator of the GeoPackage requirements, run with the Python
+// that has GDAL's bindings.
+void expect_valid_geopackage(const std::string& path) {
+  const ProgramRun run = run_program_args("/usr/bin/python3", ".", {VALIDATE_GPKG, path});
+  EXPECT_EQ(run.status, 0) << path << ": " << run.out << run.err;
+}
+
+// An export that was written, opened; a GeoPackage is first checked by
+// the validator, as every one the tests write.
+Dataset open_export(const std::string& path) {
+  if (path.size() > 5 && path.substr(path.size() - 5) == ".gpkg") {
+    expect_valid_geopackage(path);
+  }
+  return open_vector(path);
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string text_of(const std::string& path) {
+  const Bytes bytes = read_whole_file(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+// The attribute fields; GDAL also shows a CSV's geometry column as one.
+std::vector<std::string> field_names(OGRLayer* layer) {
+  std::vector<std::string> names;
+  OGRFeatureDefn* definition = layer->GetLayerDefn();
+  for (int i = 0; i < definition->GetFieldCount(); ++i) {
+    if (!EQUAL(definition->GetFieldDefn(i)->GetNameRef(), "WKT")) {
+      names.emplace_back(definition->GetFieldDefn(i)->GetNameRef());
+    }
+  }
+  return names;
+}
+
+struct FormatCase {
+  const char* out;
+  const char* names_file;      // where the street names are
+  const char* segments_layer;  // the layer names a one-layer file gives
+  const char* names_layer;
+  bool empty_text_is_null;         // a DBF cannot tell an empty text from none
+  std::vector<std::string> files;  // every file the export writes
+};
+
+const FormatCase kFormats[] = {
+    {"map.gpkg", "map.gpkg", "segments", "street_names", false, {"map.gpkg"}},
+    {"map.geojson",
+     "map_names.geojson",
+     "segments",
+     "street_names",
+     false,
+     {"map.geojson", "map_names.geojson"}},
+    {"map.shp",
+     "map_names.dbf",
+     "map",
+     "map_names",
+     true,
+     {"map.cpg", "map.dbf", "map.shp", "map.shx", "map_names.cpg", "map_names.dbf"}},
+    {"map.csv",
+     "map_names.csv",
+     "map",
+     "map_names",
+     false,
+     {"map.csv", "map.csvt", "map_names.csv", "map_names.csvt"}},
+};
+
+// The one schema of every format, no name longer than ten characters.
+const std::vector<std::string> kOldFields = {"segment", "kind", "subkind", "carried_wd", "first",
+                                             "second",  "tag1", "tag2",    "tag3"};
+
+TEST(StreetExport, TheSampleInEachFormatReadBackWithGdal) {
+  for (const FormatCase& c : kFormats) {
+    ScratchDir dir;
+    write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+    const ProgramRun run = stinfo(dir, {"--export", c.out, "springfield.st"});
+    ASSERT_EQ(run.status, 0) << c.out << ": " << run.err;
+    EXPECT_EQ(run.out, "");
+    std::vector<std::string> expected = c.files;
+    expected.emplace_back("springfield.st");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(entries(dir.path()), expected) << c.out;
+    const Dataset segments = open_export(dir.file(c.out));
+    ASSERT_TRUE(segments) << c.out;
+    OGRLayer* layer = segments->GetLayerByName(c.segments_layer);
+    ASSERT_NE(layer, nullptr) << c.out;
+    EXPECT_EQ(layer->GetFeatureCount(), 50) << c.out;
+    EXPECT_EQ(field_names(layer), kOldFields) << c.out;
+    // --help names the fields read back, in their order.
+    std::string listed = "layer segments:";
+    for (const std::string& field : field_names(layer)) {
+      listed += (field == "first" ? ", then " : listed.back() == ':' ? " " : ", ") + field;
+    }
+    EXPECT_NE(stinfo(dir, {"--help"}).out.find(listed + " (old file)"), std::string::npos)
+        << listed;
+    // Numbers are numbers in every format, CSV included.
+    for (const char* field : {"segment", "kind", "first", "second"}) {
+      EXPECT_EQ(layer->GetLayerDefn()
+                    ->GetFieldDefn(layer->GetLayerDefn()->GetFieldIndex(field))
+                    ->GetType(),
+                OFTInteger)
+          << c.out << " " << field;
+    }
+    // Segment 0: the first avenue's first block, attributes 0x0101, old
+    // range 100 to 198, tags "N", "" and "AVE".
+    const auto s = feature_where(layer, "segment", 0);
+    ASSERT_TRUE(s) << c.out;
+    const auto* line = dynamic_cast<const OGRLineString*>(s->GetGeometryRef());
+    ASSERT_NE(line, nullptr) << c.out;
+    ASSERT_EQ(line->getNumPoints(), 2);
+    EXPECT_EQ(line->getX(0), 12000);
+    EXPECT_EQ(line->getY(0), 12000);
+    EXPECT_EQ(line->getX(1), 12000);
+    EXPECT_EQ(line->getY(1), 12400);
+    EXPECT_EQ(s->GetFieldAsInteger("kind"), 1);
+    EXPECT_EQ(s->GetFieldAsInteger("subkind"), 1);
+    EXPECT_EQ(s->GetFieldAsInteger("carried_wd"), 0);
+    EXPECT_EQ(s->GetFieldAsInteger("first"), 100);
+    EXPECT_EQ(s->GetFieldAsInteger("second"), 198);
+    EXPECT_STREQ(s->GetFieldAsString("tag1"), "N");
+    EXPECT_EQ(s->IsFieldNull(s->GetFieldIndex("tag2")), c.empty_text_is_null) << c.out;
+    EXPECT_STREQ(s->GetFieldAsString("tag2"), "");
+    EXPECT_STREQ(s->GetFieldAsString("tag3"), "AVE");
+    // Segment 49, the footpath: kind 2, carried word 0.
+    EXPECT_EQ(feature_where(layer, "segment", 49)->GetFieldAsInteger("kind"), 2);
+
+    const Dataset names = open_vector(dir.file(c.names_file));
+    ASSERT_TRUE(names) << c.names_file;
+    OGRLayer* names_layer = names->GetLayerByName(c.names_layer);
+    ASSERT_NE(names_layer, nullptr) << c.names_file;
+    EXPECT_EQ(names_layer->GetFeatureCount(), 11);
+    EXPECT_STREQ(feature_where(names_layer, "name_index", 5)->GetFieldAsString("name"),
+                 "JACKSON AVE");
+
+    std::string info;
+    EXPECT_EQ(shell(dir, std::string("ogrinfo -al -so ") + c.out, &info), 0) << c.out;
+    EXPECT_NE(info.find("Feature Count: 50"), std::string::npos) << info;
+    // A filter on a number works only where the field is a number.
+    EXPECT_EQ(shell(dir, std::string("ogrinfo -al -q -where 'segment=49' ") + c.out, &info), 0)
+        << c.out << ": " << info;
+    EXPECT_EQ(shell(dir, std::string("ogrinfo -al -so ") + c.names_file, &info), 0);
+    EXPECT_NE(info.find("Feature Count: 11"), std::string::npos) << info;
+  }
+}
+
+TEST(StreetExport, ASetWithAddressesMissingHasNullFields) {
+  ScratchDir dir;
+  V2StreetFile f;
+  f.segments = {{100, 300, 200, 400, 7, 0x0302}, {-5, 10, -20, 30, 9, 0xF0F0}};
+  f.addresses = {{100, "N", 198, "X", " S T"}};  // none for segment 1
+  f.names = {"\xC4PPELGATAN"};                   // Ä in Latin-1
+  write_whole_file(dir.file("two.st"), build_v2_street_file(f));
+  ASSERT_EQ(run_program(V2TO3_PROGRAM, dir.path(), "two\nnew\n").status, 0);
+  ASSERT_EQ(stinfo(dir, {"--export", "new.gpkg", "new"}).status, 0);
+  const Dataset d = open_export(dir.file("new.gpkg"));
+  ASSERT_TRUE(d);
+  OGRLayer* layer = d->GetLayerByName("segments");
+  ASSERT_NE(layer, nullptr);
+  const auto first = feature_where(layer, "segment", 0);
+  ASSERT_TRUE(first);
+  // Old 100..198 becomes left 101..198 and right 102..199; flags 0x033B.
+  EXPECT_EQ(first->GetFieldAsInteger("kind"), 11);
+  EXPECT_EQ(first->GetFieldAsInteger("subkind"), 3);
+  EXPECT_EQ(first->GetFieldAsInteger("carried_wd"), 7);
+  EXPECT_EQ(first->GetFieldAsInteger("left_from"), 101);
+  EXPECT_EQ(first->GetFieldAsInteger("left_to"), 198);
+  EXPECT_EQ(first->GetFieldAsInteger("right_from"), 102);
+  EXPECT_EQ(first->GetFieldAsInteger("right_to"), 199);
+  EXPECT_STREQ(first->GetFieldAsString("left_tag1"), "N");
+  EXPECT_STREQ(first->GetFieldAsString("right_tag1"), "N");
+  EXPECT_STREQ(first->GetFieldAsString("left_tag3"), "ST");
+  EXPECT_STREQ(first->GetFieldAsString("right_tag3"), "ST");
+  const auto second = feature_where(layer, "segment", 1);
+  ASSERT_TRUE(second);
+  for (const char* field : {"left_from", "left_to", "right_from", "right_to", "left_tag1",
+                            "right_tag1", "left_tag3", "right_tag3"}) {
+    EXPECT_TRUE(second->IsFieldNull(second->GetFieldIndex(field))) << field;
+  }
+  OGRLayer* names = d->GetLayerByName("street_names");
+  ASSERT_NE(names, nullptr);
+  EXPECT_STREQ(feature_where(names, "name_index", 0)->GetFieldAsString("name"),
+               "\xC3\x84PPELGATAN");
+}
+
+// Both versions, with and without a coordinate system: every GeoPackage
+// passes GDAL's validator, and the layer says which system it has.
+TEST(StreetExport, GeoPackagesOfBothVersionsAreValidWithAndWithoutSrs) {
+  ScratchDir dir;
+  write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+  ASSERT_EQ(run_program(V2TO3_PROGRAM, dir.path(), "springfield\nspring3\n").status, 0);
+  for (const char* input : {"springfield.st", "spring3"}) {
+    for (const char* srs : {"", "EPSG:3857"}) {
+      const std::string out = std::string(input) + (*srs == '\0' ? ".plain" : ".web") + ".gpkg";
+      std::vector<std::string> args = {"--export", out, input};
+      if (*srs != '\0') {
+        args.insert(args.end(), {"--srs", srs});
+      }
+      const ProgramRun run = stinfo(dir, args);
+      ASSERT_EQ(run.status, 0) << out << ": " << run.err;
+      expect_valid_geopackage(dir.file(out));
+      const Dataset d = open_vector(dir.file(out));
+      ASSERT_TRUE(d) << out;
+      EXPECT_STREQ(d->GetMetadataItem("TITLE"), "Springfield Heights - downtown grid");
+      EXPECT_STREQ(d->GetMetadataItem("P1"), "0.25");
+      const OGRSpatialReference* system = d->GetLayerByName("segments")->GetSpatialRef();
+      ASSERT_NE(system, nullptr) << out;
+      if (*srs == '\0') {
+        EXPECT_STREQ(system->GetName(), "Undefined Cartesian SRS") << out;
+      } else {
+        EXPECT_STREQ(system->GetAuthorityCode(nullptr), "3857") << out;
+      }
+    }
+  }
+  // GDAL's own converter takes our GeoPackage as it takes any.
+  EXPECT_EQ(shell(dir, "ogr2ogr -f GeoJSON copy.geojson springfield.st.plain.gpkg segments"), 0);
+  std::string info;
+  EXPECT_EQ(shell(dir, "ogrinfo -al -so copy.geojson", &info), 0);
+  EXPECT_NE(info.find("Feature Count: 50"), std::string::npos) << info;
+}
+
+// Names and tags with bytes 128-255 come back as their Latin-1 characters:
+// a Shapefile says so twice, in its .cpg (many programs read only that)
+// and in the DBF's language byte (0x57, ISO-8859-1); either one alone is
+// enough for GDAL. A tag that looks like a number stays a text in CSV.
+TEST(StreetExport, Latin1TextsAndNumericTagsReadBack) {
+  V2StreetFile f;
+  f.segments = {{0, 10, 0, 10, 0, 0x0101}};
+  f.addresses = {{100, "\xC4", 198, "", "007"}};
+  f.names = {"\xC4PPEL \xE9T\xC9 \xFF\xA0\xBF"};
+  const std::string utf8_name = "\xC3\x84PPEL \xC3\xA9T\xC3\x89 \xC3\xBF\xC2\xA0\xC2\xBF";
+  ScratchDir dir;
+  write_whole_file(dir.file("latin.st"), build_v2_street_file(f));
+  for (const char* out : {"map.shp", "map.csv"}) {
+    ASSERT_EQ(stinfo(dir, {"--export", out, "latin.st"}).status, 0) << out;
+  }
+  EXPECT_EQ(text_of(dir.file("map.cpg")), "ISO-8859-1");
+  EXPECT_EQ(text_of(dir.file("map_names.cpg")), "ISO-8859-1");
+  const auto name_of = [&](const std::string& file, const char* layer) {
+    const Dataset d = open_vector(dir.file(file));
+    EXPECT_TRUE(d) << file;
+    if (!d) {
+      return std::string();
+    }
+    return std::string(
+        feature_where(d->GetLayerByName(layer), "name_index", 0)->GetFieldAsString("name"));
+  };
+  EXPECT_EQ(name_of("map_names.dbf", "map_names"), utf8_name);
+  EXPECT_EQ(name_of("map_names.csv", "map_names"), utf8_name);
+  // Byte 29 of a DBF header is its language byte.
+  Bytes dbf = read_whole_file(dir.file("map_names.dbf"));
+  ASSERT_GT(dbf.size(), 29U);
+  EXPECT_EQ(dbf[29], 0x57);
+  dbf[29] = 0;  // now only the .cpg tells
+  write_whole_file(dir.file("map_names.dbf"), dbf);
+  EXPECT_EQ(name_of("map_names.dbf", "map_names"), utf8_name);
+  std::filesystem::remove(dir.file("map_names.cpg"));
+  EXPECT_NE(name_of("map_names.dbf", "map_names"), utf8_name);  // the check can fail
+
+  const Dataset csv = open_vector(dir.file("map.csv"));
+  ASSERT_TRUE(csv);
+  OGRLayer* layer = csv->GetLayerByName("map");
+  const auto s = feature_where(layer, "segment", 0);
+  ASSERT_TRUE(s);
+  EXPECT_STREQ(s->GetFieldAsString("tag1"), "\xC3\x84");
+  EXPECT_STREQ(s->GetFieldAsString("tag3"), "007");
+  EXPECT_EQ(
+      layer->GetLayerDefn()->GetFieldDefn(layer->GetLayerDefn()->GetFieldIndex("tag3"))->GetType(),
+      OFTString);
+}
+
+// A street file of the largest size: 4001 segments, 1501 names; its
+// exports take long enough to be caught while they run.
+Bytes largest_file() {
+  V2StreetFile f;
+  for (int i = 0; i < 4001; ++i) {
+    const auto v = static_cast<std::int16_t>(i);
+    f.segments.push_back({v, static_cast<std::int16_t>(v + 10), v, v, 0, 0x0101});
+    f.addresses.push_back({i, "N", i + 8, "", "AVE"});
+  }
+  for (int i = 0; i < 1501; ++i) {
+    f.names.push_back("STREET " + std::to_string(i));
+  }
+  return build_v2_street_file(f);
+}
+
+TEST(StreetExport, AFileOfTheLargestSize) {
+  for (const FormatCase& c : kFormats) {
+    ScratchDir dir;
+    write_whole_file(dir.file("big.st"), largest_file());
+    ASSERT_EQ(stinfo(dir, {"--export", c.out, "big.st"}).status, 0) << c.out;
+    const Dataset segments = open_export(dir.file(c.out));
+    const Dataset names = open_vector(dir.file(c.names_file));
+    ASSERT_TRUE(segments && names) << c.out;
+    EXPECT_EQ(segments->GetLayerByName(c.segments_layer)->GetFeatureCount(), 4001) << c.out;
+    EXPECT_EQ(names->GetLayerByName(c.names_layer)->GetFeatureCount(), 1501) << c.out;
+    EXPECT_EQ(feature_where(segments->GetLayerByName(c.segments_layer), "segment", 4000)
+                  ->GetFieldAsInteger("second"),
+              4008);
+  }
+}
+
+TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
+  ScratchDir dir;
+  write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+  const struct {
+    std::vector<std::string> args;
+    const char* err;  // the start of the message
+  } cases[] = {
+      {{"--export", "no/such/folder/map.gpkg", "springfield.st"},
+       "stinfo: no/such/folder/map.gpkg: cannot write the export: no such folder"},
+      {{"--export", "map.txt", "springfield.st"},
+       "stinfo: map.txt: cannot tell the format from the extension \".txt\""},
+      {{"--format", "NoSuchDriver", "--export", "map.x", "springfield.st"},
+       "stinfo: map.x: GDAL has no driver \"NoSuchDriver\" that creates vector data\n"},
+      {{"--srs", "not a system", "--export", "map.gpkg", "springfield.st"},
+       "stinfo: map.gpkg: --srs \"not a system\" is no coordinate system GDAL reads\n"},
+      // Only drivers that write files: not a database connection, and not
+      // one whose output is a folder.
+      {{"--format", "PostgreSQL", "--export", "PG:dbname=streets", "springfield.st"},
+       "stinfo: PG:dbname=streets: the GDAL driver \"PostgreSQL\" writes to a connection"},
+      {{"--format", "OpenFileGDB", "--export", "map.gdb", "springfield.st"},
+       "stinfo: map.gdb: cannot write the export: the GDAL driver \"OpenFileGDB\" writes a "
+       "folder"},
+      {{"--format", "ESRI Shapefile", "--export", "shapes", "springfield.st"},
+       "stinfo: shapes: cannot write the export: the GDAL driver \"ESRI Shapefile\" writes a "
+       "folder"},
+      // Never the input itself, even with --overwrite: the helper knows it
+      // by the descriptor it read it from.
+      {{"--overwrite", "--format", "GeoJSON", "--export", "springfield.st", "springfield.st"},
+       "stinfo: springfield.st: cannot write the export: it is an input of this run\n"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = stinfo(dir, c.args);
+    EXPECT_EQ(run.status, 2) << c.err;
+    EXPECT_EQ(run.err.rfind(c.err, 0), 0U) << run.err;
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"springfield.st"}) << c.err;
+  }
+  EXPECT_EQ(read_whole_file(dir.file("springfield.st")), read_whole_file(SAMPLE_FILE));
+  // --format names the driver whatever the extension.
+  EXPECT_EQ(stinfo(dir, {"--format", "GeoJSON", "--export", "map.txt", "springfield.st"}).status,
+            0);
+  EXPECT_TRUE(open_vector(dir.file("map.txt")));
+}
+
+// Every file an export would write counts as OUT: any one of them there
+// already makes the export refuse, leaving it as it was, unless
+// --overwrite. A file the export never writes is never touched, not even
+// by --overwrite.
+TEST(StreetExport, WhatAnExportMayReplace) {
+  const struct {
+    const char* out;
+    std::vector<const char*> parts;
+  } cases[] = {
+      {"map.shp",
+       {"map.shp", "map.shx", "map.dbf", "map.prj", "map.cpg", "map_names.dbf", "map_names.cpg"}},
+      {"map.csv", {"map.csv", "map.csvt", "map_names.csv", "map_names.csvt"}},
+      {"map.geojson", {"map.geojson", "map_names.geojson"}},
+  };
+  for (const auto& c : cases) {
+    for (const char* part : c.parts) {
+      ScratchDir dir;
+      write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+      write_text_file(dir.file(part), "the user's own");
+      const ProgramRun run = stinfo(dir, {"--export", c.out, "springfield.st"});
+      EXPECT_EQ(run.status, 2) << part;
+      EXPECT_EQ(run.err, std::string("stinfo: ") + part +
+                             ": cannot write the export: it exists (--overwrite replaces it)\n");
+      EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{part, "springfield.st"}));
+      EXPECT_EQ(text_of(dir.file(part)), "the user's own");
+    }
+  }
+  for (const char* out : {"map.gpkg", "map.csv", "map.geojson"}) {
+    ScratchDir dir;
+    write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+    for (const char* user : {"map.dbf", "map.shx"}) {
+      write_text_file(dir.file(user), "the user's own");
+    }
+    ASSERT_EQ(stinfo(dir, {"--export", out, "springfield.st"}).status, 0) << out;
+    ASSERT_EQ(stinfo(dir, {"--overwrite", "--export", out, "springfield.st"}).status, 0) << out;
+    EXPECT_TRUE(open_export(dir.file(out))) << out;
+    // A failed export with --overwrite (no such system) touches none either.
+    EXPECT_EQ(
+        stinfo(dir, {"--overwrite", "--srs", "bad", "--export", out, "springfield.st"}).status, 2);
+    for (const char* user : {"map.dbf", "map.shx"}) {
+      EXPECT_EQ(text_of(dir.file(user)), "the user's own") << out << " " << user;
+    }
+  }
+}
+
+// stinfo runs its export helper from beside itself or from where
+// cmake --install puts it (libexec/v2to3 beside bin); a copy of stinfo in a
+// scratch folder finds the helper that lies there. Whatever is wrong with
+// the helper ends the export with a message naming it and status 2, never
+// a signal of stinfo's own, and leaves nothing; every other output works
+// without it.
+TEST(StreetExport, TheHelperIsFoundAndABrokenOneIsRefused) {
+  const std::string helper = STINFO_EXPORT_HELPER;
+  // Half of the program without its debugging sections, which would
+  // otherwise be all that is cut.
+  const std::string cut_half =
+      "strip -o whole " + helper + " && head -c $(($(stat -c %s whole) / 2)) whole";
+  const struct {
+    const char* where;  // of the helper, in the scratch folder; stinfo is at bin/stinfo
+    std::string make;   // run in the scratch folder to make it; empty: no helper
+    const char* fault;  // the end of the message; null: the export works
+  } cases[] = {
+      {"bin/stinfo-gdal-export", "", "stinfo-gdal-export, which is not installed"},
+      {"bin/stinfo-gdal-export", "cp " + helper + " bin/", nullptr},
+      {"libexec/v2to3/stinfo-gdal-export", "cp " + helper + " libexec/v2to3/", nullptr},
+      // A cut program may be refused by the kernel or crash in the loader.
+      {"bin/stinfo-gdal-export",
+       "head -c 4096 " + helper + " >bin/stinfo-gdal-export && chmod +x bin/*", " "},
+      {"bin/stinfo-gdal-export", cut_half + " >bin/stinfo-gdal-export && chmod +x bin/*", " "},
+      {"bin/stinfo-gdal-export", "cp " + helper + " bin/ && chmod a-x bin/stinfo-gdal-export",
+       "cannot be started: it is not executable"},
+      {"bin/stinfo-gdal-export",
+       "printf '#!/bin/sh\\nkill -SEGV $$\\n' >bin/stinfo-gdal-export && chmod +x bin/*",
+       "crashed (Segmentation fault)"},
+      {"bin/stinfo-gdal-export",
+       "printf '#!/bin/sh\\necho \"stinfo-gdal-export (v2to3) 0.9, protocol 1\"\\n' "
+       ">bin/stinfo-gdal-export && chmod +x bin/*",
+       "is not from this build of stinfo; reinstall stinfo"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+    std::string setup = "mkdir -p bin libexec/v2to3 && cp " STINFO_PROGRAM " bin/";
+    if (!c.make.empty()) {
+      setup += " && " + c.make;
+    }
+    ASSERT_EQ(shell(dir, setup), 0) << setup;
+    const ProgramRun run = run_program_args(dir.file("bin/stinfo"), dir.path(),
+                                            {"--export", "map.gpkg", "springfield.st"});
+    if (c.fault == nullptr) {
+      EXPECT_EQ(run.status, 0) << c.make << ": " << run.err;
+      EXPECT_TRUE(open_export(dir.file("map.gpkg"))) << c.make;
+      continue;
+    }
+    EXPECT_EQ(run.status, 2) << c.make << ": " << run.err;
+    const std::string named = c.make.empty()
+                                  ? "stinfo: map.gpkg: export needs the export helper "
+                                  : "stinfo: map.gpkg: the export helper " + dir.file(c.where);
+    EXPECT_EQ(run.err.rfind(named, 0), 0U) << run.err;
+    EXPECT_NE(run.err.find(c.fault), std::string::npos) << run.err;
+    EXPECT_FALSE(file_present(dir.file("map.gpkg"))) << c.make;
+    EXPECT_EQ(
+        run_program_args(dir.file("bin/stinfo"), dir.path(), {"--json", "springfield.st"}).status,
+        0)
+        << c.make;
+    // --help tells of a missing helper, not of one that is there but broken.
+    const ProgramRun help = run_program_args(dir.file("bin/stinfo"), dir.path(), {"--help"});
+    EXPECT_EQ(help.out.find("needs the export helper") != std::string::npos, c.make.empty())
+        << c.make;
+  }
+}
+
+bool holds_private_folder(const std::string& folder) {
+  for (const std::string& name : entries(folder)) {
+    if (name.rfind(".stinfo-", 0) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A script that starts stinfo with args in place of itself, for a run
+// watched while it works.
+std::string stinfo_script(const ScratchDir& dir, const std::string& args) {
+  write_text_file(dir.file("run.sh"), "#!/bin/sh\nexec " STINFO_PROGRAM " " + args + "\n");
+  EXPECT_EQ(shell(dir, "chmod +x run.sh"), 0);
+  return dir.file("run.sh");
+}
+
+// The pid of the one child of pid (stinfo's export helper); 0 when there
+// is none.
+pid_t child_of(pid_t pid) {
+  const std::string path =
+      "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
+  if (!file_present(path)) {
+    return 0;
+  }
+  const std::string text = text_of(path);
+  return static_cast<pid_t>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+// Runs the export of big.st into map.gpkg and, once its private folder is
+// there, sends signal_number to stinfo or to its helper. Tries again when a
+// run ends first; false when none could be caught, else the caught run's
+// wait status and standard error.
+bool signal_during_export(const ScratchDir& dir, int signal_number, bool to_helper,
+                          int& wait_status, std::string& err) {
+  const std::string script = stinfo_script(dir, "--export map.gpkg big.st");
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    (void)shell(dir, "rm -f map.gpkg core");
+    ProgramProcess run(script, dir.path(), "");
+    EXPECT_TRUE(run.started());
+    const Deadline give_up = deadline_after(std::chrono::seconds(10));
+    while (!holds_private_folder(dir.path()) && std::chrono::steady_clock::now() < give_up &&
+           !file_present(dir.file("map.gpkg"))) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const pid_t target = to_helper ? child_of(run.pid()) : run.pid();
+    const bool caught =
+        holds_private_folder(dir.path()) && target > 0 && ::kill(target, signal_number) == 0;
+    EXPECT_TRUE(run.wait_for_end(deadline_after(std::chrono::seconds(20))));
+    if (caught) {
+      wait_status = run.wait_status();
+      err = run.err();
+      return true;
+    }
+  }
+  return false;
+}
+
+// What a run caught by a signal left in its folder, beside its input and
+// script: nothing, or the whole export when the signal came as its files
+// were renamed into place (a signal waits until they are).
+void expect_nothing_left(const ScratchDir& dir, const std::string& what) {
+  std::vector<std::string> left = entries(dir.path());
+  left.erase(std::remove(left.begin(), left.end(), "core"), left.end());
+  if (std::find(left.begin(), left.end(), "map.gpkg") != left.end()) {
+    EXPECT_TRUE(open_export(dir.file("map.gpkg"))) << what;
+    left.erase(std::remove(left.begin(), left.end(), "map.gpkg"), left.end());
+  }
+  EXPECT_EQ(left, (std::vector<std::string>{"big.st", "run.sh"})) << what;
+}
+
+// A signal to stinfo while the helper writes: the helper removes its
+// private folder, and stinfo ends by the same signal; nothing is left.
+TEST(StreetExport, ASignalDuringTheExportLeavesNothing) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+    ScratchDir dir;
+    write_whole_file(dir.file("big.st"), largest_file());
+    int status = 0;
+    std::string err;
+    ASSERT_TRUE(signal_during_export(dir, signal_number, false, status, err))
+        << strsignal(signal_number) << ": every export ended before the signal";
+    EXPECT_TRUE(WIFSIGNALED(status)) << strsignal(signal_number) << ": " << status << err;
+    if (WIFSIGNALED(status)) {
+      EXPECT_EQ(WTERMSIG(status), signal_number);
+    }
+    expect_nothing_left(dir, strsignal(signal_number));
+  }
+}
+
+// A helper that crashes while it writes cannot clean up; stinfo removes the
+// private folder it named, and says what happened, with status 2.
+TEST(StreetExport, AHelperThatCrashesWhileItWritesLeavesNothing) {
+  for (const int signal_number : {SIGSEGV, SIGKILL}) {
+    ScratchDir dir;
+    write_whole_file(dir.file("big.st"), largest_file());
+    int status = 0;
+    std::string err;
+    ASSERT_TRUE(signal_during_export(dir, signal_number, true, status, err))
+        << strsignal(signal_number) << ": every export ended before the signal";
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    // Which signal it names may be a sanitizer's own (SIGABRT).
+    EXPECT_NE(err.find("stinfo-gdal-export crashed ("), std::string::npos) << err;
+    expect_nothing_left(dir, strsignal(signal_number));
+  }
+}
+
+// Two exports of several files each racing for one OUT: the first rename,
+// of the main file, decides, so one gives a whole Shapefile and status 0,
+// the other status 2 and nothing of its own, over several rounds.
+TEST(StreetExport, TwoExportsRacingForOneOut) {
+  ScratchDir dir;
+  write_whole_file(dir.file("big.st"), largest_file());
+  const std::string script = stinfo_script(dir, "--export map.shp big.st");
+  const std::vector<std::string> shapefile = {"big.st",        "map.cpg", "map.dbf",
+                                              "map.shp",       "map.shx", "map_names.cpg",
+                                              "map_names.dbf", "run.sh"};
+  for (int round = 0; round < 5; ++round) {
+    (void)shell(dir, "rm -f map.* map_names.*");
+    ProgramProcess first(script, dir.path(), "");
+    ProgramProcess second(script, dir.path(), "");
+    ASSERT_TRUE(first.wait_for_end(deadline_after(std::chrono::seconds(20))));
+    ASSERT_TRUE(second.wait_for_end(deadline_after(std::chrono::seconds(20))));
+    std::vector<int> statuses = {first.exit_status(), second.exit_status()};
+    std::sort(statuses.begin(), statuses.end());
+    EXPECT_EQ(statuses, (std::vector<int>{0, 2})) << first.err() << second.err();
+    EXPECT_EQ(entries(dir.path()), shapefile) << "round " << round;
+    const Dataset d = open_export(dir.file("map.shp"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->GetLayer(0)->GetFeatureCount(), 4001);
+  }
+}
+
+// After a failed export: status 2 and nothing of it left, or status 0 and
+// every file whole; the user's file beside it is as it was.
+// reason, when given, is the first line of the message of a failure.
+void expect_whole_or_nothing(const FormatCase& c, const std::string& folder, const ProgramRun& run,
+                             const std::string& what, const std::string& reason = "") {
+  std::vector<std::string> left = entries(folder);
+  left.erase(std::remove(left.begin(), left.end(), "keep.txt"), left.end());
+  EXPECT_EQ(text_of(folder + "/keep.txt"), "the user's own") << what;
+  if (run.status == 0) {
+    std::vector<std::string> files = c.files;
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(left, files) << what;
+    const Dataset d = open_export(folder + "/" + c.out);
+    ASSERT_TRUE(d) << what;
+    EXPECT_EQ(d->GetLayerByName(c.segments_layer)->GetFeatureCount(), 4001) << what;
+    return;
+  }
+  EXPECT_EQ(run.status, 2) << what << ": " << run.err;
+  EXPECT_EQ(left, std::vector<std::string>{}) << what << ": " << run.err;
+  EXPECT_EQ(run.err.rfind("stinfo: ", 0), 0U) << what << ": " << run.err;
+  if (!reason.empty()) {
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), reason) << what;
+  }
+}
+
+// Full file systems of a few sizes, as root on a tmpfs of its own.
+TEST(StreetExport, AFullDiskGivesAWholeExportOrNone) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "mounting a tmpfs needs root";
+  }
+  ScratchDir dir;
+  write_whole_file(dir.file("big.st"), largest_file());
+  ASSERT_EQ(shell(dir, "mkdir disk"), 0);
+  for (const FormatCase& c : kFormats) {
+    for (const char* size : {"8k", "64k", "256k", "640k", "1m", "4m"}) {
+      const std::string what = std::string(c.out) + " on " + size;
+      ASSERT_EQ(shell(dir, std::string("mount -t tmpfs -o size=") + size + " none disk"), 0)
+          << what;
+      write_text_file(dir.file("disk/keep.txt"), "the user's own");
+      const ProgramRun run = stinfo(dir, {"--export", std::string("disk/") + c.out, "big.st"});
+      expect_whole_or_nothing(c, dir.file("disk"), run, what);
+      ASSERT_EQ(shell(dir, "umount disk"), 0) << what;
+    }
+  }
+}
+
+// A file size limit (ulimit -f, in blocks of 1 KiB here) is a failure of
+// the export, not its end by SIGXFSZ.
+TEST(StreetExport, AFileSizeLimitGivesAWholeExportOrNone) {
+  ScratchDir dir;
+  write_whole_file(dir.file("big.st"), largest_file());
+  ASSERT_EQ(shell(dir, "mkdir out"), 0);
+  for (const FormatCase& c : kFormats) {
+    for (const char* blocks : {"4", "64", "400", "100000"}) {
+      const std::string what = std::string(c.out) + " under ulimit -f " + blocks;
+      write_text_file(dir.file("out/keep.txt"), "the user's own");
+      const ProgramRun run = run_program_args(
+          "/bin/bash", dir.path(),
+          {"-c", std::string("ulimit -f ") + blocks + "; exec " STINFO_PROGRAM " --export out/" +
+                     c.out + " big.st"});
+      expect_whole_or_nothing(c, dir.file("out"), run, what,
+                              "stinfo: out/" + std::string(c.out) +
+                                  ": cannot write the export: it would pass the file size limit");
+      ASSERT_EQ(shell(dir, "rm -rf out/* out/.[!.]*"), 0);
+    }
+  }
+}
+
+}  // namespace
