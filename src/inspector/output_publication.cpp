@@ -10,6 +10,7 @@
 #include <streambuf>
 #include <utility>
 
+#include "inspector/display_text.h"
 #include "platform/output_files.h"
 
 namespace {
@@ -193,6 +194,13 @@ bool OutputPublication::begin(const std::vector<std::string>& final_names) {
     return false;
   }
   const int error = make_private_folder(folder, folder_);
+  if (error == ENOENT || error == ENOTDIR) {
+    // Nothing can be made there: said of the folder, which is what to mend.
+    err_ << "stinfo: " << display_name(names_.front())
+         << ": cannot create: " << (error == ENOENT ? "no such folder '" : "not a folder: '")
+         << display_name(folder) << "'\n";
+    return false;
+  }
   if (error != 0) {
     report_failure(names_.front(), error);
     return false;
@@ -292,7 +300,8 @@ void OutputPublication::report_failure(const std::string& name, int error) const
 }
 
 void OutputPublication::refuse(const std::string& name, const std::string& why) const {
-  err_ << "stinfo: " << name << ": cannot write " << rules_.what << ": " << why << '\n';
+  err_ << "stinfo: " << display_name(name) << ": cannot write " << rules_.what << ": " << why
+       << '\n';
 }
 
 bool OutputPublication::may_write(const std::string& name) const {

@@ -381,7 +381,7 @@ TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
     const char* err;  // the start of the message
   } cases[] = {
       {{"--export", "no/such/folder/map.gpkg", "springfield.st"},
-       "stinfo: no/such/folder/map.gpkg: cannot write the export: no such folder"},
+       "stinfo: no/such/folder/map.gpkg: cannot create: no such folder 'no/such/folder'\n"},
       {{"--export", "map.txt", "springfield.st"},
        "stinfo: map.txt: cannot tell the format from the extension \".txt\""},
       {{"--format", "NoSuchDriver", "--export", "map.x", "springfield.st"},

@@ -657,7 +657,7 @@ class ProgramTest(unittest.TestCase):
             missing = subprocess.run([STINFO, "--html", os.path.join(folder, "no", "map.html"),
                                       SAMPLE], capture_output=True)
             self.assertEqual(missing.returncode, 2)
-            self.assertIn(b"cannot write the page", missing.stderr)
+            self.assertIn(b"cannot create: no such folder", missing.stderr)
             with open("/dev/full", "wb") as full:
                 lost = subprocess.run([STINFO, "--html", "-", SAMPLE], stdout=full,
                                       stderr=subprocess.PIPE)

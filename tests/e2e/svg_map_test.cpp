@@ -152,7 +152,8 @@ TEST(SvgMap, AnUnwritableOutputIsTrouble) {
   const ProgramRun run =
       run_program_args(STINFO_PROGRAM, dir.path(), {"--svg", "no/such/folder/map.svg", "map.st"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "stinfo: no/such/folder/map.svg: cannot write the map: no such folder\n");
+  EXPECT_EQ(run.err,
+            "stinfo: no/such/folder/map.svg: cannot create: no such folder 'no/such/folder'\n");
 }
 
 }  // namespace

@@ -94,7 +94,6 @@ TEST_F(OutputPublicationTest, WhatAnExistingNameMayBecome) {
       {"new-folder/", false, "a name ending in / is a folder's"},
       {"fifo", true, "it is a FIFO"},
       {"socket", true, "it is a socket"},
-      {"missing/x.svg", false, "no such folder"},
   };
   for (const auto& c : cases) {
     const FolderSnapshot before = snapshot_folder(dir_.path());
@@ -114,6 +113,13 @@ TEST_F(OutputPublicationTest, WhatAnExistingNameMayBecome) {
   }
   EXPECT_EQ(text_of(dir_.file("target")), "TARGET");
   EXPECT_EQ(text_of(dir_.file("input.st")), "INPUT");
+  // A folder that is not there is named, as what the user must mend.
+  const FolderSnapshot before = snapshot_folder(dir_.path());
+  const Outcome missing = publish_text(dir_.file("missing/x.svg"), rules(false, inputs));
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(missing.err, "stinfo: " + dir_.file("missing/x.svg") +
+                             ": cannot create: no such folder '" + dir_.file("missing") + "'\n");
+  EXPECT_EQ(snapshot_folder(dir_.path()), before);
   ::close(sock);
 }
 
