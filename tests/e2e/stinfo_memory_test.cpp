@@ -35,6 +35,9 @@ constexpr std::int64_t kLargeSize = std::int64_t{2} << 30;
 // Peak resident memory of any one run, far below the file's size and far
 // above what the tables and their outputs take.
 constexpr long kCeilingKib = 64L * 1024;
+// The export's helper carries GDAL and its libraries, which take more than
+// all the rest (some 160 MiB under AddressSanitizer); still a fixed figure.
+constexpr long kExportCeilingKib = 256L * 1024;
 // A run that reads the whole file fails on this before it swamps the
 // machine. AddressSanitizer maps terabytes of shadow memory at start, so
 // a build with it runs without this limit.
@@ -167,6 +170,7 @@ TEST(StinfoMemory, EveryModeCostsTheSameOnAHugeFileAsOnItsCutCopy) {
     std::vector<std::string> args;
     const char* output;  // the file it writes, compared too; none for standard output alone
     bool noted;          // its output has the note on the records behind the segments'
+    long ceiling_kib = kCeilingKib;
   } modes[] = {
     {"summary", {"streets.st"}, nullptr, true},
     {"records", {"--records", "streets.st"}, nullptr, true},
@@ -175,7 +179,11 @@ TEST(StinfoMemory, EveryModeCostsTheSameOnAHugeFileAsOnItsCutCopy) {
     {"svg", {"--svg", "map.svg", "streets.st"}, "map.svg", false},
 #if defined(STINFO_HAS_EXPORT)
     // stinfo waits for its export helper, whose peak wait4 folds in.
-    {"export", {"--export", "streets.geojson", "streets.st"}, "streets.geojson", false},
+    {"export",
+     {"--export", "streets.geojson", "streets.st"},
+     "streets.geojson",
+     false,
+     kExportCeilingKib},
 #endif
   };
   for (const auto& m : modes) {
@@ -184,8 +192,8 @@ TEST(StinfoMemory, EveryModeCostsTheSameOnAHugeFileAsOnItsCutCopy) {
     const MeasuredRun huge = run_measured(large, m.args);
     EXPECT_EQ(small.status, 0);
     EXPECT_EQ(huge.status, 0);
-    EXPECT_LT(small.peak_kib, kCeilingKib);
-    EXPECT_LT(huge.peak_kib, kCeilingKib);
+    EXPECT_LT(small.peak_kib, m.ceiling_kib);
+    EXPECT_LT(huge.peak_kib, m.ceiling_kib);
     // Compared whole; the outputs are too long to print on a mismatch.
     EXPECT_TRUE(without_note(huge.out) == without_note(small.out));
     EXPECT_EQ(huge.out != small.out, m.noted);
