@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <array>
 #include <charconv>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,17 @@ std::optional<std::size_t> count_of(const std::string& text) {
   return value;
 }
 
+// Whether two names lead to one file: the same path, or one existing file.
+bool same_file_name(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  if (b.empty()) {
+    return false;
+  }
+  std::error_code ec;
+  return fs::path(a).lexically_normal() == fs::path(b).lexically_normal() ||
+         fs::equivalent(a, b, ec);
+}
+
 // The usage error of options that make no sense together, or none.
 std::optional<std::string> misuse(const CLI::App& app, const Options& o) {
   const auto given = [&app](const char* option) { return app.count(option) > 0; };
@@ -206,6 +218,16 @@ std::optional<std::string> misuse(const CLI::App& app, const Options& o) {
   for (const auto& [option, out] : outputs) {
     if (given(option) && out->empty()) {
       return std::string(option) + ": an empty OUT names no file";
+    }
+  }
+  // Two outputs into one file would leave only the last, or refuse it.
+  for (std::size_t a = 0; a < std::size(outputs); ++a) {
+    for (std::size_t b = a + 1; b < std::size(outputs); ++b) {
+      if (!outputs[a].second->empty() && *outputs[a].second != "-" &&
+          same_file_name(*outputs[a].second, *outputs[b].second)) {
+        return std::string(outputs[a].first) + " and " + outputs[b].first + " name one OUT, " +
+               display_name(*outputs[a].second);
+      }
     }
   }
   if (o.svg == "-" && (o.json || o.records)) {

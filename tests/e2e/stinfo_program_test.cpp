@@ -76,6 +76,12 @@ TEST(StinfoProgram, UsageErrorsAndUnreadableFilesGiveStatusTwo) {
       // An empty OUT names no file.
       {{"--svg", "", "a.st"}, "stinfo: --svg: an empty OUT names no file" + usage},
       {{"--export", "", "a.st"}, "stinfo: --export: an empty OUT names no file" + usage},
+      {{"--html", "", "a.st"}, "stinfo: --html: an empty OUT names no file" + usage},
+      // Two outputs into one file, however the name is spelt.
+      {{"--svg", "map.x", "--html", "./map.x", "a.st"},
+       "stinfo: --svg and --html name one OUT, map.x" + usage},
+      {{"--html", "map.x", "--export", "map.x", "--overwrite", "a.st"},
+       "stinfo: --html and --export name one OUT, map.x" + usage},
       // Inputs that cannot be read.
       {{"missing.st"}, "stinfo: missing.st: cannot open: no such file\n"},
       {{"."}, "stinfo: .: cannot read: it is a folder\n"},
