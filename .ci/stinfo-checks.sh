@@ -18,6 +18,14 @@ trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked/root"
 helper="$unpacked/root/usr/libexec/v2to3/stinfo-gdal-export"
 [ -x "$helper" ] || { echo "the package has no export helper at /usr/libexec/v2to3" >&2; exit 1; }
+# The translator's man page names the formats document where the package
+# puts it.
+page="$unpacked/root/usr/share/man/man1/v2to3.1.gz"
+document=/usr/share/doc/v2to3/file-formats.md
+if [ ! -f "$unpacked/root$document" ] || ! zgrep -qF ".IR $document ." "$page"; then
+  echo "the packaged man page does not name $document, or the package lacks it" >&2
+  exit 1
+fi
 mkdir "$unpacked/run"
 cp examples/springfield.st "$unpacked/run/"
 (

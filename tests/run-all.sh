@@ -4,7 +4,10 @@
 # release preset with every core and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-packages build tests browser
+# The groups on one line of their own: the install script's test of a
+# machine where they are all installed reads them from here.
+groups=(build tests browser)
+bash tools/install-packages "${groups[@]}"
 jobs=$(nproc)
 cmake --preset release
 cmake --build --preset release -j "$jobs"

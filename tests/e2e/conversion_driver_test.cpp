@@ -2,7 +2,6 @@
 // in a fresh folder, the names typed on standard input.
 
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 
 #include "street_file_builder.h"
 #include "support/dialogue_texts.h"
+#include "support/other_user.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 
@@ -146,21 +146,21 @@ TEST(Dialogue, FoundUpperCaseFileIsTheOneReadAndNamed) {
   EXPECT_EQ(run.status, 1);
 }
 
-// Root reads every file, so as root the program runs as nobody, in a folder
-// of its own that holds a file it may not read.
+// As root the program runs as nobody (support/other_user.h), in a folder of
+// its own that holds a file it may not read.
 TEST(Dialogue, UnreadableInputIsNotFound) {
+  ScratchDir bin;
+  const std::string program = copy_open_to_all(V2TO3_PROGRAM, bin);
   ScratchDir dir;
   make_street_file(dir, "locked.st");
   ASSERT_EQ(::chmod(dir.file("locked.st").c_str(), 0), 0);
-  ProcessOptions options;
-  if (::geteuid() == 0) {
-    const passwd* nobody = ::getpwnam("nobody");
-    ASSERT_NE(nobody, nullptr) << "no user nobody to run as";
-    options.user_id = static_cast<int>(nobody->pw_uid);
-    options.group_id = static_cast<int>(nobody->pw_gid);
-    ASSERT_EQ(::chown(dir.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  const ProcessOptions options = as_nobody_when_root();
+  if (options.user_id >= 0) {
+    ASSERT_EQ(::chown(dir.path().c_str(), static_cast<uid_t>(options.user_id),
+                      static_cast<gid_t>(options.group_id)),
+              0);
   }
-  const ProgramRun run = run_program_with(V2TO3_PROGRAM, dir.path(), "locked\nout\n", options);
+  const ProgramRun run = run_program_with(program, dir.path(), "locked\nout\n", options);
   EXPECT_EQ(run.out, kBanner + "\nFile not found. \nbye!");
   EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(file_present(dir.file("out.st1")));

@@ -1,15 +1,14 @@
 // tools/install-packages, the one list of the Debian packages: on this
-// machine, where everything is installed, and with a dpkg-query of the
-// test's own that reports a package missing.
+// machine, where the test command's groups are installed, and with a
+// dpkg-query of the test's own that reports a package missing.
 
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "support/other_user.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 
@@ -25,10 +24,21 @@ ProgramRun install_packages(const std::string& folder, const std::vector<std::st
   return run_program_with("/bin/bash", folder, "", options);
 }
 
-TEST(InstallPackages, ListsNothingWhereEveryGroupIsInstalled) {
+// The groups are those the README's test command installs before it builds,
+// read from its own line, so that a fresh machine passes once that command
+// has installed them. (With no such line the list is empty: a usage error.)
+TEST(InstallPackages, ListsNothingWhereTheTestCommandsGroupsAreInstalled) {
   ScratchDir dir;
-  const ProgramRun run =
-      install_packages(dir.path(), {"--list", "build", "tests", "checks", "browser"});
+  ProcessOptions options;
+  options.args = {"-c",
+                  "eval \"$(grep '^groups=(' \"$0/tests/run-all.sh\")\"\n"
+                  "exec bash \"$0/tools/install-packages\" --list \"${groups[@]}\"",
+                  V2TO3_SOURCE_DIR};
+  const ProgramRun run = run_program_with("/bin/bash", dir.path(), "", options);
+  if (run.status == 0 && run.out.empty() &&
+      run.err.starts_with("install-packages: no dpkg-query")) {
+    GTEST_SKIP() << "no Debian package database here: " << run.err;
+  }
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "") << "not installed here";
   EXPECT_EQ(run.err, "");
@@ -57,12 +67,15 @@ class InstallPackagesMissing : public ::testing::Test {
     for (const char* tool : {"dpkg-query", "apt-get", "sudo"}) {
       ASSERT_EQ(::chmod(fake_.file(tool).c_str(), 0755), 0);
     }
+    // A copy that nobody may read, wherever the source tree lies; the
+    // folder is open to every user for the notes of the fake tools.
+    script_ = copy_open_to_all(kScript, fake_);
     ASSERT_EQ(::chmod(fake_.path().c_str(), 0777), 0);
   }
 
   ProgramRun run_script(const std::vector<std::string>& args, const ProcessOptions& options = {}) {
     std::vector<std::string> with_path = {"-c", "PATH=\"$0:/usr/bin:/bin\" exec bash \"$@\"",
-                                          fake_.path(), kScript};
+                                          fake_.path(), script_};
     with_path.insert(with_path.end(), args.begin(), args.end());
     ProcessOptions full = options;
     full.args = with_path;
@@ -70,6 +83,7 @@ class InstallPackagesMissing : public ::testing::Test {
   }
 
   ScratchDir fake_;
+  std::string script_;
 };
 
 TEST_F(InstallPackagesMissing, ListsWhatIsMissingOnce) {
@@ -82,14 +96,7 @@ TEST_F(InstallPackagesMissing, ListsWhatIsMissingOnce) {
 // Not root and no sudo that works without a password: the command to run,
 // status 1, and no installer called.
 TEST_F(InstallPackagesMissing, WithoutRootPrintsTheCommandAndStops) {
-  ProcessOptions options;
-  if (::geteuid() == 0) {
-    const passwd* nobody = ::getpwnam("nobody");
-    ASSERT_NE(nobody, nullptr);
-    options.user_id = static_cast<int>(nobody->pw_uid);
-    options.group_id = static_cast<int>(nobody->pw_gid);
-  }
-  const ProgramRun run = run_script({"build"}, options);
+  const ProgramRun run = run_script({"build"}, as_nobody_when_root());
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("  sudo apt-get update && sudo apt-get install -y libcli11-dev\n"),
