@@ -3,6 +3,8 @@
 # Debian package (contents, the sample run through the packaged programs,
 # lintian without an error tag), stinfo under valgrind, and its fuzzer.
 set -euo pipefail
+# No "| grep -q": grep would stop reading at its match, and the writer,
+# ended by SIGPIPE, would fail the pipeline under pipefail.
 cd "$(dirname "$0")/.."
 
 echo "== Debian package"
@@ -37,17 +39,17 @@ cp examples/springfield.st "$unpacked/run/"
   # The packaged stinfo runs its export helper where the package puts it,
   # relative to itself, and the GeoPackage passes GDAL's validator.
   "$unpacked/root/usr/bin/stinfo" --export spring3.gpkg spring3
-  ogrinfo -so spring3.gpkg segments | grep -q 'Feature Count: '
+  ogrinfo -so spring3.gpkg segments | grep 'Feature Count: ' >/dev/null
   /usr/bin/python3 /usr/lib/python3/dist-packages/osgeo_utils/samples/validate_gpkg.py spring3.gpkg
 )
 # stinfo is wholly static: GDAL and every other library are the helper's.
 for program in build/release/stinfo "$unpacked/root/usr/bin/stinfo"; do
-  if ! file "$program" | grep -q 'statically linked'; then
+  if ! file "$program" | grep 'statically linked' >/dev/null; then
     echo "$program is not linked statically" >&2
     exit 1
   fi
 done
-if ! ldd "$helper" | grep -q gdal; then
+if ! ldd "$helper" | grep gdal >/dev/null; then
   echo "the packaged export helper does not link GDAL" >&2
   exit 1
 fi
@@ -71,12 +73,12 @@ echo "== stinfo built without GDAL"
 cmake -S . -B build/nogdal -DCMAKE_BUILD_TYPE=Release -DV2TO3_WITH_GDAL=OFF \
   -DV2TO3_BUILD_TESTS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build build/nogdal -j "$(nproc)" --target stinfo >/dev/null
-build/nogdal/stinfo --help | grep -q 'needs a build with GDAL'
+build/nogdal/stinfo --help | grep 'needs a build with GDAL' >/dev/null
 status=0
 build/nogdal/stinfo --export "$unpacked/map.gpkg" examples/springfield.st 2>"$unpacked/err" || status=$?
 grep -q 'export needs a build of stinfo with GDAL' "$unpacked/err"
 [ "$status" = 2 ] && [ ! -e "$unpacked/map.gpkg" ]
-if ldd build/nogdal/stinfo | grep -q gdal; then
+if ldd build/nogdal/stinfo | grep gdal >/dev/null; then
   echo "the build without GDAL links GDAL" >&2
   exit 1
 fi
