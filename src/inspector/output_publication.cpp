@@ -22,11 +22,6 @@ namespace fs = std::filesystem;
 constexpr const char* kPreviousPrefix = "/.previous-";
 constexpr std::size_t kStagingBuffer = std::size_t{16} * 1024;
 
-std::string folder_of(const std::string& name) {
-  const fs::path parent = fs::path(name).parent_path();
-  return parent.empty() ? std::string(".") : parent.string();
-}
-
 std::string last_component(const std::string& name) {
   return fs::path(name).filename().string();
 }
@@ -150,6 +145,11 @@ bool write_to_standard_output(const OutputRules& rules,
 
 }  // namespace
 
+std::string output_folder(const std::string& name) {
+  const fs::path parent = fs::path(name).parent_path();
+  return parent.empty() ? std::string(".") : parent.string();
+}
+
 std::vector<FileIdentity> identities_of(const std::vector<std::string>& paths) {
   std::vector<FileIdentity> identities;
   for (const std::string& path : paths) {
@@ -181,10 +181,10 @@ bool OutputPublication::begin(const std::vector<std::string>& final_names) {
     }
     return false;
   }
-  const std::string folder = folder_of(final_names.front());
+  const std::string folder = output_folder(final_names.front());
   const auto elsewhere =
       std::find_if(final_names.begin(), final_names.end(),
-                   [&folder](const std::string& name) { return folder_of(name) != folder; });
+                   [&folder](const std::string& name) { return output_folder(name) != folder; });
   if (elsewhere != final_names.end()) {
     throw std::logic_error("every file of an output lies in OUT's folder: " + *elsewhere);
   }
@@ -287,7 +287,7 @@ bool OutputPublication::place_all(const std::vector<std::pair<std::string, std::
   }
   // A folder this process may write but not read cannot be opened to be
   // synced; its entries are as safe as the file system keeps them.
-  const int error = sync_path(folder_of(names_.front()));
+  const int error = sync_path(output_folder(names_.front()));
   if (error != 0 && error != EACCES) {
     report_failure(names_.front(), error);
     return false;

@@ -40,6 +40,10 @@ struct OutputRules {
   std::vector<FileIdentity> inputs;  // every file this run reads
 };
 
+// The folder of an output's name ("." for a bare name), where its private
+// folder is made.
+std::string output_folder(const std::string& name);
+
 // The identities of the files at these paths (links followed); a path
 // that leads to no file adds none.
 std::vector<FileIdentity> identities_of(const std::vector<std::string>& paths);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "inspector/output_publication.h"
 #include "inspector/street_export.h"
 #include "inspector/street_export_protocol.h"
 #include "platform/child_process.h"
@@ -119,28 +120,6 @@ std::string helper_fault(const HelperEnd& end) {
   return {};
 }
 
-// Removes what a helper that crashed left: the private folder it named,
-// if it is one by its name and place (directly in OUT's folder) and still
-// a folder, not a link.
-void remove_abandoned_folder(const ExportRequest& request, const std::string& output) {
-  const std::size_t at = output.find(kPrivateFolderLine);
-  if (at == std::string::npos) {
-    return;
-  }
-  const std::size_t start = at + std::string(kPrivateFolderLine).size();
-  const std::filesystem::path folder(output.substr(start, output.find('\n', start) - start));
-  const std::filesystem::path out_folder = std::filesystem::path(request.output).parent_path();
-  const std::string name = folder.filename().string();
-  std::error_code ec;
-  if (folder.parent_path().lexically_normal() !=
-          (out_folder.empty() ? std::filesystem::path(".") : out_folder).lexically_normal() ||
-      name.rfind(".stinfo-", 0) != 0 ||
-      !std::filesystem::is_directory(std::filesystem::symlink_status(folder, ec))) {
-    return;
-  }
-  std::filesystem::remove_all(folder, ec);
-}
-
 // The check of the helper before it is given any work: empty when it can
 // run and is of this build, else what is wrong with it.
 std::string check_helper(const std::string& path) {
@@ -191,12 +170,14 @@ bool export_streets(const StreetContent& content, const std::array<OpenedFile, 3
     pass_input(content, files, input);
     // The helper writes its own message on the same standard error.
     err.flush();
-    const HelperEnd end = run_helper(path, export_args(request, input), input.descriptors, true);
+    // Its standard output is kept from stinfo's; a private folder that a
+    // crash leaves in OUT's folder is removed.
+    const HelperEnd end = run_helper(path, export_args(request, input), input.descriptors, true,
+                                     output_folder(request.output));
     fault = helper_fault(end);
     if (fault.empty()) {
       return end.exit_status == kHelperExported;
     }
-    remove_abandoned_folder(request, end.output);
   }
   err << prefix << "the export helper " << path << " " << fault << "\n";
   return false;

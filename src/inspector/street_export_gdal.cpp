@@ -268,8 +268,7 @@ void run_export(const ExportPlan& plan, const OutputPublication& publication,
 }  // namespace
 
 bool export_through_gdal(const StreetContent& content, const ExportRequest& request,
-                         const std::vector<FileIdentity>& inputs, std::ostream& report,
-                         std::ostream& err) {
+                         const std::vector<FileIdentity>& inputs, std::ostream& err) {
   arm_output_signals();
   GDALAllRegister();
   CPLPushErrorHandler(CPLQuietErrorHandler);
@@ -293,7 +292,6 @@ bool export_through_gdal(const StreetContent& content, const ExportRequest& requ
       CPLPopErrorHandler();
       return false;
     }
-    report << kPrivateFolderLine << publication->private_folder() << '\n' << std::flush;
     run_export(plan, *publication, content, with_srs ? &srs : nullptr);
     const bool published = publication->publish(staged_files(plan, *publication, content));
     CPLPopErrorHandler();

@@ -19,9 +19,6 @@
 
 // False, after a message "stinfo: OUT: ..." on err, when the export failed;
 // nothing of a failed export is left behind. inputs are the files the
-// content was loaded from, which the export never replaces. The private
-// folder is named on report as soon as it is made
-// (street_export_protocol.h).
+// content was loaded from, which the export never replaces.
 bool export_through_gdal(const StreetContent& content, const ExportRequest& request,
-                         const std::vector<FileIdentity>& inputs, std::ostream& report,
-                         std::ostream& err);
+                         const std::vector<FileIdentity>& inputs, std::ostream& err);

@@ -112,6 +112,5 @@ int run_export_helper(int argc, const char* const* argv, std::ostream& out, std:
   if (!content) {
     return kHelperFailed;
   }
-  return export_through_gdal(*content, o.request, inputs, out, err) ? kHelperExported
-                                                                    : kHelperFailed;
+  return export_through_gdal(*content, o.request, inputs, err) ? kHelperExported : kHelperFailed;
 }

@@ -24,12 +24,10 @@
 // signal, another status) is a broken helper, which stinfo reports.
 //
 // The helper writes the export in a private folder beside OUT, which it
-// removes itself at every end it can see, a signal included. So that a
-// helper that crashes leaves nothing either, it names that folder on its
-// standard output, a pipe to stinfo, as soon as it has made it:
-// kPrivateFolderLine, the path, and a newline. After a crash stinfo
-// removes the folder so named, and only a folder of that name pattern
-// directly in OUT's folder.
+// removes itself at every end it can see, a signal included. A helper
+// killed outright cannot: stinfo then removes, before it reaps the helper
+// (so while its process number is still its own), the private folders
+// named after that number directly in OUT's folder (private_folder.h).
 
 #include <string>
 
@@ -42,13 +40,11 @@ constexpr const char* kExportHelperFile = "stinfo-gdal-export";
 // The first descriptor number of the input files passed to the helper.
 constexpr int kFirstPassedDescriptor = 3;
 
-constexpr const char* kPrivateFolderLine = "private folder: ";
-
 constexpr int kHelperExported = 0;
 constexpr int kHelperFailed = 2;
 
 // The helper's answer to --version; it changes with every release and
 // with every change of the command line above.
 inline std::string export_helper_version() {
-  return std::string(kExportHelperFile) + " (v2to3) " + V2TO3_VERSION + ", protocol 1";
+  return std::string(kExportHelperFile) + " (v2to3) " + V2TO3_VERSION + ", protocol 2";
 }

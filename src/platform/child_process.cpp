@@ -30,13 +30,18 @@ void read_all(int fd, std::string& out) {
 
 // Waits for the helper to end, then forgets it for the clean-up before
 // reaping it, so that a signal never goes to a process that may have taken
-// its number since.
-void wait_for(pid_t pid, HelperEnd& end) {
+// its number since. A helper ended by a signal could not remove its
+// private folders: they are removed while it is still unreaped, so that
+// the number in their names is still its own.
+void wait_for(pid_t pid, const std::string& folders_parent, HelperEnd& end) {
   siginfo_t info{};
   while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
   }
   hold_signals();
   pass_signals_to_child(0);
+  if (!folders_parent.empty() && info.si_pid == pid && info.si_code != CLD_EXITED) {
+    remove_private_folders_of(folders_parent, pid);
+  }
   int status = 0;
   pid_t reaped = -1;
   while ((reaped = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
@@ -97,7 +102,8 @@ HelperFileState helper_file_state(const std::string& path) {
 }
 
 HelperEnd run_helper(const std::string& path, const std::vector<std::string>& args,
-                     const std::vector<PassedDescriptor>& passed, bool capture_output) {
+                     const std::vector<PassedDescriptor>& passed, bool capture_output,
+                     const std::string& folders_parent) {
   HelperEnd end;
   int output_pipe[2] = {-1, -1};
   if (capture_output && ::pipe2(output_pipe, O_CLOEXEC) != 0) {
@@ -130,7 +136,7 @@ HelperEnd run_helper(const std::string& path, const std::vector<std::string>& ar
     if (capture_output) {
       read_all(output_pipe[0], end.output);
     }
-    wait_for(pid, end);
+    wait_for(pid, folders_parent, end);
   }
   if (capture_output) {
     ::close(output_pipe[0]);

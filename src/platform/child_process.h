@@ -41,8 +41,12 @@ struct HelperEnd {
 // Runs path with args (args[0] is the program's name as it sees it);
 // standard input is /dev/null, standard error is this process's, standard
 // output is captured into the result when capture_output, else shared.
+// folders_parent, when not empty, is the folder where the helper makes its
+// private folders (private_folder.h): should it end by a signal, those it
+// left there are removed before it is reaped.
 HelperEnd run_helper(const std::string& path, const std::vector<std::string>& args,
-                     const std::vector<PassedDescriptor>& passed, bool capture_output);
+                     const std::vector<PassedDescriptor>& passed, bool capture_output,
+                     const std::string& folders_parent = {});
 
 // The text of a signal's number ("Segmentation fault"), for messages.
 std::string signal_text(int signal_number);

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -20,11 +21,11 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 constexpr std::size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
 // An output of several files, a helper's folder: a few at once at most.
 constexpr std::size_t kSlotCount = 16;
-constexpr std::size_t kNameCapacity = 32;  // ".stinfo-XXXXXX" and its terminator
+constexpr std::size_t kNameCapacity = 32;  // ".stinfo-PID-XXXXXX" and its terminator
 // Removing entries while listing them may skip some; each pass starts over,
 // and a pass that removes nothing ends the work.
 constexpr int kMaxPasses = 64;
-constexpr const char* kTemplateName = "/.stinfo-XXXXXX";
+constexpr const char* kNamePrefix = ".stinfo-";
 
 enum SlotState : int { kFree = 0, kTaken = 1, kReady = 2 };
 
@@ -52,10 +53,12 @@ sigset_t cleanup_signal_set() {
   return set;
 }
 
-// One pass over the folder's entries: unlinks each (an empty folder too);
-// true when any was removed. The entries are read with getdents64 into a
-// buffer on the stack, since readdir may allocate.
-bool remove_entries_once(int folder_fd) {
+// One pass over the folder's entries, "." and ".." left out: visit(name)
+// for each, true when it removed the entry; true when any was removed. The
+// entries are read with getdents64 into a buffer on the stack, since
+// readdir may allocate.
+template <typename Visit>
+bool visit_entries_once(int folder_fd, Visit visit) {
   if (::lseek(folder_fd, 0, SEEK_SET) != 0) {
     return false;
   }
@@ -78,11 +81,7 @@ bool remove_entries_once(int folder_fd) {
       if (reclen == 0) {
         return removed;
       }
-      if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
-        continue;
-      }
-      if (::unlinkat(folder_fd, name, 0) == 0 ||
-          (errno == EISDIR && ::unlinkat(folder_fd, name, AT_REMOVEDIR) == 0)) {
+      if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0 && visit(name)) {
         removed = true;
       }
     }
@@ -90,11 +89,25 @@ bool remove_entries_once(int folder_fd) {
   return removed;
 }
 
-// Async-signal-safe: getdents64, lseek, unlinkat.
-void clear_slot(Slot& slot) {
-  for (int pass = 0; pass < kMaxPasses && remove_entries_once(slot.folder_fd); ++pass) {
+// Unlinks each entry of the folder (an empty folder too, a link itself,
+// never what it names).
+bool remove_entries_once(int folder_fd) {
+  return visit_entries_once(folder_fd, [folder_fd](const char* name) {
+    return ::unlinkat(folder_fd, name, 0) == 0 ||
+           (errno == EISDIR && ::unlinkat(folder_fd, name, AT_REMOVEDIR) == 0);
+  });
+}
+
+// Removes the entries of folder_fd, the folder name in parent_fd, and then
+// that folder. Async-signal-safe: getdents64, lseek, unlinkat.
+void clear_folder(int parent_fd, int folder_fd, const char* name) {
+  for (int pass = 0; pass < kMaxPasses && remove_entries_once(folder_fd); ++pass) {
   }
-  (void)::unlinkat(slot.parent_fd, slot.name, AT_REMOVEDIR);
+  (void)::unlinkat(parent_fd, name, AT_REMOVEDIR);
+}
+
+void clear_slot(Slot& slot) {
+  clear_folder(slot.parent_fd, slot.folder_fd, slot.name);
 }
 
 void close_slot(Slot& slot) {
@@ -133,6 +146,11 @@ std::string last_component(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The start of the names of the private folders that process pid makes.
+std::string name_prefix_of(int pid) {
+  return kNamePrefix + std::to_string(pid) + "-";
+}
+
 }  // namespace
 
 void arm_output_signals() {
@@ -169,7 +187,7 @@ int make_private_folder(const std::string& parent, PrivateFolder& folder) {
   if (slot == nullptr) {
     return EMFILE;
   }
-  std::string path = parent + kTemplateName;
+  std::string path = parent + "/" + name_prefix_of(::getpid()) + "XXXXXX";
   std::vector<char> writable(path.begin(), path.end());
   writable.push_back('\0');
   hold_signals();
@@ -208,6 +226,33 @@ void remove_private_folder(PrivateFolder& folder) {
   slot.state.store(kFree);
   release_signals();
   folder.slot = -1;
+}
+
+void remove_private_folders_of(const std::string& parent, int pid) {
+  const int parent_fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent_fd < 0) {
+    return;
+  }
+  // Listed first and removed after, so that no removal makes the listing
+  // skip a name.
+  const std::string prefix = name_prefix_of(pid);
+  std::vector<std::string> names;
+  (void)visit_entries_once(parent_fd, [&](const char* name) {
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) == 0) {
+      names.emplace_back(name);
+    }
+    return false;
+  });
+  for (const std::string& name : names) {
+    // A link, a file or anything but a folder is not opened.
+    const int folder_fd =
+        ::openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder_fd >= 0) {
+      clear_folder(parent_fd, folder_fd, name.c_str());
+      (void)::close(folder_fd);
+    }
+  }
+  (void)::close(parent_fd);
 }
 
 void pass_signals_to_child(int pid) {

@@ -3,7 +3,9 @@
 // A folder of this run's own, made with mkdtemp inside the folder of an
 // output, where the output is written before it is renamed onto its final
 // name. Nobody else writes there, so files that a library opens and names
-// itself (without O_EXCL) cannot meet another run's.
+// itself (without O_EXCL) cannot meet another run's. Its name starts with
+// the number of the process that makes it, ".stinfo-PID-", so that what a
+// process killed outright leaves can be told from anyone else's.
 //
 // Every private folder is known to the signal clean-up until it is removed:
 // after arm_output_signals(), SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE
@@ -22,7 +24,7 @@
 
 struct PrivateFolder {
   int slot = -1;     // in the clean-up's table; -1 when there is no folder
-  std::string path;  // parent + "/.stinfo-XXXXXX", as made
+  std::string path;  // parent + "/.stinfo-PID-XXXXXX", as made
 };
 
 // Installs the handlers (once) and ignores SIGXFSZ.
@@ -36,6 +38,13 @@ int make_private_folder(const std::string& parent, PrivateFolder& folder);
 // nothing else is touched. A folder whose entries cannot all be removed
 // stays, forgotten all the same.
 void remove_private_folder(PrivateFolder& folder);
+
+// Removes the private folders that process pid made directly in parent
+// and left there, with every file in them: each entry whose name starts
+// with ".stinfo-PID-" and that is a folder itself, not a link to one.
+// Nothing else is touched, and no link is followed. Meant for a child that
+// has ended and is not reaped yet, whose number nobody else can take.
+void remove_private_folders_of(const std::string& parent, int pid);
 
 // A child process that owns private folders of its own: the clean-up first
 // passes the signal on to it and waits for it to end, so that it removes

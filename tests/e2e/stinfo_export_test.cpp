@@ -12,6 +12,8 @@
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
 
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 
 #include <unistd.h>
@@ -618,7 +620,7 @@ TEST(StreetExport, ASignalDuringTheExportLeavesNothing) {
 }
 
 // A helper that crashes while it writes cannot clean up; stinfo removes the
-// private folder it named, and says what happened, with status 2.
+// private folder named after it, and says what happened, with status 2.
 TEST(StreetExport, AHelperThatCrashesWhileItWritesLeavesNothing) {
   for (const int signal_number : {SIGSEGV, SIGKILL}) {
     ScratchDir dir;
@@ -632,6 +634,61 @@ TEST(StreetExport, AHelperThatCrashesWhileItWritesLeavesNothing) {
     // Which signal it names may be a sanitizer's own (SIGABRT).
     EXPECT_NE(err.find("stinfo-gdal-export crashed ("), std::string::npos) << err;
     expect_nothing_left(dir, strsignal(signal_number));
+  }
+}
+
+// Watches folder for a private folder to be made in it and answers the
+// number of the process its name gives (".stinfo-PID-"); 0 when none came
+// by the deadline or the watch failed.
+pid_t maker_of_next_private_folder(int watch_fd, Deadline deadline) {
+  alignas(inotify_event) char buffer[4096];
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{watch_fd, POLLIN, 0};
+    if (::poll(&ready, 1, 50) <= 0) {
+      continue;
+    }
+    const ssize_t got = ::read(watch_fd, buffer, sizeof buffer);
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      const std::string name = event->len > 0 ? event->name : "";
+      if ((event->mask & IN_ISDIR) != 0 && name.rfind(".stinfo-", 0) == 0) {
+        return static_cast<pid_t>(std::strtol(name.c_str() + 8, nullptr, 10));
+      }
+    }
+  }
+  return 0;
+}
+
+// A helper killed the moment its private folder appears, before it can do
+// or tell anything more: stinfo still removes the folder. Every round must
+// catch the helper at work (its export of the largest file takes far
+// longer than the watch takes to answer).
+TEST(StreetExport, AHelperKilledAsItMakesItsPrivateFolderLeavesNothing) {
+  for (const int signal_number : {SIGKILL, SIGSEGV}) {
+    ScratchDir dir;
+    write_whole_file(dir.file("big.st"), largest_file());
+    const std::string script = stinfo_script(dir, "--export map.gpkg big.st");
+    for (int round = 0; round < 8; ++round) {
+      const std::string what =
+          std::string(strsignal(signal_number)) + ", round " + std::to_string(round);
+      const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+      ASSERT_GE(watch, 0);
+      ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
+      ProgramProcess run(script, dir.path(), "");
+      ASSERT_TRUE(run.started());
+      const pid_t helper =
+          maker_of_next_private_folder(watch, deadline_after(std::chrono::seconds(20)));
+      ::close(watch);
+      ASSERT_GT(helper, 0) << what;
+      ASSERT_NE(helper, run.pid()) << what;
+      ASSERT_EQ(::kill(helper, signal_number), 0) << what;
+      ASSERT_TRUE(run.wait_for_end(deadline_after(std::chrono::seconds(20)))) << what;
+      EXPECT_EQ(run.exit_status(), 2) << what << run.err();
+      EXPECT_NE(run.err().find("stinfo-gdal-export crashed ("), std::string::npos) << run.err();
+      (void)shell(dir, "rm -f core");
+      ASSERT_EQ(entries(dir.path()), (std::vector<std::string>{"big.st", "run.sh"})) << what;
+    }
   }
 }
 

@@ -268,6 +268,41 @@ TEST_F(OutputPublicationTest, OnlyDeclaredFilesOfThePrivateFolderArePublished) {
   EXPECT_THROW(publication.begin({dir_.file("a"), "/elsewhere/b"}), std::logic_error);
 }
 
+// What a process killed outright left: the folders named after its number
+// go with everything in them, and only those; no link is followed, and a
+// name that merely looks alike stays.
+TEST_F(OutputPublicationTest, TheFoldersAProcessLeftAreRemovedByItsNumber) {
+  // Someone else's, and things of the process's name that are no folder.
+  const std::string pid = std::to_string(::getpid());
+  fs::create_directories(dir_.file("elsewhere/sub"));
+  write_text_file(dir_.file("elsewhere/kept"), "KEPT");
+  fs::create_directory(dir_.file(".stinfo-" + pid + "0-aaaaaa"));
+  write_text_file(dir_.file(".stinfo-" + pid + "0-aaaaaa/kept"), "KEPT");
+  fs::create_directory(dir_.file(".stinfo-1-" + pid + "-a"));
+  write_text_file(dir_.file(".stinfo-" + pid + "-file"), "KEPT");
+  fs::create_directory_symlink("elsewhere", dir_.file(".stinfo-" + pid + "-link"));
+  const FolderSnapshot before = snapshot_folder(dir_.path());
+
+  PrivateFolder own;
+  ASSERT_EQ(make_private_folder(dir_.path(), own), 0);
+  const std::string name = fs::path(own.path).filename().string();
+  ASSERT_EQ(name.rfind(".stinfo-" + pid + "-", 0), 0U) << name;
+  EXPECT_EQ(name.size(), std::string(".stinfo-" + pid + "-XXXXXX").size()) << name;
+  // Two folders it left, with files, links out and an empty folder inside.
+  const std::string second = dir_.file(".stinfo-" + pid + "-bbbbbb");
+  fs::create_directory(second);
+  for (const std::string& folder : {own.path, second}) {
+    write_text_file(folder + "/map.gpkg", "NEW");
+    write_text_file(folder + "/map.gpkg-journal", "NEW");
+    fs::create_symlink(dir_.file("elsewhere/kept"), folder + "/to-a-file");
+    fs::create_directory_symlink(dir_.file("elsewhere"), folder + "/to-a-folder");
+  }
+  fs::create_directory(second + "/empty");
+
+  remove_private_folders_of(dir_.path(), ::getpid());
+  EXPECT_EQ(snapshot_folder(dir_.path()), before);
+}
+
 // A signal that ends the process removes its private folders, whatever the
 // files in them are called, and the process ends by that signal.
 TEST_F(OutputPublicationTest, ASignalRemovesThePrivateFoldersAndEndsByThatSignal) {
