@@ -393,16 +393,13 @@
     Array.prototype.forEach.call(results.querySelectorAll("li[data-segment]"), function (item) {
       item.classList.toggle("current", item.getAttribute("data-segment") === String(index));
     });
+    var s = segmentAt(index);
     haloGroup.textContent = "";
-    var halo = line.cloneNode(false);
-    halo.removeAttribute("data-segment");
-    halo.removeAttribute("data-kind");
-    halo.removeAttribute("class");
-    halo.setAttribute("class", "halo");
-    haloGroup.appendChild(halo);
+    haloGroup.appendChild(svg("line", {
+      x1: s.x1, y1: -s.y1, x2: s.x2, y2: -s.y2, "class": "halo"
+    }));
     showHalo();
     showDetails(index);
-    var s = segmentAt(index);
     var b = data.bounds || [0, 0, 1, 1];
     // A short segment is shown with a twentieth of the map around it.
     var smallest = Math.max(b[2] - b[0], b[3] - b[1], 1) / 20;
@@ -464,8 +461,10 @@
     document.getElementById("title").textContent = title;
     document.title = title + " - street map";
     var count = data.segments.length;
-    document.getElementById("source").textContent = data.file + ": " + data.source + ", " +
-      count + " segment" + (count === 1 ? "" : "s");
+    var source = document.getElementById("source");
+    source.textContent = data.file + ": " + data.source + ", " + count + " segment" +
+      (count === 1 ? "" : "s");
+    source.title = source.textContent;
     var names = document.getElementById("names");
     data.names.forEach(function (name) {
       names.appendChild(element("li", quoted(name)));
