@@ -3,10 +3,12 @@
 
     stinfo_viewer_test.py --stinfo PATH --sample FILE.st [unittest options]
 
-The street files are made here by a small encoder of both layouts, and
-what every search, selection and tooltip should show is worked out here
-from the fixtures' own fields, never from the page or from stinfo. The
-test fails (it does not skip) when Selenium or Chromium is missing.
+The street files are made here by a small encoder of both layouts. What
+every search should find is worked out here from the fixtures' own fields;
+what a selected segment's record shows is what `stinfo --records` prints
+for the same file, and what the hover shows is the SVG map's tooltip,
+never the page's own rules. The test fails (it does not skip) when
+Selenium or Chromium is missing.
 """
 import argparse
 import json
@@ -110,15 +112,32 @@ def read_old_file(path):
 
 
 # ---------------------------------------------------------------------------
-# What the page should show, from the fixture's fields.
+# What the page should show.
+
+# A text in the record listing: in double quotes, with backslash escapes.
+LISTED_TEXT = r'"(?:[^"\\]|\\.)*"'
 
 
-def quoted(text):
-    """A text as the record listing shows it: control characters as \\xNN,
-    a backslash doubled, in double quotes."""
-    shown = "".join(f"\\x{ord(c):02x}" if ord(c) < 0x20 or ord(c) == 0x7F else
-                    "\\\\" if c == "\\" else c for c in text)
-    return f'"{shown}"'
+def listed_tables(listing):
+    """The tables of `stinfo --records` output ("segments", "addresses",
+    "street names"): each a list of rows, a row the printed fields by the
+    names of the table's header line."""
+    lines = listing.split("\n")
+    tables = {}
+    for at, line in enumerate(lines):
+        heading = re.fullmatch(r"(segments|addresses|street names): (\d+)", line)
+        if not heading:
+            continue
+        keys = lines[at + 1].split()
+        rows = []
+        for row in lines[at + 2:at + 2 + int(heading.group(2))]:
+            values = re.findall(LISTED_TEXT + r"|0x[0-9a-f]{4}|-?\d+", row)
+            if len(values) != len(keys):
+                raise RuntimeError(f"a listing row not understood: {row!r}")
+            rows.append(dict(zip(keys, values)))
+        tables[heading.group(1)] = rows
+    return tables
+
 
 OLD_TO_NEW_KIND = {0: 1, 1: 3, 2: 11}
 
@@ -156,10 +175,12 @@ class Streets:
         return list(self.addresses[i][2:] if self.old else self.addresses[i][4:])
 
     def search(self, query):
-        """Indices of the segments the query finds."""
+        """Indices of the segments the query finds: its tokens are separated
+        by blanks (spaces and tabs), and a tag is compared with those blanks
+        removed and ASCII letters in lower case."""
         def clean(tag):
-            return re.sub(r"\s", "", tag).lower()
-        tokens = query.split()
+            return re.sub(r"[A-Z]", lambda m: m.group(0).lower(), re.sub(r"[ \t]", "", tag))
+        tokens = [t for t in re.split(r"[ \t]+", query) if t]
         found = []
         for i in range(len(self.segments)):
             tags = [clean(t) for t in self.tags(i) if clean(t) not in ("", ".")]
@@ -169,27 +190,10 @@ class Streets:
                     n = int(token)
                     ok &= token in tags or any(min(r) <= n <= max(r) for r in self.ranges(i))
                 else:
-                    ok &= token.lower() in tags
+                    ok &= clean(token) in tags
             if ok:
                 found.append(i)
         return found
-
-    def record(self, i):
-        """The fields #details shows, by name."""
-        x1, y1, x2, y2, carried, word = self.segments[i]
-        fields = {"index": str(i), "end points": f"({x1}, {y1}) to ({x2}, {y2})",
-                  "kind": str(self.kind(i)), "subkind": str(self.subkind(i)),
-                  "carried": str(carried),
-                  ("attributes" if self.old else "flags"): f"0x{word:04x}"}
-        if i >= len(self.addresses):
-            fields["addresses"] = "no address record"
-            return fields
-        keys = (["first", "second", "tag1", "tag2", "tag3"] if self.old else
-                ["left_from", "left_to", "right_from", "right_to", "left_tag1", "right_tag1",
-                 "left_tag3", "right_tag3"])
-        for key, value in zip(keys, self.addresses[i]):
-            fields[key] = quoted(value) if isinstance(value, str) else str(value)
-        return fields
 
     def write(self, folder, name):
         """Writes the file or set; returns what stinfo is given."""
@@ -206,8 +210,9 @@ class Streets:
 
 
 # Known ranges and tags: ends in both orders, a negative range, a tag with
-# a blank inside, a tag that is a number, a "." and an empty tag, and a
-# segment without an address record.
+# a blank inside, tags holding "," ";" and a no-break space (0xA0, no
+# blank), a tag that is a number, a "." and an empty tag, and a segment
+# without an address record.
 OLD = Streets(True, [
     (0, 0, 100, 0, 7, 0x0000),
     (100, 0, 200, 0, 8, 0x0101),
@@ -217,9 +222,9 @@ OLD = Streets(True, [
     (100, 100, 200, 200, 12, 0x0001),
 ], [
     (100, 198, "N", "", "AVE"),
-    (298, 200, "S", "x", "ST"),
+    (298, 200, "S", "x", "S\xa0T"),
     (1, 99, "N", "", "M N"),
-    (-50, -10, "", "", "RD"),
+    (-50, -10, "", "a,", "R;D"),
     (0, 0, ".", "", "12"),
 ], ["MAIN ST", "OAK AVE"], "Old test grid")
 
@@ -241,12 +246,16 @@ MANY = Streets(True, [(i * 10, 0, i * 10 + 10, 0, 0, 0) for i in range(250)],
                [(i * 100, i * 100 + 98, "N", "", "AVE") for i in range(250)], ["A ST"], "Row")
 
 HOSTILE_TITLE = "</title></script><img src=x onerror=\"window.pwned=1\">'q\"&amp;"
+# The last record's texts hold a backslash, C1 bytes (0x85, 0x9B), a tab,
+# ESC, DEL and a no-break space.
 HOSTILE = Streets(True, [
     (0, 0, 100, 0, 0, 0x0001),
     (0, 0, 0, 100, 0, 0x0002),
+    (100, 0, 100, 100, 0, 0x0000),
 ], [
     (1, 9, "\"'", "</", "<b>&"),
     (10, 20, "<", ">", "<img"),
+    (30, 40, "\\\x85", "\x9b\x07", "\x7f\xa0\tZ\x1b"),
 ], ["<img src=x onerror=pwned()>", "</script x>\"'", "<!--<script>",
                     "CAF\xc9 \\ \x07"], HOSTILE_TITLE)
 
@@ -304,6 +313,12 @@ class PageTest(unittest.TestCase):
             run = subprocess.run([STINFO, option, output, source], capture_output=True)
             if run.returncode not in (0, 1) or not os.path.exists(output):
                 raise RuntimeError(f"stinfo {option}: {run.returncode} {run.stderr!r}")
+        listing = subprocess.run([STINFO, "--records", source], capture_output=True)
+        if listing.returncode not in (0, 1):
+            raise RuntimeError(f"stinfo --records: {listing.returncode} {listing.stderr!r}")
+        cls.listed = listed_tables(listing.stdout.decode("utf-8"))
+        if len(cls.listed["segments"]) != len(cls.streets.segments):
+            raise RuntimeError("the record listing does not list every segment")
         cls.source = source
 
     @classmethod
@@ -357,9 +372,25 @@ class PageTest(unittest.TestCase):
         return self.js("return getComputedStyle(arguments[0]).display", self.line(i)) != "none"
 
     def details(self):
-        rows = self.d.find_elements(By.CSS_SELECTOR, "#details tr")
-        return {r.find_element(By.TAG_NAME, "th").text: r.find_element(By.TAG_NAME, "td").text
-                for r in rows}
+        # textContent, as WebDriver's text turns a no-break space into a space.
+        return dict(self.js("""return Array.from(document.querySelectorAll('#details tr'),
+            row => [row.querySelector('th').textContent, row.querySelector('td').textContent])"""))
+
+    def record(self, i):
+        """The fields #details should show for segment i, by name: those
+        `stinfo --records` prints for it."""
+        s = self.listed["segments"][i]
+        fields = {"index": s["index"], "end points": f"({s['x1']}, {s['y1']}) to "
+                  f"({s['x2']}, {s['y2']})", "kind": s["kind"], "subkind": s["subkind"],
+                  "carried": s["carried"]}
+        word = "attributes" if "attributes" in s else "flags"
+        fields[word] = s[word]
+        addresses = self.listed["addresses"]
+        if i < len(addresses):
+            fields.update((key, value) for key, value in addresses[i].items() if key != "index")
+        else:
+            fields["addresses"] = "no address record"
+        return fields
 
     def assert_clean_log(self):
         errors = [e for e in self.d.get_log("browser") if e["level"] in ("SEVERE", "WARNING")]
@@ -372,8 +403,10 @@ class PageTest(unittest.TestCase):
 
     def assert_selected(self, i):
         self.assertEqual(self.marked("selected"), [i])
+        # The map's segment is the one element of the page so marked.
+        self.assertEqual(len(self.d.find_elements(By.CSS_SELECTOR, ".selected")), 1)
         shown = self.details()
-        for key, value in self.streets.record(i).items():
+        for key, value in self.record(i).items():
             self.assertEqual(shown.get(key), value, key)
         # The view is centred on the segment and holds it whole.
         x, y, width, height = self.view_box()
@@ -453,6 +486,30 @@ class SampleTest(PageContent, PageTest):
     def test_title(self):
         self.assertEqual(self.d.find_element(By.ID, "title").text,
                          "Springfield Heights - downtown grid")
+
+    def test_a_small_window_keeps_most_of_it_for_the_map(self):
+        for width, height in ((420, 640), (360, 740), (640, 420)):
+            with self.subTest(window=(width, height)):
+                self.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                    "width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+                try:
+                    self.d.get("file://" + self.page)
+                    board = self.d.find_element(By.ID, "map").rect
+                    self.assertGreaterEqual(board["width"] * board["height"],
+                                            0.5 * width * height, board)
+                    # The panel is in the window, and a record shown in it
+                    # leaves the map's size alone.
+                    side = self.d.find_element(By.ID, "side").rect
+                    self.assertGreater(side["width"] * side["height"], 0.1 * width * height)
+                    self.assertLessEqual(side["x"] + side["width"], width + 0.5)
+                    self.assertLessEqual(side["y"] + side["height"], height + 0.5)
+                    self.assertLessEqual(self.js("return document.documentElement.scrollWidth"),
+                                         width)
+                    self.type_query("150").send_keys(Keys.ENTER)
+                    self.assertEqual(self.d.find_element(By.ID, "map").rect, board)
+                    self.assertTrue(self.details())
+                finally:
+                    self.d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
 class SearchAndSelect:
@@ -558,27 +615,97 @@ class SearchAndSelect:
 
     def test_kind_switched_off_and_on(self):
         kind = self.streets.map_kind(0)
+        other = next(i for i in range(len(self.streets.segments))
+                     if self.streets.map_kind(i) != kind)
         box = self.d.find_element(By.CSS_SELECTOR, f'#legend input[data-kind="{kind}"]')
 
         def shown():
             return [self.shown(i) for i in range(len(self.streets.segments))]
 
-        def halo_shown():
-            return self.js("return getComputedStyle(document.getElementById('selection'))"
-                           ".display") != "none"
+        def halo_on(i):
+            """Whether the selection's halo is drawn, over segment i."""
+            halo = self.js("""const halo = document.querySelector('#selection > *');
+                for (let e = halo; e; e = e.parentElement) {
+                  if (getComputedStyle(e).display === 'none') return null;
+                }
+                if (!halo) return null;
+                const box = halo.getBoundingClientRect();
+                return [box.x + box.width / 2, box.y + box.height / 2];""")
+            if halo is None:
+                return False
+            line = self.js("const box = arguments[0].getBoundingClientRect();"
+                           "return [box.x + box.width / 2, box.y + box.height / 2];", self.line(i))
+            return all(abs(a - b) < 1 for a, b in zip(halo, line))
+
         self.click_line(0)  # selected: its halo goes and comes with it
-        self.assertTrue(all(shown()) and halo_shown())
+        self.assertTrue(all(shown()) and halo_on(0))
         box.click()
         self.assertEqual(shown(), [self.streets.map_kind(i) != kind
                                    for i in range(len(self.streets.segments))])
-        self.assertFalse(halo_shown())
+        self.assertFalse(halo_on(0))
+        # While the kind is off, a segment of another kind has its halo,
+        # and one of that kind (selected through its house number) has none.
+        self.d.find_element(By.ID, "zoom-reset").click()
+        self.click_line(other)
+        self.assert_selected(other)
+        self.assertTrue(halo_on(other))
+        self.type_query(str(min(self.streets.ranges(0)[0]))).send_keys(Keys.ENTER)
+        self.assert_selected(0)
+        self.assertFalse(halo_on(0))
         box.click()
-        self.assertTrue(all(shown()) and halo_shown())
+        self.assertTrue(all(shown()) and halo_on(0))
+
+    def test_zoom_stops_at_its_limits(self):
+        board = self.d.find_element(By.ID, "map")
+        whole = self.view_box()
+        self.click_line(0)
+        # Far in: a view of a few map units, still drawn, and no closer.
+        self.keys(*["+"] * 40)
+        x, y, width, height = self.view_box()
+        self.assertTrue(1 <= min(width, height) <= 16, (width, height))
+        rect = board.rect
+        centre = self.js("return document.elementFromPoint(arguments[0], arguments[1])",
+                         rect["x"] + rect["width"] / 2, rect["y"] + rect["height"] / 2)
+        self.assertEqual(centre.get_attribute("data-segment"), "0")
+        self.keys("+")
+        self.assertEqual(self.view_box(), [x, y, width, height])
+        # Far out: a few times the whole map, and no farther.
+        self.keys(*["-"] * 60)
+        farthest = self.view_box()
+        self.assertTrue(2 * whole[2] <= farthest[2] <= 10 * whole[2], farthest)
+        self.d.find_element(By.ID, "zoom-out").click()
+        self.assertEqual(self.view_box(), farthest)
+        # A wheel turned sideways alone leaves the zoom alone.
+        self.keys("0")
+        ActionChains(self.d).scroll_from_origin(ScrollOrigin.from_element(board), 100, 0).perform()
+        self.assertEqual(self.view_box(), whole)
+
+    def test_keys_zoom_after_a_legend_click_but_not_in_the_search_box(self):
+        whole = self.view_box()
+        box = self.d.find_element(By.CSS_SELECTOR, "#legend input[data-kind]")
+        box.click()
+        box.click()
+        self.keys("+")
+        self.assertAlmostEqual(self.view_box()[2], whole[2] / 1.5, delta=whole[2] * 1e-3)
+        self.keys("0")
+        self.assertEqual(self.view_box(), whole)
+        self.type_query("-")
+        self.assertEqual(self.view_box(), whole)
 
 
 class OldFileTest(PageContent, SearchAndSelect, PageTest):
     streets = OLD
-    QUERIES = ("n", "150", "150 N", "250", "N ave", "mn", "12", "-20", "x", "S 150", "0")
+    QUERIES = ("n", "150", "150 N", "250", "N ave", "mn", "12", "-20", "x", "S 150", "0",
+               "r;d", "a, -20", "s\xa0t", "st")
+
+    def test_tokens_are_split_on_blanks_alone(self):
+        # "," and ";" are part of a token, and a no-break space is no blank.
+        for query, found in (("R;D", [3]), ("a,", [3]), ("-20\ta,", [3]), ("a,;r;d", []),
+                             ("r d", []), ("S\xa0T", [1]), ("st", []), ("s t", [])):
+            with self.subTest(query=query):
+                self.js("const box = document.getElementById('search'); box.value = arguments[0];"
+                        "box.dispatchEvent(new Event('input'));", query)
+                self.assertEqual(self.results(), found)
 
 
 class NewSetTest(PageContent, SearchAndSelect, PageTest):
@@ -597,9 +724,14 @@ class HostileTextTest(PageContent, PageTest):
         self.assertEqual(self.d.find_elements(By.TAG_NAME, "i"), [])
         self.d.find_element(By.ID, "names-summary").click()
         self.assertEqual([e.text for e in self.d.find_elements(By.CSS_SELECTOR, "#names li")],
-                         [quoted(name) for name in HOSTILE.names])
+                         [row["name"] for row in self.listed["street names"]])
+        for i in range(len(HOSTILE.segments)):
+            self.d.find_element(By.ID, "zoom-reset").click()
+            self.click_line(i)
+            self.assert_selected(i)
+        self.d.find_element(By.ID, "zoom-reset").click()
         self.click_line(0)
-        self.assertEqual(self.details()["tag1"], '"\"\'"')
+        self.assertEqual(self.details()["tag1"], '"\\"\'"')
         self.assertEqual(self.details()["tag3"], '"<b>&"')
         self.type_query("<img")
         self.assertEqual(self.results(), [1])

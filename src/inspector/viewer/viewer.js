@@ -9,6 +9,10 @@
   var ZOOM_STEP = 1.5;
   var DRAG_THRESHOLD = 4; // pixels a press may move and still be a click
   var MARGIN = 0.04; // of the extent, around the whole map
+  // How far the view zooms: out to this many times the whole map, in to
+  // this many map units across the view's shorter side.
+  var FARTHEST = 4;
+  var CLOSEST_UNITS = 4;
   // Laying out a result costs more than finding it: a search lists its
   // first matches at once and the rest in pieces, so that it answers at
   // once even when it matches every segment.
@@ -78,21 +82,32 @@
     };
   }
 
-  // A text of the file with each control character as \xNN and a
-  // backslash doubled, in double quotes.
+  // A text of the file as the record listing shows it, in double quotes:
+  // each control character (C0, DEL and the C1 range 0x80-0x9F) as \xNN,
+  // and a backslash or a double quote with a backslash before it.
   function quoted(text) {
     var shown = "";
     for (var i = 0; i < text.length; i += 1) {
       var code = text.charCodeAt(i);
-      if (code < 0x20 || code === 0x7f) {
+      if (code < 0x20 || (code >= 0x7f && code <= 0x9f)) {
         shown += "\\x" + (code < 0x10 ? "0" : "") + code.toString(16);
-      } else if (text[i] === "\\") {
-        shown += "\\\\";
+      } else if (text[i] === "\\" || text[i] === "\"") {
+        shown += "\\" + text[i];
       } else {
         shown += text[i];
       }
     }
     return "\"" + shown + "\"";
+  }
+
+  // A text of the file as the SVG map's tooltip shows it: a C0 control
+  // character, which XML cannot hold, as U+FFFD; anything else as it is.
+  function tooltipText(text) {
+    var shown = "";
+    for (var i = 0; i < text.length; i += 1) {
+      shown += text.charCodeAt(i) < 0x20 ? "\ufffd" : text[i];
+    }
+    return shown;
   }
 
   function hexWord(value) {
@@ -111,11 +126,12 @@
       (oldFile ? " (old " + s.kind + ")" : "") + ", subkind " + s.subkind;
     var a = addressAt(index);
     if (a && oldFile) {
-      text += "; addresses " + a.first + " to " + a.second + " " + a.tag1 + " " + a.tag3;
+      text += "; addresses " + a.first + " to " + a.second + " " + tooltipText(a.tag1) + " " +
+        tooltipText(a.tag3);
     } else if (a) {
-      text += "; left " + a.leftFrom + " to " + a.leftTo + " " + a.leftTag1 + " " +
-        a.leftTag3 + ", right " + a.rightFrom + " to " + a.rightTo + " " + a.rightTag1 +
-        " " + a.rightTag3;
+      text += "; left " + a.leftFrom + " to " + a.leftTo + " " + tooltipText(a.leftTag1) + " " +
+        tooltipText(a.leftTag3) + ", right " + a.rightFrom + " to " + a.rightTo + " " +
+        tooltipText(a.rightTag1) + " " + tooltipText(a.rightTag3);
     }
     return text;
   }
@@ -168,10 +184,10 @@
 
   // --- The search --------------------------------------------------------
 
-  // A tag as the search compares it: blanks removed, ASCII letters in
-  // lower case; "." and the empty tag are no tag.
+  // A tag as the search compares it: blanks (spaces and tabs) removed,
+  // ASCII letters in lower case; "." and the empty tag are no tag.
   function searchTag(tag) {
-    var cleaned = tag.replace(/\s/g, "").replace(/[A-Z]/g, function (c) {
+    var cleaned = tag.replace(/[ \t]/g, "").replace(/[A-Z]/g, function (c) {
       return c.toLowerCase();
     });
     return cleaned === "." ? "" : cleaned;
@@ -200,7 +216,8 @@
   function parseQuery(query) {
     var numbers = [];
     var words = [];
-    query.split(/[\s,;]+/).forEach(function (token) {
+    // Tokens are separated by blanks alone: a tag may hold "," or ";".
+    query.split(/[ \t]+/).forEach(function (token) {
       if (token === "") {
         return;
       }
@@ -242,7 +259,7 @@
     var end = Math.min(from + count, matched.length);
     for (var i = from; i < end; i += 1) {
       var index = matched[i];
-      var item = element("li", resultText(index), index === selected ? "selected" : "");
+      var item = element("li", resultText(index), index === selected ? "current" : "");
       item.setAttribute("data-segment", String(index));
       list.appendChild(item);
     }
@@ -282,8 +299,25 @@
     return { width: Math.max(box.width, 1), height: Math.max(box.height, 1) };
   }
 
+  // The map units per pixel that show the box whole, with a margin of the
+  // given share of its size on every side.
+  function scaleFor(width, height, margin) {
+    var size = mapSize();
+    return Math.max(width / size.width, height / size.height) * (1 + 2 * margin);
+  }
+
+  // The scale, kept between the closest and the farthest view.
+  function limitedScale(unitsPerPixel) {
+    var size = mapSize();
+    var b = data.bounds || [0, 0, 1, 1];
+    var whole = scaleFor(Math.max(b[2] - b[0], 1), Math.max(b[3] - b[1], 1), MARGIN);
+    var closest = Math.min(CLOSEST_UNITS / Math.min(size.width, size.height), whole);
+    return Math.min(Math.max(unitsPerPixel, closest), whole * FARTHEST);
+  }
+
   function showView() {
     wholeMapShown = false;
+    view.unitsPerPixel = limitedScale(view.unitsPerPixel);
     var size = mapSize();
     var width = size.width * view.unitsPerPixel;
     var height = size.height * view.unitsPerPixel;
@@ -296,12 +330,10 @@
   // Shows the box (in map coordinates, y pointing down) whole, with a
   // margin of the given share of its size on every side.
   function fitBox(minX, minY, maxX, maxY, margin, smallest) {
-    var size = mapSize();
-    var width = Math.max(maxX - minX, smallest);
-    var height = Math.max(maxY - minY, smallest);
     view.x = (minX + maxX) / 2;
     view.y = (minY + maxY) / 2;
-    view.unitsPerPixel = Math.max(width / size.width, height / size.height) * (1 + 2 * margin);
+    view.unitsPerPixel = scaleFor(Math.max(maxX - minX, smallest),
+      Math.max(maxY - minY, smallest), margin);
     showView();
   }
 
@@ -311,14 +343,15 @@
     wholeMapShown = true;
   }
 
-  // Zooms by the factor, keeping the map point under (px, py) in place.
+  // Zooms by the factor, as far as the limits let it, keeping the map
+  // point under (px, py) in place.
   function zoomAt(factor, px, py) {
     var size = mapSize();
     var dx = px - size.width / 2;
     var dy = py - size.height / 2;
     var x = view.x + dx * view.unitsPerPixel;
     var y = view.y + dy * view.unitsPerPixel;
-    view.unitsPerPixel /= factor;
+    view.unitsPerPixel = limitedScale(view.unitsPerPixel / factor);
     view.x = x - dx * view.unitsPerPixel;
     view.y = y - dy * view.unitsPerPixel;
     showView();
@@ -343,6 +376,13 @@
     details.appendChild(table);
   }
 
+  // The halo is shown while its segment is: a kind switched off in the
+  // legend hides both.
+  function showHalo() {
+    var hidden = selected >= 0 && lines[selected].style.display === "none";
+    haloGroup.style.display = hidden ? "none" : "";
+  }
+
   function select(index) {
     if (selected >= 0) {
       lines[selected].classList.remove("selected");
@@ -351,17 +391,15 @@
     var line = lines[index];
     line.classList.add("selected");
     Array.prototype.forEach.call(results.querySelectorAll("li[data-segment]"), function (item) {
-      item.classList.toggle("selected", item.getAttribute("data-segment") === String(index));
+      item.classList.toggle("current", item.getAttribute("data-segment") === String(index));
     });
-    haloGroup.textContent = "";
-    var halo = line.cloneNode(false);
-    halo.removeAttribute("data-segment");
-    halo.removeAttribute("data-kind");
-    halo.removeAttribute("class");
-    halo.setAttribute("class", "halo");
-    haloGroup.appendChild(halo);
-    showDetails(index);
     var s = segmentAt(index);
+    haloGroup.textContent = "";
+    haloGroup.appendChild(svg("line", {
+      x1: s.x1, y1: -s.y1, x2: s.x2, y2: -s.y2, "class": "halo"
+    }));
+    showHalo();
+    showDetails(index);
     var b = data.bounds || [0, 0, 1, 1];
     // A short segment is shown with a twentieth of the map around it.
     var smallest = Math.max(b[2] - b[0], b[3] - b[1], 1) / 20;
@@ -403,9 +441,7 @@
             line.style.display = box.checked ? "" : "none";
           }
         });
-        if (selected >= 0 && segmentAt(selected).mapKind === k.kind) {
-          haloGroup.style.display = box.checked ? "" : "none";
-        }
+        showHalo();
       });
       var swatch = element("span", undefined, "swatch");
       swatch.style.background = k.colour;
@@ -425,8 +461,10 @@
     document.getElementById("title").textContent = title;
     document.title = title + " - street map";
     var count = data.segments.length;
-    document.getElementById("source").textContent = data.file + ": " + data.source + ", " +
-      count + " segment" + (count === 1 ? "" : "s");
+    var source = document.getElementById("source");
+    source.textContent = data.file + ": " + data.source + ", " + count + " segment" +
+      (count === 1 ? "" : "s");
+    source.title = source.textContent;
     var names = document.getElementById("names");
     data.names.forEach(function (name) {
       names.appendChild(element("li", quoted(name)));
@@ -481,7 +519,11 @@
       press = null;
       map.classList.remove("dragging");
     });
+    // A wheel turned sideways alone (deltaY 0) does not zoom.
     map.addEventListener("wheel", function (event) {
+      if (event.deltaY === 0) {
+        return;
+      }
       event.preventDefault();
       var box = map.getBoundingClientRect();
       zoomAt(event.deltaY < 0 ? ZOOM_STEP : 1 / ZOOM_STEP, event.clientX - box.left,
@@ -498,6 +540,19 @@
         hover.textContent = "";
       }
     });
+  }
+
+  // Whether keys pressed on the element are typed into it; on a checkbox
+  // or a button they are the page's.
+  function takesText(target) {
+    if (!target || !target.tagName) {
+      return false;
+    }
+    if (target.tagName === "TEXTAREA" || target.isContentEditable) {
+      return true;
+    }
+    return target.tagName === "INPUT" &&
+      ["checkbox", "radio", "button", "submit", "reset"].indexOf(target.type) < 0;
   }
 
   function listen() {
@@ -523,9 +578,7 @@
     });
     document.getElementById("zoom-reset").addEventListener("click", wholeMap);
     document.addEventListener("keydown", function (event) {
-      var tag = event.target && event.target.tagName;
-      if (tag === "INPUT" || tag === "TEXTAREA" || event.ctrlKey || event.metaKey ||
-          event.altKey) {
+      if (takesText(event.target) || event.ctrlKey || event.metaKey || event.altKey) {
         return;
       }
       if (event.key === "+" || event.key === "=") {
