@@ -234,11 +234,25 @@ bool OutputPublication::publish(const std::vector<std::string>& staged_paths) {
     }
     moves.emplace_back(staged, *name);
   }
+  // The names this output answers for but did not write this time (a
+  // Shapefile's .prj without a coordinate system): an earlier file under
+  // one would describe the new output wrongly.
+  std::vector<std::string> unwritten;
+  for (const std::string& name : names_) {
+    if (std::none_of(moves.begin(), moves.end(),
+                     [&name](const auto& move) { return move.second == name; })) {
+      unwritten.push_back(name);
+    }
+  }
   std::vector<Placement> placed;
   // Undoes this run's renames: only a name that still holds the file this
   // run put there is touched.
   auto undo = [&placed] {
     for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+      if (it->set_aside) {
+        (void)rename_without_replacing(it->previous, it->name);
+        continue;
+      }
       const NameState now = examine_name(it->name);
       if (now.is_link || now.kind != NameKind::kRegular || !(now.identity == it->placed)) {
         continue;
@@ -252,7 +266,7 @@ bool OutputPublication::publish(const std::vector<std::string>& staged_paths) {
   const SignalHold hold;
   bool ok = false;
   try {
-    ok = place_all(moves, placed);
+    ok = place_all(moves, unwritten, placed);
   } catch (...) {
     undo();
     throw;
@@ -265,6 +279,7 @@ bool OutputPublication::publish(const std::vector<std::string>& staged_paths) {
 }
 
 bool OutputPublication::place_all(const std::vector<std::pair<std::string, std::string>>& moves,
+                                  const std::vector<std::string>& unwritten,
                                   std::vector<Placement>& placed) const {
   for (std::size_t i = 0; i < moves.size(); ++i) {
     const auto& [staged, name] = moves[i];
@@ -284,6 +299,22 @@ bool OutputPublication::place_all(const std::vector<std::pair<std::string, std::
       return false;
     }
     placed.push_back(placement);
+  }
+  // With --overwrite, what an earlier OUT had under a name this output no
+  // longer writes goes into the private folder, and with it away (a link
+  // as itself, never followed; begin refused every other kind).
+  for (std::size_t i = 0; rules_.overwrite && i < unwritten.size(); ++i) {
+    const NameState existing = examine_name(unwritten[i]);
+    if (!existing.is_link && existing.kind == NameKind::kAbsent) {
+      continue;
+    }
+    const std::string aside = folder_.path + kPreviousPrefix + "unwritten-" + std::to_string(i);
+    const int error = rename_replacing(unwritten[i], aside);
+    if (error != 0) {
+      report_failure(unwritten[i], error);
+      return false;
+    }
+    placed.push_back(Placement{unwritten[i], aside, FileIdentity{}, true});
   }
   // A folder this process may write but not read cannot be opened to be
   // synced; its entries are as safe as the file system keeps them.

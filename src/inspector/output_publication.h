@@ -81,7 +81,9 @@ class OutputPublication {
   // file first; each is synced before any is renamed. On failure, after a
   // message, every name this run placed is removed (a replaced file is
   // put back) and false is answered. Either way the private folder is
-  // removed, with anything else left in it.
+  // removed, with anything else left in it. With overwrite, a declared
+  // name that was not written this time loses what an earlier output left
+  // there, which would otherwise pass for part of this one.
   bool publish(const std::vector<std::string>& staged_paths);
 
   // Reports a failure of the writing, with the errno value that caused it,
@@ -91,14 +93,17 @@ class OutputPublication {
  private:
   // A name this run placed: the file it put there, and where the file it
   // replaced waits (empty when none was kept).
+  // A name this run emptied instead (set_aside): previous is where the
+  // earlier file waits.
   struct Placement {
     std::string name;
     std::string previous;
     FileIdentity placed;
+    bool set_aside = false;
   };
 
   bool place_all(const std::vector<std::pair<std::string, std::string>>& moves,
-                 std::vector<Placement>& placed) const;
+                 const std::vector<std::string>& unwritten, std::vector<Placement>& placed) const;
   bool may_write(const std::string& name) const;
   void refuse(const std::string& name, const std::string& why) const;
   const std::string* final_name_of(const std::string& staged) const;

@@ -461,6 +461,17 @@ TEST(StreetExport, WhatAnExportMayReplace) {
       EXPECT_EQ(text_of(dir.file(user)), "the user's own") << out << " " << user;
     }
   }
+  // An export without a coordinate system over one with it: the earlier
+  // .prj, which would describe the new files wrongly, goes with the rest.
+  ScratchDir dir;
+  write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+  ASSERT_EQ(stinfo(dir, {"--srs", "EPSG:3857", "--export", "map.shp", "springfield.st"}).status, 0);
+  ASSERT_TRUE(file_present(dir.file("map.prj")));
+  ASSERT_EQ(stinfo(dir, {"--overwrite", "--export", "map.shp", "springfield.st"}).status, 0);
+  EXPECT_FALSE(file_present(dir.file("map.prj")));
+  const Dataset d = open_export(dir.file("map.shp"));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->GetLayer(0)->GetSpatialRef(), nullptr);
 }
 
 // stinfo runs its export helper from beside itself or from where
