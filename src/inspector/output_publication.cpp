@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 #include <streambuf>
 #include <utility>
@@ -238,12 +239,11 @@ bool OutputPublication::publish(const std::vector<std::string>& staged_paths) {
   // Shapefile's .prj without a coordinate system): an earlier file under
   // one would describe the new output wrongly.
   std::vector<std::string> unwritten;
-  for (const std::string& name : names_) {
-    if (std::none_of(moves.begin(), moves.end(),
-                     [&name](const auto& move) { return move.second == name; })) {
-      unwritten.push_back(name);
-    }
-  }
+  std::copy_if(names_.begin(), names_.end(), std::back_inserter(unwritten),
+               [&moves](const std::string& name) {
+                 return std::none_of(moves.begin(), moves.end(),
+                                     [&name](const auto& move) { return move.second == name; });
+               });
   std::vector<Placement> placed;
   // Undoes this run's renames: only a name that still holds the file this
   // run put there is touched.
