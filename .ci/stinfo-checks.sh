@@ -75,9 +75,9 @@ cmake -S . -B build/nogdal -DCMAKE_BUILD_TYPE=Release -DV2TO3_WITH_GDAL=OFF \
 cmake --build build/nogdal -j "$(nproc)" --target stinfo >/dev/null
 build/nogdal/stinfo --help | grep 'needs a build with GDAL' >/dev/null
 status=0
-build/nogdal/stinfo --export "$unpacked/map.gpkg" examples/springfield.st 2>"$unpacked/err" || status=$?
+build/nogdal/stinfo --export "$unpacked/nogdal.gpkg" examples/springfield.st 2>"$unpacked/err" || status=$?
 grep -q 'export needs a build of stinfo with GDAL' "$unpacked/err"
-[ "$status" = 2 ] && [ ! -e "$unpacked/map.gpkg" ]
+[ "$status" = 2 ] && [ ! -e "$unpacked/nogdal.gpkg" ]
 if ldd build/nogdal/stinfo | grep gdal >/dev/null; then
   echo "the build without GDAL links GDAL" >&2
   exit 1

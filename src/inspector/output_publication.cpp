@@ -287,8 +287,17 @@ bool OutputPublication::place_all(const std::vector<std::pair<std::string, std::
     if (rules_.overwrite) {
       const NameState existing = examine_name(name);
       const std::string previous = folder_.path + kPreviousPrefix + std::to_string(i);
-      if ((existing.is_link || existing.kind != NameKind::kAbsent) &&
-          link_name(name, previous) == 0) {
+      // Anything else that appeared since the check (a folder) is left
+      // alone, and the rename onto it fails.
+      if (existing.is_link || existing.kind == NameKind::kRegular) {
+        // Kept by a second name, so the name never stands empty; where no
+        // hard link can be made, moved aside instead. An earlier file that
+        // cannot be kept either way is not replaced at all.
+        const int kept = link_name(name, previous) == 0 ? 0 : rename_replacing(name, previous);
+        if (kept != 0) {
+          report_failure(name, kept);
+          return false;
+        }
         placement.previous = previous;
       }
     }

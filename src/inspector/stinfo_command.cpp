@@ -1,7 +1,9 @@
 #include "inspector/stinfo_command.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <string>
@@ -210,6 +212,28 @@ bool same_file_name(const std::string& a, const std::string& b) {
          fs::equivalent(a, b, ec);
 }
 
+// Whether the export into out may write a file named name beside it: OUT
+// itself, a Shapefile's or a CSV's side files, or the street names' file
+// (OUT's name with "_names"), each in either letter case.
+bool export_may_write(const std::string& out, const std::string& name) {
+  namespace fs = std::filesystem;
+  const auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+  };
+  const fs::path o = fs::path(out).lexically_normal();
+  const fs::path n = fs::path(name).lexically_normal();
+  if (out.empty() || name.empty() || o.parent_path() != n.parent_path()) {
+    return false;
+  }
+  const std::string ext = lower(n.extension().string());
+  const std::string stem = n.stem().string();
+  const bool side = ext == lower(o.extension().string()) || ext == ".shp" || ext == ".shx" ||
+                    ext == ".dbf" || ext == ".prj" || ext == ".cpg" || ext == ".csvt";
+  return side && (stem == o.stem().string() || stem == o.stem().string() + "_names");
+}
+
 // The usage error of options that make no sense together, or none.
 std::optional<std::string> misuse(const CLI::App& app, const Options& o) {
   const auto given = [&app](const char* option) { return app.count(option) > 0; };
@@ -223,10 +247,16 @@ std::optional<std::string> misuse(const CLI::App& app, const Options& o) {
   // Two outputs into one file would leave only the last, or refuse it.
   for (std::size_t a = 0; a < std::size(outputs); ++a) {
     for (std::size_t b = a + 1; b < std::size(outputs); ++b) {
-      if (!outputs[a].second->empty() && *outputs[a].second != "-" &&
-          same_file_name(*outputs[a].second, *outputs[b].second)) {
+      const std::string& first = *outputs[a].second;
+      const std::string& second = *outputs[b].second;
+      const bool into_export = b == 2 && first != "-" && export_may_write(second, first);
+      if (!first.empty() && first != "-" && same_file_name(first, second)) {
         return std::string(outputs[a].first) + " and " + outputs[b].first + " name one OUT, " +
-               display_name(*outputs[a].second);
+               display_name(first);
+      }
+      if (into_export) {
+        return std::string(outputs[a].first) + ": " + display_name(first) +
+               " is one of the files --export " + display_name(second) + " writes";
       }
     }
   }

@@ -25,6 +25,8 @@ constexpr std::size_t kNameCapacity = 32;  // ".stinfo-PID-XXXXXX" and its termi
 // Removing entries while listing them may skip some; each pass starts over,
 // and a pass that removes nothing ends the work.
 constexpr int kMaxPasses = 64;
+// Levels of folders inside a private folder that its removal goes into.
+constexpr int kMaxDepth = 4;
 constexpr const char* kNamePrefix = ".stinfo-";
 
 enum SlotState : int { kFree = 0, kTaken = 1, kReady = 2 };
@@ -89,20 +91,43 @@ bool visit_entries_once(int folder_fd, Visit visit) {
   return removed;
 }
 
-// Unlinks each entry of the folder (an empty folder too, a link itself,
-// never what it names).
-bool remove_entries_once(int folder_fd) {
-  return visit_entries_once(folder_fd, [folder_fd](const char* name) {
-    return ::unlinkat(folder_fd, name, 0) == 0 ||
-           (errno == EISDIR && ::unlinkat(folder_fd, name, AT_REMOVEDIR) == 0);
+void clear_entries(int folder_fd, int depth);
+
+// Unlinks each entry of the folder (a link itself, never what it names),
+// and empties and removes a folder in it, down to depth levels: a library
+// writing in the private folder may make folders of its own there.
+bool remove_entries_once(int folder_fd, int depth) {
+  return visit_entries_once(folder_fd, [folder_fd, depth](const char* name) {
+    if (::unlinkat(folder_fd, name, 0) == 0) {
+      return true;
+    }
+    if (errno != EISDIR) {
+      return false;
+    }
+    if (::unlinkat(folder_fd, name, AT_REMOVEDIR) == 0) {
+      return true;
+    }
+    const int inner =
+        depth > 0 ? ::openat(folder_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+    if (inner < 0) {
+      return false;
+    }
+    clear_entries(inner, depth - 1);
+    (void)::close(inner);
+    return ::unlinkat(folder_fd, name, AT_REMOVEDIR) == 0;
   });
 }
 
-// Removes the entries of folder_fd, the folder name in parent_fd, and then
-// that folder. Async-signal-safe: getdents64, lseek, unlinkat.
-void clear_folder(int parent_fd, int folder_fd, const char* name) {
-  for (int pass = 0; pass < kMaxPasses && remove_entries_once(folder_fd); ++pass) {
+void clear_entries(int folder_fd, int depth) {
+  for (int pass = 0; pass < kMaxPasses && remove_entries_once(folder_fd, depth); ++pass) {
   }
+}
+
+// Removes the entries of folder_fd, the folder name in parent_fd, and then
+// that folder. Async-signal-safe: getdents64, lseek, openat, close,
+// unlinkat.
+void clear_folder(int parent_fd, int folder_fd, const char* name) {
+  clear_entries(folder_fd, kMaxDepth);
   (void)::unlinkat(parent_fd, name, AT_REMOVEDIR);
 }
 

@@ -82,6 +82,11 @@ TEST(StinfoProgram, UsageErrorsAndUnreadableFilesGiveStatusTwo) {
        "stinfo: --svg and --html name one OUT, map.x" + usage},
       {{"--html", "map.x", "--export", "map.x", "--overwrite", "a.st"},
        "stinfo: --html and --export name one OUT, map.x" + usage},
+      // Or into a file the export writes beside its OUT.
+      {{"--export", "k.shp", "--svg", "k.shx", "--overwrite", "a.st"},
+       "stinfo: --svg: k.shx is one of the files --export k.shp writes" + usage},
+      {{"--export", "q.csv", "--html", "./q_names.csv", "a.st"},
+       "stinfo: --html: ./q_names.csv is one of the files --export q.csv writes" + usage},
       // Inputs that cannot be read.
       {{"missing.st"}, "stinfo: missing.st: cannot open: no such file\n"},
       {{"."}, "stinfo: .: cannot read: it is a folder\n"},

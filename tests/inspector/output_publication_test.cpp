@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -252,6 +253,52 @@ TEST_F(OutputPublicationTest, AFailedRenameUndoesThisRunsFilesAndKeepsTheEarlier
   }
 }
 
+// Where no second name can be made for the earlier file (here a user may
+// not hard-link another user's file), --overwrite moves it aside instead,
+// so a failure after its name was taken still puts it back.
+TEST_F(OutputPublicationTest, AnEarlierFileThatCannotBeLinkedIsStillKept) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root, to run the publication as another user";
+  }
+  constexpr uid_t kNobody = 65534;
+  const ScratchDir dir;
+  const Export e = shapefile_names(dir);
+  write_text_file(e.main, "EARLIER SHP");
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+      ::_exit(3);
+    }
+    if (::link(e.main.c_str(), dir.file("probe").c_str()) == 0) {
+      ::_exit(4);  // hard links are allowed here after all
+    }
+    std::ostringstream err;
+    OutputPublication publication(rules(true), err);
+    if (!publication.begin(e.names)) {
+      ::_exit(5);
+    }
+    for (const std::string& name : e.names) {
+      write_text_file(publication.staged_path(name), "NEW");
+    }
+    fs::create_directory(dir.file("out.shx"));
+    ::_exit(
+        publication.publish({publication.staged_path(e.main), publication.staged_path(e.names[1])})
+            ? 6
+            : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  if (WEXITSTATUS(status) == 4) {
+    GTEST_SKIP() << "this system lets a user hard-link another user's file";
+  }
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(snapshot_folder(dir.path()),
+            (FolderSnapshot{{"out.shp", "file:EARLIER SHP"}, {"out.shx", "folder"}}));
+}
+
 TEST_F(OutputPublicationTest, OnlyDeclaredFilesOfThePrivateFolderArePublished) {
   const Export e = shapefile_names(dir_);
   std::ostringstream err;
@@ -259,6 +306,9 @@ TEST_F(OutputPublicationTest, OnlyDeclaredFilesOfThePrivateFolderArePublished) {
   ASSERT_TRUE(publication.begin(e.names));
   const std::string stray = publication.private_folder() + "/out.qix";
   write_text_file(stray, "INDEX");
+  // A library's own folders there go too, with what is in them.
+  std::filesystem::create_directories(publication.private_folder() + "/sub/deeper");
+  write_text_file(publication.private_folder() + "/sub/deeper/part.csv", "PART");
   write_text_file(publication.staged_path(e.main), "NEW");
   EXPECT_FALSE(publication.publish({publication.staged_path(e.main), stray}));
   EXPECT_EQ(err.str(), "stinfo: " + stray +
