@@ -315,6 +315,12 @@ const std::string* declared_name_of(const ExportPlan& plan, const std::string& f
   return it == plan.final_names.end() ? nullptr : &*it;
 }
 
+// A file the driver wrote, as the name it would have beside OUT (never
+// the private folder's), for a message.
+std::string name_beside_out(const ExportPlan& plan, const std::string& file) {
+  return display_name((fs::path(plan.main).parent_path() / fs::path(file).filename()).string());
+}
+
 // The content cut to its first segment and name (one of each even when
 // it has none), enough to see what a driver makes of the two layers.
 StreetContent sample_of(const StreetContent& content) {
@@ -376,8 +382,7 @@ void probe_driver(const ExportPlan& plan, const StreetContent& content, OGRSpati
     CSLDestroy(entries);
     for (const std::string& file : dataset_files(plan, paths, sample)) {
       if (declared_name_of(plan, file) == nullptr) {
-        const fs::path beside = fs::path(plan.main).parent_path() / fs::path(file).filename();
-        throw ExportFailure("it also writes " + display_name(beside.string()) +
+        throw ExportFailure("it also writes " + name_beside_out(plan, file) +
                             ", which is not a file of this export");
       }
     }
@@ -400,6 +405,12 @@ std::vector<std::string> staged_files(const ExportPlan& plan, const OutputPublic
                     {publication.staged_path(plan.main),
                      plan.names.empty() ? std::string() : publication.staged_path(plan.names)},
                     content);
+  for (const std::string& file : files) {
+    if (declared_name_of(plan, file) == nullptr) {
+      throw ExportFailure("the GDAL driver " + quoted(plan.driver_name) + " also wrote " +
+                          name_beside_out(plan, file) + ", which is not a file of this export");
+    }
+  }
   for (const std::string& name : plan.final_names) {
     const std::string staged = fs::path(publication.staged_path(name)).lexically_normal().string();
     std::error_code ec;

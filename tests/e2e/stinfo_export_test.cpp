@@ -446,6 +446,11 @@ TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
       {{"--format", controls, "--export", "x.gpkg", "springfield.st"},
        "stinfo: x.gpkg: GDAL has no driver \"" + shown + "\" that creates vector data\n"},
       {{"--format", "GPX", "--export", no_folder, "springfield.st"}, gpx},
+      // GDAL's own text too: this one ends in a line feed of its own.
+      {{"--format", "Selafin", "--export", "e.out", "springfield.st"},
+       "stinfo: e.out: the GDAL driver \"Selafin\" is not supported for the export: cannot "
+       "create the layer segments\nstinfo: GDAL says: Selafin format can only handle Point "
+       "layers whereas input is Line String\\x0a.\n"},
       // Never the input itself, even with --overwrite: the helper knows it
       // by the descriptor it read it from.
       {{"--overwrite", "--format", "GeoJSON", "--export", "springfield.st", "springfield.st"},
