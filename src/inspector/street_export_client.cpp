@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "inspector/display_text.h"
 #include "inspector/output_publication.h"
 #include "inspector/street_export.h"
 #include "inspector/street_export_protocol.h"
@@ -152,14 +153,15 @@ std::string export_help_note() {
 
 bool export_streets(const StreetContent& content, const std::array<OpenedFile, 3>& files,
                     const ExportRequest& request, std::ostream& err) {
-  const std::string prefix = "stinfo: " + request.output + ": ";
+  const std::string prefix = "stinfo: " + display_name(request.output) + ": ";
   const std::string path = installed_helper();
   if (path.empty()) {
     const std::vector<std::string> looked = helper_candidates();
     err << prefix << "export needs the export helper " << kExportHelperFile
         << ", which is not installed";
     if (looked.size() == 2) {
-      err << " (looked for " << looked[0] << " and " << looked[1] << ")";
+      err << " (looked for " << display_name(looked[0]) << " and " << display_name(looked[1])
+          << ")";
     }
     err << '\n';
     return false;
@@ -179,6 +181,6 @@ bool export_streets(const StreetContent& content, const std::array<OpenedFile, 3
       return end.exit_status == kHelperExported;
     }
   }
-  err << prefix << "the export helper " << path << " " << fault << "\n";
+  err << prefix << "the export helper " << display_name(path) << " " << fault << "\n";
   return false;
 }

@@ -6,9 +6,13 @@
 // the final names (output_publication.h), OUT first.
 //
 // The files of an export are the ones the reopened datasets name, with the
-// .cpg (Shapefile) and .csvt or .prj (CSV) added to them. Only drivers that
-// write files are taken: a driver reached by a connection string, or one
-// whose output is a folder, is refused.
+// .cpg (Shapefile) and .csvt, and with a coordinate system .prj (CSV),
+// added to them; a Shapefile named in upper case (O.SHP) has its parts in
+// upper case too. Only drivers that write files are taken: a driver
+// reached by a connection string is refused, and so, before anything is
+// written beside OUT, is one that a sample export in memory shows to write
+// a folder, to lose a layer or records, or to write files the export does
+// not declare.
 
 #include <ostream>
 #include <vector>

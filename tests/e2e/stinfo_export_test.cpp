@@ -139,6 +139,13 @@ const FormatCase kFormats[] = {
      "map_names",
      false,
      {"map.csv", "map.csvt", "map_names.csv", "map_names.csvt"}},
+    // A DOS-era name: the parts take the case the user gave the extension.
+    {"MAP.SHP",
+     "MAP_names.DBF",
+     "MAP",
+     "MAP_names",
+     true,
+     {"MAP.CPG", "MAP.DBF", "MAP.SHP", "MAP.SHX", "MAP_names.CPG", "MAP_names.DBF"}},
 };
 
 // The one schema of every format, no name longer than ten characters.
@@ -378,9 +385,16 @@ TEST(StreetExport, AFileOfTheLargestSize) {
 TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
   ScratchDir dir;
   write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+  // Control bytes of a name or a text reach the terminal escaped.
+  const std::string controls = "\x1b[31mRED\xc2\x9b";
+  const std::string shown = "\\x1b[31mRED\\xc2\\x9b";
+  const std::string no_folder = "n" + controls + "/q.gpkg";
+  const std::string gpx = "stinfo: n" + shown +
+                          "/q.gpkg: the GDAL driver \"GPX\" is not supported for the export: "
+                          "cannot add the field segment\n";
   const struct {
     std::vector<std::string> args;
-    const char* err;  // the start of the message
+    std::string err;  // the start of the message
   } cases[] = {
       {{"--export", "no/such/folder/map.gpkg", "springfield.st"},
        "stinfo: no/such/folder/map.gpkg: cannot create: no such folder 'no/such/folder'\n"},
@@ -395,11 +409,48 @@ TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
       {{"--format", "PostgreSQL", "--export", "PG:dbname=streets", "springfield.st"},
        "stinfo: PG:dbname=streets: the GDAL driver \"PostgreSQL\" writes to a connection"},
       {{"--format", "OpenFileGDB", "--export", "map.gdb", "springfield.st"},
-       "stinfo: map.gdb: cannot write the export: the GDAL driver \"OpenFileGDB\" writes a "
-       "folder"},
+       "stinfo: map.gdb: the GDAL driver \"OpenFileGDB\" is not supported for the export: it "
+       "writes a folder"},
       {{"--format", "ESRI Shapefile", "--export", "shapes", "springfield.st"},
-       "stinfo: shapes: cannot write the export: the GDAL driver \"ESRI Shapefile\" writes a "
+       "stinfo: shapes: the GDAL driver \"ESRI Shapefile\" is not supported for the export: it "
+       "writes a folder"},
+      // A CSV named other than .csv, a FlatGeobuf other than .fgb: GDAL
+      // makes a folder of that name, refused before anything is written.
+      {{"--format", "CSV", "--export", "b.txt", "springfield.st"},
+       "stinfo: b.txt: the GDAL driver \"CSV\" is not supported for the export: it writes a "
        "folder"},
+      {{"--format", "FlatGeobuf", "--export", "e.out", "springfield.st"},
+       "stinfo: e.out: the GDAL driver \"FlatGeobuf\" is not supported for the export: it writes "
+       "a folder"},
+      // Drivers whose files lose a layer or the records without geometry,
+      // or write files the export does not declare, refused before writing.
+      {{"--format", "KML", "--export", "e.kml", "springfield.st"},
+       "stinfo: e.kml: the GDAL driver \"KML\" is not supported for the export: what was "
+       "written does not hold its layers\n"},
+      {{"--format", "SQLite", "--export", "e.sqlite", "springfield.st"},
+       "stinfo: e.sqlite: the GDAL driver \"SQLite\" is not supported for the export: what was "
+       "written does not hold its layers\n"},
+      {{"--format", "FlatGeobuf", "--export", "e.fgb", "springfield.st"},
+       "stinfo: e.fgb: the GDAL driver \"FlatGeobuf\" is not supported for the export: what was "
+       "written does not hold every record\n"},
+      {{"--format", "MapInfo File", "--export", "e.tab", "springfield.st"},
+       "stinfo: e.tab: the GDAL driver \"MapInfo File\" is not supported for the export: it "
+       "also writes e.map, which is not a file of this export\n"},
+      // Readers find a Shapefile's parts as .shp or .SHP only.
+      {{"--export", "map.Shp", "springfield.st"},
+       "stinfo: map.Shp: a Shapefile's name ends in .shp or .SHP, not \".Shp\"\n"},
+      {{"--export", "x" + controls, "springfield.st"},
+       "stinfo: x" + shown + ": cannot tell the format from the extension \"\""},
+      {{"--srs", controls, "--export", "x.gpkg", "springfield.st"},
+       "stinfo: x.gpkg: --srs \"" + shown + "\" is no coordinate system GDAL reads\n"},
+      {{"--format", controls, "--export", "x.gpkg", "springfield.st"},
+       "stinfo: x.gpkg: GDAL has no driver \"" + shown + "\" that creates vector data\n"},
+      {{"--format", "GPX", "--export", no_folder, "springfield.st"}, gpx},
+      // GDAL's own text too: this one ends in a line feed of its own.
+      {{"--format", "Selafin", "--export", "e.out", "springfield.st"},
+       "stinfo: e.out: the GDAL driver \"Selafin\" is not supported for the export: cannot "
+       "create the layer segments\nstinfo: GDAL says: Selafin format can only handle Point "
+       "layers whereas input is Line String\\x0a.\n"},
       // Never the input itself, even with --overwrite: the helper knows it
       // by the descriptor it read it from.
       {{"--overwrite", "--format", "GeoJSON", "--export", "springfield.st", "springfield.st"},
@@ -409,6 +460,7 @@ TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
     const ProgramRun run = stinfo(dir, c.args);
     EXPECT_EQ(run.status, 2) << c.err;
     EXPECT_EQ(run.err.rfind(c.err, 0), 0U) << run.err;
+    EXPECT_EQ(run.err.find_first_of("\x1b\x9b"), std::string::npos) << run.err;
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"springfield.st"}) << c.err;
   }
   EXPECT_EQ(read_whole_file(dir.file("springfield.st")), read_whole_file(SAMPLE_FILE));
@@ -431,6 +483,11 @@ TEST(StreetExport, WhatAnExportMayReplace) {
        {"map.shp", "map.shx", "map.dbf", "map.prj", "map.cpg", "map_names.dbf", "map_names.cpg"}},
       {"map.csv", {"map.csv", "map.csvt", "map_names.csv", "map_names.csvt"}},
       {"map.geojson", {"map.geojson", "map_names.geojson"}},
+      // A reader of MAP.SHP takes MAP.shx or MAP.dbf before MAP.SHX or
+      // MAP.DBF, so a part in either case counts.
+      {"MAP.SHP",
+       {"MAP.SHP", "MAP.SHX", "MAP.DBF", "MAP.PRJ", "MAP.CPG", "MAP_names.DBF", "MAP_names.CPG",
+        "MAP.shp", "MAP.shx", "MAP.dbf", "MAP.prj", "MAP.cpg", "MAP_names.dbf", "MAP_names.cpg"}},
   };
   for (const auto& c : cases) {
     for (const char* part : c.parts) {
@@ -448,7 +505,8 @@ TEST(StreetExport, WhatAnExportMayReplace) {
   for (const char* out : {"map.gpkg", "map.csv", "map.geojson"}) {
     ScratchDir dir;
     write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
-    for (const char* user : {"map.dbf", "map.shx"}) {
+    // A CSV without a coordinate system has no .prj.
+    for (const char* user : {"map.dbf", "map.shx", "map.prj"}) {
       write_text_file(dir.file(user), "the user's own");
     }
     ASSERT_EQ(stinfo(dir, {"--export", out, "springfield.st"}).status, 0) << out;
@@ -457,7 +515,7 @@ TEST(StreetExport, WhatAnExportMayReplace) {
     // A failed export with --overwrite (no such system) touches none either.
     EXPECT_EQ(
         stinfo(dir, {"--overwrite", "--srs", "bad", "--export", out, "springfield.st"}).status, 2);
-    for (const char* user : {"map.dbf", "map.shx"}) {
+    for (const char* user : {"map.dbf", "map.shx", "map.prj"}) {
       EXPECT_EQ(text_of(dir.file(user)), "the user's own") << out << " " << user;
     }
   }
@@ -465,6 +523,11 @@ TEST(StreetExport, WhatAnExportMayReplace) {
   // .prj, which would describe the new files wrongly, goes with the rest.
   ScratchDir dir;
   write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+  // A CSV with a coordinate system has its .prj.
+  write_text_file(dir.file("map.prj"), "the user's own");
+  EXPECT_EQ(stinfo(dir, {"--srs", "EPSG:3857", "--export", "map.csv", "springfield.st"}).err,
+            "stinfo: map.prj: cannot write the export: it exists (--overwrite replaces it)\n");
+  ASSERT_TRUE(std::filesystem::remove(dir.file("map.prj")));
   ASSERT_EQ(stinfo(dir, {"--srs", "EPSG:3857", "--export", "map.shp", "springfield.st"}).status, 0);
   ASSERT_TRUE(file_present(dir.file("map.prj")));
   ASSERT_EQ(stinfo(dir, {"--overwrite", "--export", "map.shp", "springfield.st"}).status, 0);
@@ -750,7 +813,7 @@ void expect_whole_or_nothing(const FormatCase& c, const std::string& folder, con
   EXPECT_EQ(left, std::vector<std::string>{}) << what << ": " << run.err;
   EXPECT_EQ(run.err.rfind("stinfo: ", 0), 0U) << what << ": " << run.err;
   if (!reason.empty()) {
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), reason) << what;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), reason) << what << ": " << run.err;
   }
 }
 
@@ -769,7 +832,9 @@ TEST(StreetExport, AFullDiskGivesAWholeExportOrNone) {
           << what;
       write_text_file(dir.file("disk/keep.txt"), "the user's own");
       const ProgramRun run = stinfo(dir, {"--export", std::string("disk/") + c.out, "big.st"});
-      expect_whole_or_nothing(c, dir.file("disk"), run, what);
+      expect_whole_or_nothing(
+          c, dir.file("disk"), run, what,
+          "stinfo: disk/" + std::string(c.out) + ": cannot write the export: the disk is full");
       ASSERT_EQ(shell(dir, "umount disk"), 0) << what;
     }
   }
