@@ -77,6 +77,30 @@ const char* describe_kind(NameKind kind) {
   }
 }
 
+// Whether link() failed because this file system, or its rules for this
+// user, make no second name for the file (rather than for a reason that
+// moving it would meet too).
+bool no_hard_link(int error) {
+  return error == EPERM || error == EMLINK || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// Moves the file or link at name to aside, in the private folder. Should
+// something else have taken the name since it was examined (a folder), it
+// is put back at once and EISDIR answered: a private folder is removed with
+// what is in it, and that must never be anyone else's.
+int move_aside(const std::string& name, const std::string& aside) {
+  const int error = rename_replacing(name, aside);
+  if (error != 0) {
+    return error;
+  }
+  const NameState moved = examine_name(aside);
+  if (!moved.is_link && moved.kind != NameKind::kRegular) {
+    (void)rename_without_replacing(aside, name);
+    return EISDIR;
+  }
+  return 0;
+}
+
 // The signals that end a run wait while this lives.
 struct SignalHold {
   SignalHold() { hold_signals(); }
@@ -284,16 +308,21 @@ bool OutputPublication::place_all(const std::vector<std::pair<std::string, std::
   for (std::size_t i = 0; i < moves.size(); ++i) {
     const auto& [staged, name] = moves[i];
     Placement placement{name, {}, identity_of_path(staged).value_or(FileIdentity{})};
+    bool moved_aside = false;
     if (rules_.overwrite) {
       const NameState existing = examine_name(name);
       const std::string previous = folder_.path + kPreviousPrefix + std::to_string(i);
       // Anything else that appeared since the check (a folder) is left
       // alone, and the rename onto it fails.
       if (existing.is_link || existing.kind == NameKind::kRegular) {
-        // Kept by a second name, so the name never stands empty; where no
-        // hard link can be made, moved aside instead. An earlier file that
-        // cannot be kept either way is not replaced at all.
-        const int kept = link_name(name, previous) == 0 ? 0 : rename_replacing(name, previous);
+        // Kept by a second name, so the name never stands empty; where the
+        // file system makes no hard link, moved aside instead. An earlier
+        // file that cannot be kept either way is not replaced at all.
+        int kept = link_name(name, previous);
+        if (kept != 0 && no_hard_link(kept)) {
+          kept = move_aside(name, previous);
+          moved_aside = kept == 0;
+        }
         if (kept != 0) {
           report_failure(name, kept);
           return false;
@@ -304,21 +333,32 @@ bool OutputPublication::place_all(const std::vector<std::pair<std::string, std::
     const int error =
         rules_.overwrite ? rename_replacing(staged, name) : rename_without_replacing(staged, name);
     if (error != 0) {
+      if (moved_aside) {
+        (void)rename_without_replacing(placement.previous, name);
+      }
       report_failure(name, error);
       return false;
     }
     placed.push_back(placement);
   }
   // With --overwrite, what an earlier OUT had under a name this output no
-  // longer writes goes into the private folder, and with it away (a link
-  // as itself, never followed; begin refused every other kind).
+  // longer writes goes into the private folder, and with it away: a file,
+  // or a link as itself, never what it names. Whatever else is there now
+  // stays, and so does a file this run has just placed (one name of a file
+  // system that ignores case).
   for (std::size_t i = 0; rules_.overwrite && i < unwritten.size(); ++i) {
     const NameState existing = examine_name(unwritten[i]);
-    if (!existing.is_link && existing.kind == NameKind::kAbsent) {
+    const bool placed_here = std::any_of(
+        placed.begin(), placed.end(),
+        [&existing](const Placement& p) { return !p.set_aside && existing.identity == p.placed; });
+    if ((!existing.is_link && existing.kind != NameKind::kRegular) || placed_here) {
       continue;
     }
     const std::string aside = folder_.path + kPreviousPrefix + "unwritten-" + std::to_string(i);
-    const int error = rename_replacing(unwritten[i], aside);
+    const int error = move_aside(unwritten[i], aside);
+    if (error == EISDIR) {
+      continue;  // no longer a file: left where it is
+    }
     if (error != 0) {
       report_failure(unwritten[i], error);
       return false;

@@ -224,7 +224,15 @@ bool export_may_write(const std::string& out, const std::string& name) {
   };
   const fs::path o = fs::path(out).lexically_normal();
   const fs::path n = fs::path(name).lexically_normal();
-  if (out.empty() || name.empty() || o.parent_path() != n.parent_path()) {
+  if (out.empty() || name.empty()) {
+    return false;
+  }
+  // One folder, however it is spelt (relative, absolute, through a link).
+  const auto folder = [](const fs::path& path) {
+    return path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  };
+  std::error_code ec;
+  if (folder(o) != folder(n) && !fs::equivalent(folder(o), folder(n), ec)) {
     return false;
   }
   const std::string ext = lower(n.extension().string());

@@ -96,8 +96,11 @@ std::string with_extension(const std::string& path, const std::string& extension
 }
 
 // Every file the export may write: the datasets' own files, and the side
-// files that come with them (a Shapefile's parts and .cpg, a CSV's .csvt
-// and, with a coordinate system, .prj), OUT first.
+// files that come with them (a Shapefile's parts and .cpg, a CSV's .csvt,
+// the .prj of either), OUT first. A .prj is written with a coordinate
+// system only, but any .prj beside OUT is read as its system, so it is
+// OUT's all the same: it makes the export refuse, and --overwrite
+// removes an earlier one.
 struct ExportPlan {
   GDALDriver* driver = nullptr;
   std::string driver_name;
@@ -105,16 +108,11 @@ struct ExportPlan {
   std::string names;  // the second dataset; empty when OUT holds both layers
   std::vector<std::string> final_names;
   // The same names in the other case, for a Shapefile named in upper case:
-  // a reader of O.SHP looks for O.shp, O.shx and O.dbf first, so an earlier
-  // file under one of them would be read in place of the export's. Never
-  // written; checked and, with --overwrite, removed as the final names are.
+  // a reader of O.SHP looks for O.shp, O.shx and O.dbf first, so a file
+  // under one of them would be read in place of the export's. They are not
+  // this export's files: one that is there makes the export refuse, even
+  // with --overwrite, and is never touched.
   std::vector<std::string> shadowed_names;
-
-  std::vector<std::string> declared() const {
-    std::vector<std::string> all = final_names;
-    all.insert(all.end(), shadowed_names.begin(), shadowed_names.end());
-    return all;
-  }
 };
 
 ExportPlan plan_export(const ExportRequest& request) {
@@ -147,10 +145,7 @@ ExportPlan plan_export(const ExportRequest& request) {
   }
   if (csv) {
     plan.final_names.push_back(with_extension(plan.main, ".csvt"));
-    // GDAL's CSV driver writes a .prj for a coordinate system only.
-    if (!request.srs.empty()) {
-      plan.final_names.push_back(with_extension(plan.main, ".prj"));
-    }
+    plan.final_names.push_back(with_extension(plan.main, ".prj"));
   }
   if (!plan.names.empty()) {
     plan.final_names.push_back(plan.names);
@@ -176,6 +171,26 @@ ExportPlan plan_export(const ExportRequest& request) {
     });
   }
   return plan;
+}
+
+// Refuses the export while a file under a shadowed name is there, unless it
+// is the very file of its final name (a file system that ignores case).
+void refuse_shadowing_files(const ExportPlan& plan) {
+  for (const std::string& name : plan.shadowed_names) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(name, ec))) {
+      continue;
+    }
+    const auto own = std::find_if(
+        plan.final_names.begin(), plan.final_names.end(),
+        [&name](const std::string& final_name) { return lower(final_name) == lower(name); });
+    if (own != plan.final_names.end() && fs::equivalent(name, *own, ec)) {
+      continue;
+    }
+    throw ExportFailure(display_name(fs::path(name).filename().string()) +
+                        " beside it would be read in place of the export's own part; rename or "
+                        "remove it (--overwrite leaves it alone)");
+  }
 }
 
 struct DatasetCloser {
@@ -528,9 +543,10 @@ bool export_through_gdal(const StreetContent& content, const ExportRequest& requ
     }
     const bool with_srs = !request.srs.empty() || gpkg;
     probe_driver(plan, content, with_srs ? &srs : nullptr);
+    refuse_shadowing_files(plan);
     publication = std::make_unique<OutputPublication>(
         OutputRules{"the export", request.overwrite, inputs}, err);
-    if (!publication->begin(plan.declared())) {
+    if (!publication->begin(plan.final_names)) {
       CPLPopErrorHandler();
       return false;
     }

@@ -481,13 +481,11 @@ TEST(StreetExport, WhatAnExportMayReplace) {
   } cases[] = {
       {"map.shp",
        {"map.shp", "map.shx", "map.dbf", "map.prj", "map.cpg", "map_names.dbf", "map_names.cpg"}},
-      {"map.csv", {"map.csv", "map.csvt", "map_names.csv", "map_names.csvt"}},
+      // A .prj beside a CSV is read as its system, with --srs or not.
+      {"map.csv", {"map.csv", "map.csvt", "map.prj", "map_names.csv", "map_names.csvt"}},
       {"map.geojson", {"map.geojson", "map_names.geojson"}},
-      // A reader of MAP.SHP takes MAP.shx or MAP.dbf before MAP.SHX or
-      // MAP.DBF, so a part in either case counts.
       {"MAP.SHP",
-       {"MAP.SHP", "MAP.SHX", "MAP.DBF", "MAP.PRJ", "MAP.CPG", "MAP_names.DBF", "MAP_names.CPG",
-        "MAP.shp", "MAP.shx", "MAP.dbf", "MAP.prj", "MAP.cpg", "MAP_names.dbf", "MAP_names.cpg"}},
+       {"MAP.SHP", "MAP.SHX", "MAP.DBF", "MAP.PRJ", "MAP.CPG", "MAP_names.DBF", "MAP_names.CPG"}},
   };
   for (const auto& c : cases) {
     for (const char* part : c.parts) {
@@ -502,11 +500,31 @@ TEST(StreetExport, WhatAnExportMayReplace) {
       EXPECT_EQ(text_of(dir.file(part)), "the user's own");
     }
   }
+  // A reader of MAP.SHP takes MAP.shx or MAP.dbf before MAP.SHX or
+  // MAP.DBF: a file under such a name, another Shapefile's part, makes the
+  // export refuse, and even --overwrite leaves it as it is.
+  for (const char* shadow : {"MAP.shp", "MAP.shx", "MAP.dbf", "MAP.prj", "MAP_names.dbf"}) {
+    ScratchDir dir;
+    write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+    write_text_file(dir.file(shadow), "the user's own");
+    for (const bool overwrite : {false, true}) {
+      std::vector<std::string> args = {"--export", "MAP.SHP", "springfield.st"};
+      if (overwrite) {
+        args.emplace_back("--overwrite");
+      }
+      const ProgramRun run = stinfo(dir, args);
+      EXPECT_EQ(run.status, 2) << shadow;
+      EXPECT_EQ(run.err, std::string("stinfo: MAP.SHP: ") + shadow +
+                             " beside it would be read in place of the export's own part; "
+                             "rename or remove it (--overwrite leaves it alone)\n");
+      EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{shadow, "springfield.st"}));
+      EXPECT_EQ(text_of(dir.file(shadow)), "the user's own");
+    }
+  }
   for (const char* out : {"map.gpkg", "map.csv", "map.geojson"}) {
     ScratchDir dir;
     write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
-    // A CSV without a coordinate system has no .prj.
-    for (const char* user : {"map.dbf", "map.shx", "map.prj"}) {
+    for (const char* user : {"map.dbf", "map.shx"}) {
       write_text_file(dir.file(user), "the user's own");
     }
     ASSERT_EQ(stinfo(dir, {"--export", out, "springfield.st"}).status, 0) << out;
@@ -515,26 +533,23 @@ TEST(StreetExport, WhatAnExportMayReplace) {
     // A failed export with --overwrite (no such system) touches none either.
     EXPECT_EQ(
         stinfo(dir, {"--overwrite", "--srs", "bad", "--export", out, "springfield.st"}).status, 2);
-    for (const char* user : {"map.dbf", "map.shx", "map.prj"}) {
+    for (const char* user : {"map.dbf", "map.shx"}) {
       EXPECT_EQ(text_of(dir.file(user)), "the user's own") << out << " " << user;
     }
   }
   // An export without a coordinate system over one with it: the earlier
   // .prj, which would describe the new files wrongly, goes with the rest.
-  ScratchDir dir;
-  write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
-  // A CSV with a coordinate system has its .prj.
-  write_text_file(dir.file("map.prj"), "the user's own");
-  EXPECT_EQ(stinfo(dir, {"--srs", "EPSG:3857", "--export", "map.csv", "springfield.st"}).err,
-            "stinfo: map.prj: cannot write the export: it exists (--overwrite replaces it)\n");
-  ASSERT_TRUE(std::filesystem::remove(dir.file("map.prj")));
-  ASSERT_EQ(stinfo(dir, {"--srs", "EPSG:3857", "--export", "map.shp", "springfield.st"}).status, 0);
-  ASSERT_TRUE(file_present(dir.file("map.prj")));
-  ASSERT_EQ(stinfo(dir, {"--overwrite", "--export", "map.shp", "springfield.st"}).status, 0);
-  EXPECT_FALSE(file_present(dir.file("map.prj")));
-  const Dataset d = open_export(dir.file("map.shp"));
-  ASSERT_TRUE(d);
-  EXPECT_EQ(d->GetLayer(0)->GetSpatialRef(), nullptr);
+  for (const char* out : {"map.shp", "map.csv"}) {
+    ScratchDir dir;
+    write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+    ASSERT_EQ(stinfo(dir, {"--srs", "EPSG:3857", "--export", out, "springfield.st"}).status, 0);
+    ASSERT_TRUE(file_present(dir.file("map.prj"))) << out;
+    ASSERT_EQ(stinfo(dir, {"--overwrite", "--export", out, "springfield.st"}).status, 0);
+    EXPECT_FALSE(file_present(dir.file("map.prj"))) << out;
+    const Dataset d = open_export(dir.file(out));
+    ASSERT_TRUE(d) << out;
+    EXPECT_EQ(d->GetLayer(0)->GetSpatialRef(), nullptr) << out;
+  }
 }
 
 // stinfo runs its export helper from beside itself or from where

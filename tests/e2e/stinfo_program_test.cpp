@@ -87,6 +87,10 @@ TEST(StinfoProgram, UsageErrorsAndUnreadableFilesGiveStatusTwo) {
        "stinfo: --svg: k.shx is one of the files --export k.shp writes" + usage},
       {{"--export", "q.csv", "--html", "./q_names.csv", "a.st"},
        "stinfo: --html: ./q_names.csv is one of the files --export q.csv writes" + usage},
+      // The same folder spelt another way.
+      {{"--export", "q.shp", "--svg", dir.file("q.dbf"), "a.st"},
+       "stinfo: --svg: " + dir.file("q.dbf") + " is one of the files --export q.shp writes" +
+           usage},
       // Inputs that cannot be read.
       {{"missing.st"}, "stinfo: missing.st: cannot open: no such file\n"},
       {{"."}, "stinfo: .: cannot read: it is a folder\n"},
