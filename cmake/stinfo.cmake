@@ -10,6 +10,7 @@ find_package(nlohmann_json 3 REQUIRED)
 set(STINFO_SOURCES
   ${PROJECT_SOURCE_DIR}/src/inspector/street_content.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/byte_source.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/file_kind.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/input_file.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/display_text.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/old_file_loader.cpp

@@ -194,3 +194,18 @@ std::string bounds_text(const SegmentBounds& bounds) {
   text += ')';
   return text;
 }
+
+const char* file_kind_words(FileKind kind) {
+  switch (kind) {
+    case FileKind::kFolder:
+      return "a folder";
+    case FileKind::kDevice:
+      return "a device";
+    case FileKind::kFifo:
+      return "a FIFO";
+    case FileKind::kSocket:
+      return "a socket";
+    default:
+      return "not a regular file";
+  }
+}

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "format/street_set_v3.h"
+#include "platform/file_kind.h"
 
 // Every byte as its Latin-1 character, in UTF-8.
 std::string latin1_to_utf8(std::string_view bytes);
@@ -29,6 +30,10 @@ std::string quoted_text(std::string_view bytes);
 // bytes of a control code point (C0, DEL, C1) and every byte that is not
 // valid UTF-8 are written as \xNN, and a backslash as \\.
 std::string display_name(std::string_view bytes);
+
+// What a file of this kind is, for a message: "a folder", "a device", "a
+// FIFO", "a socket", or else "not a regular file".
+const char* file_kind_words(FileKind kind);
 
 // "0x" and four hexadecimal digits.
 std::string hex_word(std::uint16_t value);

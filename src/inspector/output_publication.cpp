@@ -62,21 +62,6 @@ std::string describe_error(int error) {
   }
 }
 
-const char* describe_kind(NameKind kind) {
-  switch (kind) {
-    case NameKind::kFolder:
-      return "a folder";
-    case NameKind::kDevice:
-      return "a device";
-    case NameKind::kFifo:
-      return "a FIFO";
-    case NameKind::kSocket:
-      return "a socket";
-    default:
-      return "not a regular file";
-  }
-}
-
 // Whether link() failed because this file system, or its rules for this
 // user, make no second name for the file (rather than for a reason that
 // moving it would meet too).
@@ -94,7 +79,7 @@ int move_aside(const std::string& name, const std::string& aside) {
     return error;
   }
   const NameState moved = examine_name(aside);
-  if (!moved.is_link && moved.kind != NameKind::kRegular) {
+  if (!moved.is_link && moved.kind != FileKind::kRegular) {
     (void)rename_without_replacing(aside, name);
     return EISDIR;
   }
@@ -175,16 +160,6 @@ std::string output_folder(const std::string& name) {
   return parent.empty() ? std::string(".") : parent.string();
 }
 
-std::vector<FileIdentity> identities_of(const std::vector<std::string>& paths) {
-  std::vector<FileIdentity> identities;
-  for (const std::string& path : paths) {
-    if (const std::optional<FileIdentity> identity = identity_of_path(path)) {
-      identities.push_back(*identity);
-    }
-  }
-  return identities;
-}
-
 OutputPublication::OutputPublication(OutputRules rules, std::ostream& err)
     : rules_(std::move(rules)), err_(err) {}
 
@@ -248,7 +223,7 @@ bool OutputPublication::publish(const std::vector<std::string>& staged_paths) {
     }
     const NameState state = examine_name(staged);
     const int error = state.error != 0 ? state.error : sync_path(staged);
-    if (error != 0 || state.is_link || state.kind != NameKind::kRegular) {
+    if (error != 0 || state.is_link || state.kind != FileKind::kRegular) {
       if (error != 0) {
         report_failure(*name, error);
       } else {
@@ -278,7 +253,7 @@ bool OutputPublication::publish(const std::vector<std::string>& staged_paths) {
         continue;
       }
       const NameState now = examine_name(it->name);
-      if (now.is_link || now.kind != NameKind::kRegular || !(now.identity == it->placed)) {
+      if (now.is_link || now.kind != FileKind::kRegular || !(now.identity == it->placed)) {
         continue;
       }
       if (it->previous.empty() || rename_replacing(it->previous, it->name) != 0) {
@@ -314,7 +289,7 @@ bool OutputPublication::place_all(const std::vector<std::pair<std::string, std::
       const std::string previous = folder_.path + kPreviousPrefix + std::to_string(i);
       // Anything else that appeared since the check (a folder) is left
       // alone, and the rename onto it fails.
-      if (existing.is_link || existing.kind == NameKind::kRegular) {
+      if (existing.is_link || existing.kind == FileKind::kRegular) {
         // Kept by a second name, so the name never stands empty; where the
         // file system makes no hard link, moved aside instead. An earlier
         // file that cannot be kept either way is not replaced at all.
@@ -351,7 +326,7 @@ bool OutputPublication::place_all(const std::vector<std::pair<std::string, std::
     const bool placed_here = std::any_of(
         placed.begin(), placed.end(),
         [&existing](const Placement& p) { return !p.set_aside && existing.identity == p.placed; });
-    if ((!existing.is_link && existing.kind != NameKind::kRegular) || placed_here) {
+    if ((!existing.is_link && existing.kind != FileKind::kRegular) || placed_here) {
       continue;
     }
     const std::string aside = folder_.path + kPreviousPrefix + "unwritten-" + std::to_string(i);
@@ -392,15 +367,15 @@ bool OutputPublication::may_write(const std::string& name) const {
   }
   std::string why;
   const std::string link = state.is_link ? "a link to " : "";
-  if (state.is_link && state.kind == NameKind::kAbsent) {
+  if (state.is_link && state.kind == FileKind::kAbsent) {
     why = "it is a link to nothing";
-  } else if (state.kind != NameKind::kAbsent && state.kind != NameKind::kRegular) {
-    why = "it is " + link + describe_kind(state.kind);
-  } else if (state.kind == NameKind::kRegular &&
+  } else if (state.kind != FileKind::kAbsent && state.kind != FileKind::kRegular) {
+    why = "it is " + link + file_kind_words(state.kind);
+  } else if (state.kind == FileKind::kRegular &&
              std::find(rules_.inputs.begin(), rules_.inputs.end(), state.identity) !=
                  rules_.inputs.end()) {
     why = "it is " + link + "an input of this run";
-  } else if (state.kind != NameKind::kAbsent && !rules_.overwrite) {
+  } else if (state.kind != FileKind::kAbsent && !rules_.overwrite) {
     why = "it exists (--overwrite replaces it)";
   }
   if (why.empty()) {

@@ -44,10 +44,6 @@ struct OutputRules {
 // folder is made.
 std::string output_folder(const std::string& name);
 
-// The identities of the files at these paths (links followed); a path
-// that leads to no file adds none.
-std::vector<FileIdentity> identities_of(const std::vector<std::string>& paths);
-
 // An output of one or several files. Declare every final name it may write
 // (all in OUT's folder, OUT itself first); begin() checks the rule for each
 // and makes the private folder. Write each file at its staged_path(), then

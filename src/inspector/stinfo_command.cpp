@@ -1,17 +1,17 @@
 #include "inspector/stinfo_command.h"
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "inspector/display_text.h"
 #include "inspector/html_page.h"
 #include "inspector/json_document.h"
+#include "inspector/letter_case.h"
 #include "inspector/output_publication.h"
 #include "inspector/record_listing.h"
 #include "inspector/set_comparison.h"
@@ -19,6 +19,7 @@
 #include "inspector/street_input.h"
 #include "inspector/summary_report.h"
 #include "inspector/svg_map.h"
+#include "platform/output_files.h"
 
 #ifndef V2TO3_VERSION
 #define V2TO3_VERSION "unknown"
@@ -115,28 +116,30 @@ int compare(const Options& o, std::ostream& out, std::ostream& err) {
   return differences.empty() && !has_problems(*set.content) ? kStatusSound : kStatusProblems;
 }
 
-// What an output of this run may replace: the files the content was read
-// from never.
-OutputRules output_rules(const StreetContent& content, const char* what, bool overwrite) {
-  const std::vector<std::string> inputs =
-      content.format == StreetFormat::kOldFile
-          ? std::vector<std::string>{content.name}
-          : std::vector<std::string>(content.set_files.begin(), content.set_files.end());
-  return OutputRules{what, overwrite, identities_of(inputs)};
+// What an output of this run may replace: never a file the run read,
+// known by the descriptors it was read through, whatever name leads to it.
+OutputRules output_rules(const OpenedInput& opened, const char* what, bool overwrite) {
+  std::vector<FileIdentity> inputs;
+  for (const OpenedFile& file : opened.files()) {
+    if (file.fd < 0) {
+      continue;
+    }
+    if (const std::optional<FileIdentity> identity = identity_of_descriptor(file.fd)) {
+      inputs.push_back(*identity);
+    }
+  }
+  return OutputRules{what, overwrite, std::move(inputs)};
 }
 
-bool write_svg_file(const StreetContent& content, const Options& o, std::ostream& out,
-                    std::ostream& err) {
-  return publish_single_output(
-      o.svg, output_rules(content, "the map", o.export_request.overwrite),
-      [&content](std::ostream& stream) { write_svg_map(content, stream); }, out, err);
-}
+using Drawing = void (*)(const StreetContent&, std::ostream&);
 
-bool write_html_file(const StreetContent& content, const Options& o, std::ostream& out,
-                     std::ostream& err) {
+// The map or the page into OUT, published whole; false after a message.
+bool write_drawing(const StreetContent& content, const OpenedInput& opened, const std::string& path,
+                   const char* what, Drawing draw, bool overwrite, std::ostream& out,
+                   std::ostream& err) {
   return publish_single_output(
-      o.html, output_rules(content, "the page", o.export_request.overwrite),
-      [&content](std::ostream& stream) { write_html_page(content, stream); }, out, err);
+      path, output_rules(opened, what, overwrite),
+      [&content, draw](std::ostream& stream) { draw(content, stream); }, out, err);
 }
 
 int inspect(const Options& o, std::ostream& out, std::ostream& err) {
@@ -167,10 +170,13 @@ int inspect(const Options& o, std::ostream& out, std::ostream& err) {
         << ": not read as a street file, so no output is written\n";
     return kStatusTrouble;
   }
-  if (!o.svg.empty() && !write_svg_file(content, o, out, err)) {
+  const bool overwrite = o.export_request.overwrite;
+  if (!o.svg.empty() &&
+      !write_drawing(content, opened, o.svg, "the map", write_svg_map, overwrite, out, err)) {
     return kStatusTrouble;
   }
-  if (!o.html.empty() && !write_html_file(content, o, out, err)) {
+  if (!o.html.empty() &&
+      !write_drawing(content, opened, o.html, "the page", write_html_page, overwrite, out, err)) {
     return kStatusTrouble;
   }
   if (!o.export_request.output.empty() &&
@@ -217,11 +223,6 @@ bool same_file_name(const std::string& a, const std::string& b) {
 // (OUT's name with "_names"), each in either letter case.
 bool export_may_write(const std::string& out, const std::string& name) {
   namespace fs = std::filesystem;
-  const auto lower = [](std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-  };
   const fs::path o = fs::path(out).lexically_normal();
   const fs::path n = fs::path(name).lexically_normal();
   if (out.empty() || name.empty()) {
@@ -235,9 +236,9 @@ bool export_may_write(const std::string& out, const std::string& name) {
   if (folder(o) != folder(n) && !fs::equivalent(folder(o), folder(n), ec)) {
     return false;
   }
-  const std::string ext = lower(n.extension().string());
+  const std::string ext = ascii_lower(n.extension().string());
   const std::string stem = n.stem().string();
-  const bool side = ext == lower(o.extension().string()) || ext == ".shp" || ext == ".shx" ||
+  const bool side = ext == ascii_lower(o.extension().string()) || ext == ".shp" || ext == ".shx" ||
                     ext == ".dbf" || ext == ".prj" || ext == ".cpg" || ext == ".csvt";
   return side && (stem == o.stem().string() || stem == o.stem().string() + "_names");
 }

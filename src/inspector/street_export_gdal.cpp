@@ -6,7 +6,6 @@
 #include <ogrsf_frmts.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include <system_error>
 
 #include "inspector/display_text.h"
+#include "inspector/letter_case.h"
 #include "inspector/output_publication.h"
 #include "inspector/street_export_layers.h"
 #include "inspector/street_export_protocol.h"
@@ -32,18 +32,6 @@ constexpr const char kDbfEncoding[] = "ISO-8859-1";
 // (srs_id -1), which map units without a coordinate system are.
 constexpr const char kUndefinedCartesian[] = "Undefined Cartesian SRS";
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-std::string upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
-
 // A text of the user's or of GDAL's, for the terminal.
 std::string quoted(const std::string& text) {
   return "\"" + display_name(text) + "\"";
@@ -51,7 +39,7 @@ std::string quoted(const std::string& text) {
 
 // The driver for an extension, as ogr2ogr users know them.
 std::string driver_for(const std::string& output) {
-  const std::string ext = lower(fs::path(output).extension().string());
+  const std::string ext = ascii_lower(fs::path(output).extension().string());
   if (ext == ".gpkg") {
     return "GPKG";
   }
@@ -91,8 +79,9 @@ bool has_many_layers(GDALDriver* driver) {
 // path's: a DOS-era O.SHP has the parts O.SHX and O.DBF.
 std::string with_extension(const std::string& path, const std::string& extension) {
   const std::string given = fs::path(path).extension().string();
-  const bool upper_case = given.size() > 1 && given == upper(given) && given != lower(given);
-  return fs::path(path).replace_extension(upper_case ? upper(extension) : extension).string();
+  const bool upper_case =
+      given.size() > 1 && given == ascii_upper(given) && given != ascii_lower(given);
+  return fs::path(path).replace_extension(upper_case ? ascii_upper(extension) : extension).string();
 }
 
 // Every file the export may write: the datasets' own files, and the side
@@ -123,7 +112,7 @@ ExportPlan plan_export(const ExportRequest& request) {
   const bool shapefile = EQUAL(plan.driver_name.c_str(), "ESRI Shapefile");
   const bool csv = EQUAL(plan.driver_name.c_str(), "CSV");
   const std::string extension = fs::path(plan.main).extension().string();
-  const bool shp_main = shapefile && lower(extension) == ".shp";
+  const bool shp_main = shapefile && ascii_lower(extension) == ".shp";
   if (shp_main && extension != ".shp" && extension != ".SHP") {
     // Readers look for the parts as .shp or .SHP only.
     throw ExportFailure("a Shapefile's name ends in .shp or .SHP, not " + quoted(extension));
@@ -160,7 +149,7 @@ ExportPlan plan_export(const ExportRequest& request) {
     for (const std::string& name : plan.final_names) {
       const fs::path path(name);
       plan.shadowed_names.push_back(
-          fs::path(path).replace_extension(lower(path.extension().string())).string());
+          fs::path(path).replace_extension(ascii_lower(path.extension().string())).string());
     }
     std::sort(plan.shadowed_names.begin(), plan.shadowed_names.end());
     plan.shadowed_names.erase(std::unique(plan.shadowed_names.begin(), plan.shadowed_names.end()),
@@ -181,9 +170,10 @@ void refuse_shadowing_files(const ExportPlan& plan) {
     if (!fs::exists(fs::symlink_status(name, ec))) {
       continue;
     }
-    const auto own = std::find_if(
-        plan.final_names.begin(), plan.final_names.end(),
-        [&name](const std::string& final_name) { return lower(final_name) == lower(name); });
+    const auto own = std::find_if(plan.final_names.begin(), plan.final_names.end(),
+                                  [&name](const std::string& final_name) {
+                                    return ascii_lower(final_name) == ascii_lower(name);
+                                  });
     if (own != plan.final_names.end() && fs::equivalent(name, *own, ec)) {
       continue;
     }
@@ -321,7 +311,7 @@ const std::string* declared_name_of(const ExportPlan& plan, const std::string& f
     return fs::path(name).filename().string() == last;
   };
   const auto same_but_case = [&last](const std::string& name) {
-    return lower(fs::path(name).filename().string()) == lower(last);
+    return ascii_lower(fs::path(name).filename().string()) == ascii_lower(last);
   };
   auto it = std::find_if(plan.final_names.begin(), plan.final_names.end(), same);
   if (it == plan.final_names.end()) {
@@ -479,7 +469,7 @@ void run_export(const ExportPlan& plan, const OutputPublication& publication,
                  content, srs);
   settle_staged_files(plan, publication);
   for (const std::string& name : plan.final_names) {
-    if (lower(fs::path(name).extension().string()) == ".cpg") {
+    if (ascii_lower(fs::path(name).extension().string()) == ".cpg") {
       write_code_page(publication.staged_path(name));
     }
   }

@@ -1,11 +1,11 @@
 #include "inspector/street_input.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
 #include "inspector/byte_source.h"
+#include "inspector/display_text.h"
+#include "inspector/letter_case.h"
 #include "inspector/old_file_loader.h"
 #include "inspector/set_loader.h"
 #include "platform/input_file.h"
@@ -15,18 +15,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kSetExtensions[3] = {".st1", ".st2", ".st3"};
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
-std::string upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
 
 bool is_file(const std::string& path) {
   std::error_code ec;
@@ -55,19 +43,12 @@ class DescriptorBytes final : public ByteSource {
   mutable bool failed_ = false;
 };
 
-const char* what_it_is(InputFileType type) {
-  switch (type) {
-    case InputFileType::kFolder:
-      return "it is a folder";
-    case InputFileType::kDevice:
-      return "it is a device, not a regular file";
-    case InputFileType::kFifo:
-      return "it is a FIFO, not a regular file";
-    case InputFileType::kSocket:
-      return "it is a socket, not a regular file";
-    default:
-      return "it is not a regular file";
-  }
+// "it is a folder"; of any other kind, that it is not a regular file.
+std::string what_it_is(FileKind kind) {
+  const std::string words = file_kind_words(kind);
+  const bool plain = kind == FileKind::kFolder || kind == FileKind::kRegular ||
+                     kind == FileKind::kAbsent || kind == FileKind::kOther;
+  return "it is " + words + (plain ? "" : ", not a regular file");
 }
 
 // The bytes of an open file; none, with the reason, unless it is a regular
@@ -83,8 +64,8 @@ std::optional<DescriptorBytes> regular_bytes(const OpenedFile& file, std::string
     reason = "cannot read: " + why;
     return std::nullopt;
   }
-  if (facts.type != InputFileType::kRegular) {
-    reason = std::string("cannot read: ") + what_it_is(facts.type);
+  if (facts.kind != FileKind::kRegular) {
+    reason = "cannot read: " + what_it_is(facts.kind);
     return std::nullopt;
   }
   return DescriptorBytes(file.fd, facts.size);
@@ -113,7 +94,7 @@ const char* const kReadError = "cannot read: a read error";
 
 // The set file's extension index, 0 to 2, or -1 when path names no set file.
 int set_member_index(const std::string& path) {
-  const std::string ext = lower(fs::path(path).extension().string());
+  const std::string ext = ascii_lower(fs::path(path).extension().string());
   for (std::size_t m = 0; m < 3; ++m) {
     if (ext == kSetExtensions[m]) {
       return static_cast<int>(m);
@@ -125,14 +106,16 @@ int set_member_index(const std::string& path) {
 // The member's name beside the base: in the letter case the user wrote
 // when such a file is there, else in the other case, else as written.
 std::string member_path(const std::string& base, std::size_t m, bool upper_case) {
-  const std::string written = base + (upper_case ? upper(kSetExtensions[m]) : kSetExtensions[m]);
-  const std::string other = base + (upper_case ? kSetExtensions[m] : upper(kSetExtensions[m]));
+  const std::string written =
+      base + (upper_case ? ascii_upper(kSetExtensions[m]) : kSetExtensions[m]);
+  const std::string other =
+      base + (upper_case ? kSetExtensions[m] : ascii_upper(kSetExtensions[m]));
   return !is_file(written) && is_file(other) ? other : written;
 }
 
 bool any_member_present(const std::string& base) {
   for (std::size_t m = 0; m < 3; ++m) {
-    if (is_file(base + kSetExtensions[m]) || is_file(base + upper(kSetExtensions[m]))) {
+    if (is_file(base + kSetExtensions[m]) || is_file(base + ascii_upper(kSetExtensions[m]))) {
       return true;
     }
   }
@@ -185,7 +168,7 @@ OpenedInput::OpenedInput(const std::string& path, InputKind wanted) {
   if (member >= 0 && wanted != InputKind::kOldFile) {
     const std::string ext = fs::path(path).extension().string();
     base = path.substr(0, path.size() - ext.size());
-    upper_case = ext != lower(ext);
+    upper_case = ext != ascii_lower(ext);
     // The file named must be there; the other two are looked for.
     OpenedFile named = open_file(path);
     if (named.fd < 0) {

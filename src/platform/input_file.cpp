@@ -45,14 +45,8 @@ bool describe_input_file(int fd, InputFileFacts& facts, std::string& reason) {
     reason = reason_for(errno);
     return false;
   }
-  const mode_t mode = info.st_mode;
-  facts.type = S_ISREG(mode)                    ? InputFileType::kRegular
-               : S_ISDIR(mode)                  ? InputFileType::kFolder
-               : S_ISCHR(mode) || S_ISBLK(mode) ? InputFileType::kDevice
-               : S_ISFIFO(mode)                 ? InputFileType::kFifo
-               : S_ISSOCK(mode)                 ? InputFileType::kSocket
-                                                : InputFileType::kOther;
-  facts.size = facts.type == InputFileType::kRegular ? static_cast<std::int64_t>(info.st_size) : 0;
+  facts.kind = file_kind_of_mode(info.st_mode);
+  facts.size = facts.kind == FileKind::kRegular ? static_cast<std::int64_t>(info.st_size) : 0;
   return true;
 }
 

@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <string>
 
-enum class InputFileType { kRegular, kFolder, kDevice, kFifo, kSocket, kOther };
+#include "platform/file_kind.h"
 
 struct InputFileFacts {
-  InputFileType type = InputFileType::kOther;
+  FileKind kind = FileKind::kOther;
   std::int64_t size = 0;  // of a regular file
 };
 

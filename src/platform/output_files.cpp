@@ -9,25 +9,6 @@
 
 namespace {
 
-NameKind kind_of(mode_t mode) {
-  if (S_ISREG(mode)) {
-    return NameKind::kRegular;
-  }
-  if (S_ISDIR(mode)) {
-    return NameKind::kFolder;
-  }
-  if (S_ISCHR(mode) || S_ISBLK(mode)) {
-    return NameKind::kDevice;
-  }
-  if (S_ISFIFO(mode)) {
-    return NameKind::kFifo;
-  }
-  if (S_ISSOCK(mode)) {
-    return NameKind::kSocket;
-  }
-  return NameKind::kOther;
-}
-
 FileIdentity identity_from(const struct stat& info) {
   return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
                       static_cast<std::uint64_t>(info.st_ino)};
@@ -61,7 +42,7 @@ NameState examine_name(const std::string& path) {
       return state;
     }
   }
-  state.kind = kind_of(info.st_mode);
+  state.kind = file_kind_of_mode(info.st_mode);
   state.identity = identity_from(info);
   return state;
 }

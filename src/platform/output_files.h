@@ -13,16 +13,7 @@
 #include <string>
 
 #include "platform/file_identity.h"
-
-enum class NameKind {
-  kAbsent,
-  kRegular,
-  kFolder,
-  kDevice,  // character or block
-  kFifo,
-  kSocket,
-  kOther,
-};
+#include "platform/file_kind.h"
 
 // What a name is. A link is reported as a link, with what it points to in
 // target (kAbsent for a link to nothing); identity is that of the file the
@@ -30,7 +21,7 @@ enum class NameKind {
 struct NameState {
   int error = 0;  // of the lstat, other than ENOENT (which gives kAbsent)
   bool is_link = false;
-  NameKind kind = NameKind::kAbsent;  // the name itself, or the link's target
+  FileKind kind = FileKind::kAbsent;  // the name itself, or the link's target
   FileIdentity identity;
 };
 

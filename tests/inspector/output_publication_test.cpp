@@ -3,6 +3,7 @@
 // that leave nothing, and the signal clean-up of a private folder.
 
 #include "inspector/output_publication.h"
+#include "platform/output_files.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,6 +15,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -73,8 +75,9 @@ TEST_F(OutputPublicationTest, WhatAnExistingNameMayBecome) {
   ASSERT_LT(socket_path.size(), sizeof address.sun_path);
   std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
   ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  const std::vector<FileIdentity> inputs = identities_of({dir_.file("input.st")});
-  ASSERT_EQ(inputs.size(), 1U);
+  const std::optional<FileIdentity> input = identity_of_path(dir_.file("input.st"));
+  ASSERT_TRUE(input.has_value());
+  const std::vector<FileIdentity> inputs = {*input};
 
   const struct {
     const char* name;
