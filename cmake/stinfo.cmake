@@ -8,26 +8,26 @@ find_package(CLI11 REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 
 set(STINFO_SOURCES
-  ${PROJECT_SOURCE_DIR}/src/inspector/street_content.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/byte_source.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/common/street_content.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/load/byte_source.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/file_kind.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/input_file.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/display_text.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/old_file_loader.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/set_loader.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/street_input.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/summary_report.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/record_listing.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/json_document.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/expected_translation.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/set_comparison.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/map_kinds.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/svg_map.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/output_publication.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/common/display_text.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/load/old_file_loader.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/load/set_loader.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/load/street_input.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/report/summary_report.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/report/record_listing.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/report/json_document.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/report/expected_translation.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/report/set_comparison.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/draw/map_kinds.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/draw/svg_map.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/publish/output_publication.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/output_files.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/private_folder.cpp
 )
-add_library(stinfo_core OBJECT ${STINFO_SOURCES} src/inspector/stinfo_command.cpp
+add_library(stinfo_core OBJECT ${STINFO_SOURCES} src/inspector/command/stinfo_command.cpp
                                src/platform/child_process.cpp)
 target_link_libraries(stinfo_core PUBLIC street_format CLI11::CLI11 nlohmann_json::nlohmann_json)
 target_compile_definitions(stinfo_core PUBLIC V2TO3_VERSION="${PROJECT_VERSION}")
@@ -49,20 +49,20 @@ file(RELATIVE_PATH STINFO_HELPER_DIR_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_FULL_LIBEXECDIR}/v2to3)
 if(V2TO3_WITH_GDAL AND GDAL_FOUND)
   message(STATUS "stinfo --export: with GDAL ${GDAL_VERSION}, in a helper program")
-  target_sources(stinfo_core PRIVATE src/inspector/street_export_client.cpp)
+  target_sources(stinfo_core PRIVATE src/inspector/export/street_export_client.cpp)
   target_compile_definitions(stinfo_core PRIVATE
     V2TO3_EXPORT_HELPER_DIR="${STINFO_HELPER_DIR_FROM_BIN}")
   add_executable(stinfo_gdal_export
     src/stinfo_gdal_export_main.cpp
-    src/inspector/street_export_helper.cpp
-    src/inspector/street_export_gdal.cpp
-    src/inspector/street_export_layers.cpp)
+    src/inspector/export/gdal/street_export_helper.cpp
+    src/inspector/export/gdal/street_export_gdal.cpp
+    src/inspector/export/gdal/street_export_layers.cpp)
   set_target_properties(stinfo_gdal_export PROPERTIES OUTPUT_NAME stinfo-gdal-export)
   target_link_libraries(stinfo_gdal_export PRIVATE stinfo_core GDAL::GDAL)
   install(TARGETS stinfo_gdal_export RUNTIME DESTINATION ${STINFO_HELPER_DIR})
 else()
   message(STATUS "stinfo --export: without GDAL")
-  target_sources(stinfo_core PRIVATE src/inspector/street_export_unavailable.cpp)
+  target_sources(stinfo_core PRIVATE src/inspector/export/street_export_unavailable.cpp)
 endif()
 
 add_executable(stinfo src/stinfo_main.cpp)

@@ -15,13 +15,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "inspector/json_document.h"
-#include "inspector/old_file_loader.h"
-#include "inspector/record_listing.h"
-#include "inspector/set_comparison.h"
-#include "inspector/set_loader.h"
-#include "inspector/summary_report.h"
-#include "inspector/svg_map.h"
+#include "inspector/report/json_document.h"
+#include "inspector/load/old_file_loader.h"
+#include "inspector/report/record_listing.h"
+#include "inspector/report/set_comparison.h"
+#include "inspector/load/set_loader.h"
+#include "inspector/report/summary_report.h"
+#include "inspector/draw/svg_map.h"
 
 namespace {
 

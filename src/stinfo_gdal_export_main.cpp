@@ -1,13 +1,13 @@
 // stinfo-gdal-export: the export helper stinfo runs for --export. Its
-// work is in src/inspector/street_export_helper.cpp; this only hands it
+// work is in src/inspector/export/gdal/street_export_helper.cpp; this only hands it
 // the command line and the streams.
 
 #include <exception>
 #include <iostream>
 #include <new>
 
-#include "inspector/street_export_helper.h"
-#include "inspector/street_export_protocol.h"
+#include "inspector/export/gdal/street_export_helper.h"
+#include "inspector/export/street_export_protocol.h"
 
 int main(int argc, char** argv) {
   try {

@@ -5,7 +5,7 @@
 #include <iostream>
 #include <new>
 
-#include "inspector/stinfo_command.h"
+#include "inspector/command/stinfo_command.h"
 #include "platform/private_folder.h"
 
 int main(int argc, char** argv) {

@@ -3,9 +3,15 @@
 
 1. Each folder of src/ includes only itself and the folders below it:
    platform and text at the bottom (neither uses the other), then format,
-   then run, then reader, then writers, then control and the inspector
-   side by side. Files directly in src/ (the thin mains) may include any.
-2. System headers appear only in src/platform/.
+   then run, then reader, then writers, then control. The inspector stands
+   beside control but on platform, text and format alone: it may not
+   include run/, reader/ or writers/. Files directly in src/ (the thin
+   mains) may include any.
+   Inside the inspector each room includes only itself and the rooms below
+   it (ROOM_RANK): common, then load, then report, draw and publish side by
+   side, then export, then export/gdal, then command.
+2. System headers, <filesystem> among them, appear only in src/platform/,
+   and GDAL's headers only in the rooms that talk to GDAL (GDAL_ROOMS).
 3. Every process-wide variable (g_name or s_name, defined at file scope) is
    named in a reset_* or clear_* function of its folder, and every such
    function is called (from another reset, or from the tests' one reset in
@@ -19,12 +25,22 @@ import sys
 
 RANK = {"platform": 0, "text": 0, "format": 1, "run": 2, "reader": 3, "writers": 4,
         "control": 5, "inspector": 5}
+# What the inspector may use below it.
+INSPECTOR_USES = {"platform", "text", "format"}
+# The inspector's rooms, each using only those of lower rank.
+ROOM_RANK = {"common": 0, "load": 1, "report": 2, "draw": 2, "publish": 2, "export": 3,
+             "export/gdal": 4, "command": 5}
+# The only rooms that include a header of GDAL.
+GDAL_ROOMS = {"export/gdal"}
+GDAL = re.compile(r'#\s*include\s*[<"]((?:gdal|ogr|cpl)[\w]*\.h|ogrsf_frmts\.h)[>"]')
+# An include of a room of the inspector.
+ROOM = re.compile(r'#\s*include\s*[<"]inspector/((?:[^/<>"]+/)*)[^/<>"]+[>"]')
 # Headers of the operating system, as opposed to those of C++ and of the
 # libraries the inspector uses.
 SYSTEM = re.compile(r'#\s*include\s*[<"]((?:sys|linux|asm|bits|netinet|arpa)/[^>"]+|'
                     r'(?:unistd|fcntl|signal|dirent|poll|termios|pthread|sched|spawn|pwd|grp|'
                     r'dlfcn|netdb|semaphore|syslog|utime|wait|errno|stdio|stdlib|string|'
-                    r'strings|time|mman)\.h|csignal)[>"]')
+                    r'strings|time|mman)\.h|csignal|filesystem)[>"]')
 # An include of one of our folders, quoted or in angle brackets (src/ is an
 # include directory, so both compile).
 OURS = re.compile(r'#\s*include\s*[<"]([^/<>"]+)/[^<>"]+[>"]')
@@ -35,6 +51,16 @@ DEFINITION = re.compile(r'^\s*(?!extern\b|return\b)(?:static\s+|inline\s+)*[A-Za
                         r'\*?\s*\b((?:g|s)_\w+)\b\s*(?:\[[^\]]*\]\s*)*(?:=|;|\{)')
 RESET = re.compile(r'^void\s+((?:reset|clear)_\w+)\s*\(\)\s*\{')
 CALL = re.compile(r'\b((?:reset|clear)_\w+)\s*\(\s*\)\s*;')
+
+
+def room_of(parts) -> str:
+    """The room of a path below src/inspector/, as its folders: export/gdal."""
+    folders = list(parts[:-1])
+    for length in range(len(folders), 0, -1):
+        name = "/".join(folders[:length])
+        if name in ROOM_RANK:
+            return name
+    return ""
 
 
 def at_file_scope(depth: int) -> bool:
@@ -60,6 +86,11 @@ def main() -> int:
         if folder is not None and folder not in RANK:
             problems.append(f"{path}:1: folder '{folder}' has no place in the layering")
             continue
+        room = room_of(rel.parts[1:]) if folder == "inspector" else None
+        if room == "" and path.parent.name != "viewer":
+            problems.append(f"{path}:1: the inspector's files live in its rooms: "
+                            f"{', '.join(sorted(ROOM_RANK))}")
+            continue
         lines = path.read_text().splitlines()
         body = None
         depth = 0  # braces open at this line, to tell file scope from a body
@@ -70,8 +101,24 @@ def main() -> int:
                 m = OURS.search(line)
                 if m and m.group(1) in RANK and m.group(1) != folder:
                     used = m.group(1)
-                    if RANK[used] >= RANK[folder]:
+                    if folder == "inspector":
+                        if used not in INSPECTOR_USES:
+                            problems.append(f"{path}:{number}: inspector/ may not include {used}/")
+                    elif RANK[used] >= RANK[folder]:
                         problems.append(f"{path}:{number}: {folder}/ may not include {used}/")
+                if room:
+                    rm = ROOM.search(line)
+                    if rm:
+                        used = room_of(tuple(rm.group(1).split("/")) + ("x",))
+                        if used == "":
+                            problems.append(f"{path}:{number}: include names no room of the "
+                                            f"inspector")
+                        elif used != room and ROOM_RANK[used] >= ROOM_RANK[room]:
+                            problems.append(f"{path}:{number}: inspector/{room}/ may not include "
+                                            f"inspector/{used}/")
+                if GDAL.search(line) and room not in GDAL_ROOMS:
+                    problems.append(f"{path}:{number}: GDAL header outside "
+                                    f"{', '.join('src/inspector/' + r + '/' for r in sorted(GDAL_ROOMS))}")
                 b = BARE.search(line)
                 if b:
                     problems.append(f"{path}:{number}: include \"{b.group(1)}\" names no folder")

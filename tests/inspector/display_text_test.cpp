@@ -1,7 +1,7 @@
 // Texts are bytes: Latin-1 into UTF-8, with what a terminal or XML cannot
 // show made visible.
 
-#include "inspector/display_text.h"
+#include "inspector/common/display_text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // mapping, a set's as they stand, one colour each, and legend labels that
 // name the old kinds behind each new one.
 
-#include "inspector/map_kinds.h"
+#include "inspector/draw/map_kinds.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the test builder made, each truncation point, each refusal and each
 // problem of a file the translator still reads.
 
-#include "inspector/old_file_loader.h"
+#include "inspector/load/old_file_loader.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // several files published in order or not at all, failures and exceptions
 // that leave nothing, and the signal clean-up of a private folder.
 
-#include "inspector/output_publication.h"
+#include "inspector/publish/output_publication.h"
 #include "platform/output_files.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // build byte by byte: every field, each problem with the file it is in,
 // and what the translator writes that is no problem.
 
-#include "inspector/set_loader.h"
+#include "inspector/load/set_loader.h"
 
 #include <gtest/gtest.h>
 

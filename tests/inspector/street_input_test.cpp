@@ -3,7 +3,7 @@
 // neither used nor moved, a set's file that could not be opened reported
 // with its reason, and only regular files read.
 
-#include "inspector/street_input.h"
+#include "inspector/load/street_input.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "inspector/byte_source.h"
+#include "inspector/load/byte_source.h"
 #include "street_file_builder.h"
 
 class WatchedBytes final : public ByteSource {

@@ -1,0 +1,71 @@
+#include "inspector/common/street_content.h"
+
+#include <algorithm>
+
+std::size_t segment_total(const StreetContent& content) {
+  return content.format == StreetFormat::kOldFile ? content.old_segments.size()
+                                                  : content.new_segments.size();
+}
+
+SegmentEnds segment_ends(const StreetContent& content, std::size_t index) {
+  if (content.format == StreetFormat::kOldFile) {
+    const SegmentRecordV2& s = content.old_segments[index];
+    return SegmentEnds{s.x1, s.y1, s.x2, s.y2};
+  }
+  const SegmentRecordV3& s = content.new_segments[index];
+  return SegmentEnds{s.x1, s.y1, s.x2, s.y2};
+}
+
+std::uint16_t segment_carried_word(const StreetContent& content, std::size_t index) {
+  return content.format == StreetFormat::kOldFile ? content.old_segments[index].carried_word
+                                                  : content.new_segments[index].carried_word;
+}
+
+std::uint16_t segment_kind(const StreetContent& content, std::size_t index) {
+  return content.format == StreetFormat::kOldFile
+             ? kind_of_attributes(content.old_segments[index].attributes)
+             : kind_of_flags(content.new_segments[index].flags);
+}
+
+std::uint16_t segment_subkind(const StreetContent& content, std::size_t index) {
+  return content.format == StreetFormat::kOldFile
+             ? subkind_of_attributes(content.old_segments[index].attributes)
+             : subkind_of_flags(content.new_segments[index].flags);
+}
+
+std::size_t address_total(const StreetContent& content) {
+  return content.format == StreetFormat::kOldFile ? content.old_addresses.size()
+                                                  : content.new_addresses.size();
+}
+
+std::optional<SegmentBounds> spanned_bounds(const StreetContent& content) {
+  const std::size_t count = segment_total(content);
+  if (count == 0) {
+    return std::nullopt;
+  }
+  const SegmentEnds first = segment_ends(content, 0);
+  SegmentBounds b{first.x1, first.y1, first.x1, first.y1};
+  for (std::size_t i = 0; i < count; ++i) {
+    const SegmentEnds s = segment_ends(content, i);
+    b.min_x = std::min({b.min_x, s.x1, s.x2});
+    b.min_y = std::min({b.min_y, s.y1, s.y2});
+    b.max_x = std::max({b.max_x, s.x1, s.x2});
+    b.max_y = std::max({b.max_y, s.y1, s.y2});
+  }
+  return b;
+}
+
+const char* format_key(const StreetContent& content) {
+  return content.format == StreetFormat::kOldFile ? "street-v2" : "street-v3";
+}
+
+bool has_problems(const StreetContent& content) {
+  return !content.problems.empty();
+}
+
+bool is_street_content(const StreetContent& content) {
+  if (content.format == StreetFormat::kOldFile) {
+    return !content.refused;
+  }
+  return content.set_files_read[0] && content.identities[0] == kSt1Identity;
+}

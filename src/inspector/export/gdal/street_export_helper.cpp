@@ -1,0 +1,116 @@
+#include "inspector/export/gdal/street_export_helper.h"
+
+#include <CLI/CLI.hpp>
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "inspector/export/street_export.h"
+#include "inspector/export/gdal/street_export_gdal.h"
+#include "inspector/export/street_export_protocol.h"
+#include "inspector/load/street_input.h"
+#include "platform/child_process.h"
+#include "platform/output_files.h"
+
+namespace {
+
+struct PassedFile {
+  std::string name;
+  std::string fd;  // "-": stinfo could not open it
+};
+
+struct HelperOptions {
+  ExportRequest request;
+  std::vector<std::string> old_file;  // NAME FD
+  std::string set_base;
+  std::vector<std::string> members;  // FILE FD, three times
+};
+
+std::optional<int> descriptor_number(const std::string& text) {
+  try {
+    std::size_t used = 0;
+    const int fd = std::stoi(text, &used);
+    if (used == text.size() && fd >= kFirstPassedDescriptor) {
+      return fd;
+    }
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+// A passed file as the loaders take it, its descriptor checked; adds the
+// file's identity to inputs.
+OpenedFile passed_file(const PassedFile& file, std::vector<FileIdentity>& inputs) {
+  OpenedFile opened{-1, file.name, "cannot open: no such file or no permission"};
+  if (const std::optional<int> fd = descriptor_number(file.fd)) {
+    opened.fd = *fd;
+    opened.unreadable.clear();
+    if (const std::optional<FileIdentity> identity = identity_of_descriptor(*fd)) {
+      inputs.push_back(*identity);
+    }
+  }
+  return opened;
+}
+
+// The content, loaded from what stinfo passed by the same loaders stinfo
+// used; none, after a message, when the input cannot be read at all.
+// inputs receives the identities of the files read.
+std::optional<StreetContent> load_passed_input(const HelperOptions& o,
+                                               std::vector<FileIdentity>& inputs,
+                                               std::ostream& err) {
+  LoadedInput loaded;
+  if (!o.old_file.empty()) {
+    loaded = load_old_file_from(passed_file({o.old_file[0], o.old_file[1]}, inputs));
+  } else {
+    std::array<OpenedFile, 3> files;
+    for (std::size_t m = 0; m < 3; ++m) {
+      files[m] = passed_file({o.members[2 * m], o.members[2 * m + 1]}, inputs);
+    }
+    loaded = load_set_from(o.set_base, files);
+  }
+  if (!loaded.content) {
+    err << "stinfo: " << loaded.error << '\n';
+  }
+  return std::move(loaded.content);
+}
+
+}  // namespace
+
+int run_export_helper(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  CLI::App app("The export helper of stinfo; stinfo runs it for --export.", kExportHelperFile);
+  HelperOptions o;
+  bool version = false;
+  app.add_flag("--version", version);
+  app.add_option("--export", o.request.output);
+  app.add_option("--format", o.request.driver);
+  app.add_option("--srs", o.request.srs);
+  app.add_flag("--overwrite", o.request.overwrite);
+  auto* old_file = app.add_option("--old", o.old_file)->expected(2);
+  auto* set_base = app.add_option("--set", o.set_base);
+  app.add_option("--member", o.members)
+      ->expected(2)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  old_file->excludes(set_base);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    err << kExportHelperFile << ": " << e.what() << '\n';
+    return kHelperFailed;
+  }
+  if (version) {
+    out << export_helper_version() << '\n';
+    return out.flush() ? kHelperExported : kHelperFailed;
+  }
+  if (o.request.output.empty() || (o.old_file.empty() && o.members.size() != 6)) {
+    err << kExportHelperFile << ": stinfo runs this program for --export; it is not run by hand\n";
+    return kHelperFailed;
+  }
+  std::vector<FileIdentity> inputs;
+  const std::optional<StreetContent> content = load_passed_input(o, inputs, err);
+  if (!content) {
+    return kHelperFailed;
+  }
+  return export_through_gdal(*content, o.request, inputs, err) ? kHelperExported : kHelperFailed;
+}

@@ -1,0 +1,14 @@
+// The export of a build without GDAL: it says so and does nothing.
+
+#include "inspector/export/street_export.h"
+
+std::string export_help_note() {
+  return " (needs a build with GDAL)";
+}
+
+bool export_streets(const StreetContent& /*content*/, const std::array<OpenedFile, 3>& /*files*/,
+                    const ExportRequest& request, std::ostream& err) {
+  err << "stinfo: " << request.output
+      << ": export needs a build of stinfo with GDAL; this one has none\n";
+  return false;
+}

@@ -1,0 +1,240 @@
+#include "inspector/load/old_file_loader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "format/parameter_line.h"
+#include "format/text_field.h"
+#include "format/unterminated_fields.h"
+#include "inspector/common/display_text.h"
+#include "text/text_utils.h"
+
+namespace {
+
+using Bytes = std::span<const unsigned char>;
+
+// Reads the file front to back as far as each part needs, the address
+// area only as far as the records of the segments.
+class OldFileDecoder {
+ public:
+  OldFileDecoder(const ByteSource& source, StreetContent& content)
+      : file_(source), content_(content) {}
+
+  // Each step answers false when the translator could not go on past it.
+  bool header();
+  bool segments();
+  bool names();
+  bool title();
+  bool parameters();
+  void addresses();
+
+ private:
+  // What the translator refuses or stops on is a problem; what it reads
+  // and converts all the same, a note.
+  void refusal(const std::string& text) {
+    content_.problems.push_back({content_.name, text});
+    content_.refused = true;
+  }
+  void note(const std::string& text) { content_.notes.push_back({content_.name, text}); }
+  // True when the part of size bytes at offset is there; otherwise reports
+  // where the file ends.
+  bool present(std::int64_t offset, std::int64_t size, const std::string& part);
+  std::string block_text(std::int64_t offset, const char* block);
+  bool count(std::int64_t offset, const char* what, std::size_t capacity, std::int64_t& value);
+
+  ReadPrefix file_;
+  StreetContent& content_;
+  std::int64_t names_at_ = 0;
+  std::int64_t title_at_ = 0;
+};
+
+bool OldFileDecoder::present(std::int64_t offset, std::int64_t size, const std::string& part) {
+  file_.reach(offset + size);
+  if (offset + size <= file_.size()) {
+    return true;
+  }
+  refusal("truncated " + part + ": the file ends at byte " + std::to_string(file_.size()) +
+          ", inside bytes " + std::to_string(offset) + " to " + std::to_string(offset + size - 1));
+  return false;
+}
+
+std::string OldFileDecoder::block_text(std::int64_t offset, const char* block) {
+  const TextBlockBytes field =
+      file_.bytes().subspan(static_cast<std::size_t>(offset)).first<kTextBlockSize>();
+  if (!has_terminator(field)) {
+    note(std::string(block) + " has no terminator");
+  }
+  char text[kTextBlockSize];
+  decode_text_block(field, text);
+  return text;
+}
+
+bool OldFileDecoder::count(std::int64_t offset, const char* what, std::size_t capacity,
+                           std::int64_t& value) {
+  if (!present(offset, kCountFieldSize, std::string(what) + " count")) {
+    return false;
+  }
+  const auto field =
+      file_.bytes().subspan(static_cast<std::size_t>(offset)).first<kCountFieldSize>();
+  value = decode_last_index(field) + 1;
+  if (value < 0 || value > static_cast<std::int64_t>(capacity)) {
+    refusal(std::string(what) + " count " + std::to_string(value) + " is outside 0.." +
+            std::to_string(capacity));
+    return false;
+  }
+  return true;
+}
+
+bool OldFileDecoder::header() {
+  if (!present(0, kTextBlockSize, "header block")) {
+    return false;
+  }
+  content_.header = block_text(0, "header block");
+  char word[kTextBlockSize];
+  extract_word(content_.header.c_str(), word, 1, 0);
+  if (std::strcmp(word, kV2FirstWord) != 0) {
+    refusal("not a street file: the header's first word is " + quoted_text(word) +
+            ", not \"Street\"");
+    return false;
+  }
+  extract_word(content_.header.c_str(), word, 4, 0);
+  content_.version = word;
+  if (std::strcmp(word, kV2Versions[0]) != 0 && std::strcmp(word, kV2Versions[1]) != 0) {
+    refusal("another version: the header's fourth word is " + quoted_text(content_.version) +
+            ", not 1.0 or 2.0");
+  }
+  // The layout is the same whatever the version word says, so decoding
+  // goes on to show what the file holds.
+  return true;
+}
+
+bool OldFileDecoder::segments() {
+  const V2Layout none = v2_layout(0, 0);
+  if (!count(none.segment_count, "segment", kSegmentCapacity, content_.segment_count)) {
+    return false;
+  }
+  const auto total = static_cast<std::size_t>(content_.segment_count);
+  const std::int64_t table = none.segment_table;
+  names_at_ = v2_layout(content_.segment_count, 0).name_count;
+  const Bytes bytes = file_.reach(names_at_);
+  content_.old_segments.reserve(total);
+  for (std::size_t i = 0; i < total; ++i) {
+    const auto at = static_cast<std::size_t>(table) + i * kSegmentRecordV2Size;
+    if (at + kSegmentRecordV2Size > bytes.size()) {
+      break;
+    }
+    content_.old_segments.push_back(
+        decode_segment_v2(bytes.subspan(at).first<kSegmentRecordV2Size>()));
+  }
+  return present(table, names_at_ - table,
+                 "segment table of " + std::to_string(total) + " segments");
+}
+
+bool OldFileDecoder::names() {
+  if (!count(names_at_, "street name", kNameCapacity, content_.name_count)) {
+    return false;
+  }
+  const V2Layout layout = v2_layout(content_.segment_count, content_.name_count);
+  const auto total = static_cast<std::size_t>(content_.name_count);
+  const Bytes bytes = file_.reach(layout.title_block);
+  content_.names.reserve(total);
+  for (std::size_t i = 0; i < total; ++i) {
+    const auto at = static_cast<std::size_t>(layout.name_table) + i * kNameRecordSize;
+    if (at + kNameRecordSize > bytes.size()) {
+      break;
+    }
+    const auto record = bytes.subspan(at).first<kNameRecordSize>();
+    if (!has_terminator(record)) {
+      note("name " + std::to_string(i) + " has no terminator");
+    }
+    content_.names.emplace_back(decode_name_record(record).name);
+  }
+  title_at_ = layout.title_block;
+  return present(layout.name_table, title_at_ - layout.name_table,
+                 "street-name table of " + std::to_string(total) + " names");
+}
+
+bool OldFileDecoder::title() {
+  if (!present(title_at_, kTextBlockSize, "title block")) {
+    return false;
+  }
+  const std::string text = block_text(title_at_, "title block");
+  content_.title = text.substr(0, text.find('\r'));
+  return true;
+}
+
+bool OldFileDecoder::parameters() {
+  const std::int64_t at = title_at_ + static_cast<std::int64_t>(kTextBlockSize);
+  if (!present(at, kTextBlockSize, "parameter block")) {
+    return false;
+  }
+  const std::string text = block_text(at, "parameter block");
+  const ParameterLine line = scan_parameter_line(text.c_str());
+  if (line.converted >= 1) {
+    content_.P1 = line.P1;
+  }
+  if (line.converted != kParameterLineValues) {
+    refusal("the parameter block does not hold eight numbers (" + std::to_string(line.converted) +
+            " read)");
+    return false;
+  }
+  return true;
+}
+
+void OldFileDecoder::addresses() {
+  const std::int64_t area = v2_layout(content_.segment_count, content_.name_count).address_area;
+  const std::int64_t bytes = file_.size() - area;
+  content_.address_area_bytes = bytes;
+  const std::int64_t whole = bytes / static_cast<std::int64_t>(kAddressRecordV2Size);
+  const std::int64_t wanted = content_.segment_count;
+  // Only the records of the segments are read; the rest are counted.
+  const std::int64_t read = std::min(whole, wanted);
+  const Bytes held = file_.reach(area + read * static_cast<std::int64_t>(kAddressRecordV2Size));
+  const auto listed =
+      std::min(static_cast<std::size_t>(read),
+               (held.size() - static_cast<std::size_t>(area)) / kAddressRecordV2Size);
+  content_.old_addresses.reserve(listed);
+  for (std::size_t i = 0; i < listed; ++i) {
+    const auto record = held.subspan(static_cast<std::size_t>(area) + i * kAddressRecordV2Size)
+                            .first<kAddressRecordV2Size>();
+    for (const char* tag : unterminated_address_v2_tags(record)) {
+      note("address " + std::to_string(i) + " " + tag + " has no terminator");
+    }
+    content_.old_addresses.push_back(decode_address_v2(record));
+  }
+  content_.address_records = whole;
+  const std::int64_t partial = bytes % static_cast<std::int64_t>(kAddressRecordV2Size);
+  if (whole < wanted) {
+    note(std::to_string(whole) + " address records for " + std::to_string(wanted) +
+         " segments: the last segments have none");
+  }
+  if (whole > wanted) {
+    const std::int64_t extra = whole - wanted;
+    note(std::to_string(extra) +
+         (extra == 1 ? " address record after the last segment's is"
+                     : " address records after the last segment's are") +
+         " not used by the conversion");
+  }
+  if (partial != 0) {
+    note("the address area of " + std::to_string(bytes) + " bytes ends in a partial record of " +
+         std::to_string(partial) + " bytes, which the conversion does not use");
+  }
+}
+
+}  // namespace
+
+StreetContent load_old_street_file(const ByteSource& source, const std::string& name) {
+  StreetContent content;
+  content.format = StreetFormat::kOldFile;
+  content.name = name;
+  OldFileDecoder decoder(source, content);
+  if (decoder.header() && decoder.segments() && decoder.names() && decoder.title() &&
+      decoder.parameters()) {
+    decoder.addresses();
+  }
+  return content;
+}
+
+StreetContent load_old_street_file(Bytes bytes, const std::string& name) {
+  return load_old_street_file(MemoryBytes(bytes), name);
+}

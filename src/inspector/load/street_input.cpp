@@ -1,0 +1,223 @@
+#include "inspector/load/street_input.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "inspector/load/byte_source.h"
+#include "inspector/common/display_text.h"
+#include "inspector/common/letter_case.h"
+#include "inspector/load/old_file_loader.h"
+#include "inspector/load/set_loader.h"
+#include "platform/input_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kSetExtensions[3] = {".st1", ".st2", ".st3"};
+
+bool is_file(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+// A regular file read through its descriptor, at explicit offsets.
+class DescriptorBytes final : public ByteSource {
+ public:
+  DescriptorBytes(int fd, std::int64_t size) : fd_(fd), size_(size) {}
+  std::int64_t size() const override { return size_; }
+  std::size_t read(std::int64_t offset, std::size_t count,
+                   unsigned char* destination) const override {
+    const std::int64_t got = read_input_at(fd_, offset, count, destination);
+    if (got < 0) {
+      failed_ = true;
+      return 0;
+    }
+    return static_cast<std::size_t>(got);
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  int fd_;
+  std::int64_t size_;
+  mutable bool failed_ = false;
+};
+
+// "it is a folder"; of any other kind, that it is not a regular file.
+std::string what_it_is(FileKind kind) {
+  const std::string words = file_kind_words(kind);
+  const bool plain = kind == FileKind::kFolder || kind == FileKind::kRegular ||
+                     kind == FileKind::kAbsent || kind == FileKind::kOther;
+  return "it is " + words + (plain ? "" : ", not a regular file");
+}
+
+// The bytes of an open file; none, with the reason, unless it is a regular
+// file.
+std::optional<DescriptorBytes> regular_bytes(const OpenedFile& file, std::string& reason) {
+  if (file.fd < 0) {
+    reason = file.unreadable;
+    return std::nullopt;
+  }
+  InputFileFacts facts;
+  std::string why;
+  if (!describe_input_file(file.fd, facts, why)) {
+    reason = "cannot read: " + why;
+    return std::nullopt;
+  }
+  if (facts.kind != FileKind::kRegular) {
+    reason = "cannot read: " + what_it_is(facts.kind);
+    return std::nullopt;
+  }
+  return DescriptorBytes(file.fd, facts.size);
+}
+
+OpenedFile open_file(const std::string& path) {
+  OpenedFile file;
+  file.name = path;
+  std::string reason;
+  file.fd = open_input_file(path, reason);
+  if (file.fd < 0) {
+    file.unreadable = "cannot open: " + reason;
+    return file;
+  }
+  // Judged now, so that what is not a regular file is let go at once.
+  std::string why;
+  if (!regular_bytes(file, why)) {
+    close_input_file(file.fd);
+    file.fd = -1;
+    file.unreadable = why;
+  }
+  return file;
+}
+
+const char* const kReadError = "cannot read: a read error";
+
+// The set file's extension index, 0 to 2, or -1 when path names no set file.
+int set_member_index(const std::string& path) {
+  const std::string ext = ascii_lower(fs::path(path).extension().string());
+  for (std::size_t m = 0; m < 3; ++m) {
+    if (ext == kSetExtensions[m]) {
+      return static_cast<int>(m);
+    }
+  }
+  return -1;
+}
+
+// The member's name beside the base: in the letter case the user wrote
+// when such a file is there, else in the other case, else as written.
+std::string member_path(const std::string& base, std::size_t m, bool upper_case) {
+  const std::string written =
+      base + (upper_case ? ascii_upper(kSetExtensions[m]) : kSetExtensions[m]);
+  const std::string other =
+      base + (upper_case ? kSetExtensions[m] : ascii_upper(kSetExtensions[m]));
+  return !is_file(written) && is_file(other) ? other : written;
+}
+
+bool any_member_present(const std::string& base) {
+  for (std::size_t m = 0; m < 3; ++m) {
+    if (is_file(base + kSetExtensions[m]) || is_file(base + ascii_upper(kSetExtensions[m]))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+LoadedInput load_old_file_from(const OpenedFile& file) {
+  LoadedInput loaded;
+  std::string reason;
+  const std::optional<DescriptorBytes> bytes = regular_bytes(file, reason);
+  if (!bytes) {
+    loaded.error = file.name + ": " + reason;
+    return loaded;
+  }
+  StreetContent content = load_old_street_file(*bytes, file.name);
+  if (bytes->failed()) {
+    loaded.error = file.name + ": " + kReadError;
+    return loaded;
+  }
+  loaded.content = std::move(content);
+  return loaded;
+}
+
+LoadedInput load_set_from(const std::string& base, const std::array<OpenedFile, 3>& files) {
+  LoadedInput loaded;
+  std::optional<DescriptorBytes> bytes[3];
+  SetMember members[3];
+  for (std::size_t m = 0; m < 3; ++m) {
+    members[m].file = files[m].name;
+    bytes[m] = regular_bytes(files[m], members[m].unreadable);
+    members[m].source = bytes[m] ? &*bytes[m] : nullptr;
+  }
+  StreetContent content = load_street_set(base, members);
+  for (std::size_t m = 0; m < 3; ++m) {
+    if (bytes[m] && bytes[m]->failed()) {
+      loaded.error = files[m].name + ": " + kReadError;
+      return loaded;
+    }
+  }
+  loaded.content = std::move(content);
+  return loaded;
+}
+
+OpenedInput::OpenedInput(const std::string& path, InputKind wanted) {
+  const int member = set_member_index(path);
+  std::string base;
+  bool upper_case = false;
+  if (member >= 0 && wanted != InputKind::kOldFile) {
+    const std::string ext = fs::path(path).extension().string();
+    base = path.substr(0, path.size() - ext.size());
+    upper_case = ext != ascii_lower(ext);
+    // The file named must be there; the other two are looked for.
+    OpenedFile named = open_file(path);
+    if (named.fd < 0) {
+      error_ = path + ": " + named.unreadable;
+      return;
+    }
+    files_[static_cast<std::size_t>(member)] = std::move(named);
+  } else {
+    std::error_code ec;
+    if (wanted != InputKind::kOldFile && !fs::exists(path, ec) && any_member_present(path)) {
+      base = path;
+      upper_case = !is_file(path + ".st1") && is_file(path + ".ST1");
+    } else if (wanted == InputKind::kNewSet) {
+      error_ = path + ": no version 3.0 set by this name (" + path + ".st1, .st2, .st3)";
+      return;
+    } else {
+      name_ = path;
+      files_[0] = open_file(path);
+      if (files_[0].fd < 0) {
+        error_ = path + ": " + files_[0].unreadable;
+      }
+      return;
+    }
+  }
+  format_ = StreetFormat::kNewSet;
+  name_ = base;
+  for (std::size_t m = 0; m < 3; ++m) {
+    if (files_[m].name.empty()) {
+      files_[m] = open_file(member_path(base, m, upper_case));
+    }
+  }
+}
+
+OpenedInput::~OpenedInput() {
+  for (const OpenedFile& file : files_) {
+    if (file.fd >= 0) {
+      close_input_file(file.fd);
+    }
+  }
+}
+
+LoadedInput OpenedInput::load() const {
+  if (!error_.empty()) {
+    return LoadedInput{std::nullopt, error_};
+  }
+  return format_ == StreetFormat::kOldFile ? load_old_file_from(files_[0])
+                                           : load_set_from(name_, files_);
+}
+
+LoadedInput load_street_input(const std::string& path, InputKind wanted) {
+  return OpenedInput(path, wanted).load();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+// Finds and reads what the user named: an old street file, or a version
+// 3.0 set by its base name or by any of its three files, whose other two
+// files are looked for beside it. A set's missing file is a problem of the
+// set; only a name that leads to nothing readable at all is an error.
+//
+// Each file is opened once and judged on its open descriptor: only a
+// regular file is read, never a folder, a device, a FIFO or a socket.
+// The loaders then read through that descriptor what they show and no
+// more (byte_source.h).
+//
+// The descriptors can be handed to another process, which loads the same
+// files from them (load_old_file_from, load_set_from) without opening
+// anything by name.
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "inspector/common/street_content.h"
+
+struct LoadedInput {
+  std::optional<StreetContent> content;
+  std::string error;  // "FILE: what is wrong" when there is no content
+};
+
+enum class InputKind { kAny, kOldFile, kNewSet };
+
+LoadedInput load_street_input(const std::string& path, InputKind wanted = InputKind::kAny);
+
+// One file of an input, open for reading or not.
+struct OpenedFile {
+  int fd = -1;             // -1 when it could not be opened
+  std::string name;        // as looked for, for messages
+  std::string unreadable;  // why it could not be opened
+};
+
+// An old file from its descriptor, or a set from the descriptors of its
+// .st1, .st2 and .st3 in that order (fd -1 for a file that could not be
+// opened, with the reason). The descriptors stay open; the caller owns
+// them. Reads use explicit offsets, so a descriptor's position is never
+// used or moved.
+LoadedInput load_old_file_from(const OpenedFile& file);
+LoadedInput load_set_from(const std::string& base, const std::array<OpenedFile, 3>& files);
+
+// What the user named, resolved and opened once, owning its descriptors
+// until it is destroyed: the old file in files()[0], or the set's three.
+class OpenedInput {
+ public:
+  OpenedInput(const std::string& path, InputKind wanted);
+  ~OpenedInput();
+  OpenedInput(const OpenedInput&) = delete;
+  OpenedInput& operator=(const OpenedInput&) = delete;
+
+  // "FILE: what is wrong" when nothing readable was found.
+  const std::string& error() const { return error_; }
+  StreetFormat format() const { return format_; }
+  const std::string& name() const { return name_; }  // the old file, or the set's base
+  const std::array<OpenedFile, 3>& files() const { return files_; }
+
+  LoadedInput load() const;
+
+ private:
+  std::string error_;
+  StreetFormat format_ = StreetFormat::kOldFile;
+  std::string name_;
+  std::array<OpenedFile, 3> files_;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+// The set the translator writes from an old street file, as decoded
+// content, built with the shared conversion rules: one new segment per old
+// one, the title cut at its carriage return and to 84 characters, P1, the
+// bounds over the segments, one address record per segment for as many as
+// the old file has whole records, and the names.
+
+#include "inspector/common/street_content.h"
+
+// old must be an old file the translator reads (not refused).
+StreetContent expected_translation(const StreetContent& old);

@@ -1,0 +1,18 @@
+#pragma once
+
+// The whole content as one JSON document, for scripts. Texts are the
+// files' bytes with each byte 128-255 as the Latin-1 character of the same
+// number, so the document is valid UTF-8 and every byte can be recovered.
+// A P1 that is not a finite number, which JSON cannot hold, is null.
+//
+// The document is written as a stream, one record to a line, through a
+// fixed buffer (output_buffer.h); texts that need escaping are escaped by
+// nlohmann-json. A tree of the largest file's ten thousand records, or
+// stream formatting of each number, would cost several times its
+// conversion.
+
+#include <ostream>
+
+#include "inspector/common/street_content.h"
+
+void write_json(const StreetContent& content, std::ostream& stream);
