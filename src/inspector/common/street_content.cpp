@@ -21,6 +21,24 @@ std::uint16_t segment_carried_word(const StreetContent& content, std::size_t ind
                                                   : content.new_segments[index].carried_word;
 }
 
+const std::string* name_by_carried_word(const StreetContent& content, std::size_t index) {
+  const std::uint16_t word = segment_carried_word(content, index);
+  return word < content.names.size() ? &content.names[word] : nullptr;
+}
+
+bool carried_words_index_names(const StreetContent& content) {
+  const std::size_t segments = segment_total(content);
+  if (segments == 0 || content.names.empty()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < segments; ++i) {
+    if (name_by_carried_word(content, i) == nullptr) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::uint16_t segment_kind(const StreetContent& content, std::size_t index) {
   return content.format == StreetFormat::kOldFile
              ? kind_of_attributes(content.old_segments[index].attributes)

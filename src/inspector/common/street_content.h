@@ -70,6 +70,13 @@ struct StreetContent {
 std::size_t segment_total(const StreetContent& content);
 SegmentEnds segment_ends(const StreetContent& content, std::size_t index);
 std::uint16_t segment_carried_word(const StreetContent& content, std::size_t index);
+// The street name a segment's carried word indexes in the names table, for
+// a user who says the file uses it so (nothing in a file says it does);
+// null when the word is outside the table, never another name.
+const std::string* name_by_carried_word(const StreetContent& content, std::size_t index);
+// True when every segment's carried word indexes the names table (and
+// there is a segment and a name at all).
+bool carried_words_index_names(const StreetContent& content);
 // Kind and subkind as the file's own version numbers them.
 std::uint16_t segment_kind(const StreetContent& content, std::size_t index);
 std::uint16_t segment_subkind(const StreetContent& content, std::size_t index);
