@@ -29,9 +29,10 @@ RANK = {"platform": 0, "text": 0, "format": 1, "run": 2, "reader": 3, "writers":
 INSPECTOR_USES = {"platform", "text", "format"}
 # The inspector's rooms, each using only those of lower rank.
 ROOM_RANK = {"common": 0, "load": 1, "report": 2, "draw": 2, "publish": 2, "export": 3,
-             "export/gdal": 4, "command": 5}
-# The only rooms that include a header of GDAL.
-GDAL_ROOMS = {"export/gdal"}
+             "driver": 4, "export/gdal": 5, "command": 6}
+# The only rooms that include a header of GDAL: the GDAL driver of the
+# street files, and the export helper's side.
+GDAL_ROOMS = {"driver", "export/gdal"}
 GDAL = re.compile(r'#\s*include\s*[<"]((?:gdal|ogr|cpl)[\w]*\.h|ogrsf_frmts\.h)[>"]')
 # An include of a room of the inspector.
 ROOM = re.compile(r'#\s*include\s*[<"]inspector/((?:[^/<>"]+/)*)[^/<>"]+[>"]')
