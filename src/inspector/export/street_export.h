@@ -19,6 +19,9 @@ struct ExportRequest {
   std::string driver;  // a GDAL driver name; empty: follow the output's extension
   std::string srs;     // empty: no coordinate system
   bool overwrite = false;
+  // The user's word that each segment's carried word indexes the names
+  // table: the segments layer then has the field "name".
+  bool names_from_carried_word = false;
 };
 
 // One field of the export's layers, the same in every format. No name is
