@@ -90,7 +90,6 @@ void ignore_file_size_signal() {
   g_file_size_ignored = ::sigaction(SIGXFSZ, &ignore, &g_previous_file_size) == 0;
 }
 
-#ifdef V2TO3_TEST_BUILD
 void reset_interrupt_cleanup() {
   if (g_file_size_ignored) {
     (void)::sigaction(SIGXFSZ, &g_previous_file_size, nullptr);
@@ -104,4 +103,3 @@ void reset_interrupt_cleanup() {
   }
   g_armed = 0;
 }
-#endif

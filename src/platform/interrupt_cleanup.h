@@ -17,7 +17,5 @@ void arm_interrupt_cleanup(const char* path);
 // with a partial staging file left behind and the console text lost.
 void ignore_file_size_signal();
 
-#ifdef V2TO3_TEST_BUILD
 // Puts back the actions found when arming, and SIGXFSZ's.
 void reset_interrupt_cleanup();
-#endif
