@@ -29,7 +29,8 @@ add_library(stinfo_core OBJECT
   src/platform/private_folder.cpp
   src/platform/child_process.cpp
 )
-target_link_libraries(stinfo_core PUBLIC street_format CLI11::CLI11 nlohmann_json::nlohmann_json)
+target_link_libraries(stinfo_core PUBLIC street_format platform_shared CLI11::CLI11
+                                         nlohmann_json::nlohmann_json)
 target_compile_definitions(stinfo_core PUBLIC V2TO3_VERSION="${PROJECT_VERSION}")
 include(${CMAKE_CURRENT_LIST_DIR}/viewer.cmake)
 
