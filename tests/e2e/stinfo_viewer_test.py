@@ -12,6 +12,7 @@ Selenium or Chromium is missing.
 """
 import argparse
 import json
+import math
 import os
 import re
 import shutil
@@ -140,6 +141,16 @@ def listed_tables(listing):
 
 
 OLD_TO_NEW_KIND = {0: 1, 1: 3, 2: 11}
+
+
+def match_count(count):
+    """What #match-count says of so many matches."""
+    return "no match" if count == 0 else f"{count} match" + ("" if count == 1 else "es")
+
+
+def hidden_matches(count):
+    """What #results says of so many matches in hidden kinds."""
+    return ("1 more match lies" if count == 1 else f"{count} more matches lie") + " in hidden kinds"
 
 
 class Streets:
@@ -368,6 +379,15 @@ class PageTest(unittest.TestCase):
         # an element click refuses; the pointer goes to its middle instead.
         ActionChains(self.d).move_to_element(self.line(i)).click().perform()
 
+    def stroke(self, i):
+        """The stroke opacity and width of segment i (or, for -1, of a
+        line of the map as it is drawn without a search)."""
+        if i < 0:
+            return 1.0, 3.0
+        opacity, width = self.js("const style = getComputedStyle(arguments[0]);"
+                                 "return [style.strokeOpacity, style.strokeWidth];", self.line(i))
+        return float(opacity), float(width.rstrip("px"))
+
     def shown(self, i):
         return self.js("return getComputedStyle(arguments[0]).display", self.line(i)) != "none"
 
@@ -508,8 +528,27 @@ class SampleTest(PageContent, PageTest):
                     self.type_query("150").send_keys(Keys.ENTER)
                     self.assertEqual(self.d.find_element(By.ID, "map").rect, board)
                     self.assertTrue(self.details())
+                    # The record's first rows are in the panel's view, and
+                    # only the panel scrolled, not the page.
+                    self.assert_details_in_view()
+                    self.js("document.getElementById('side').scrollTop = 0")
+                    self.d.find_element(By.ID, "zoom-reset").click()
+                    self.click_line(len(self.streets.segments) - 1)
+                    self.assert_details_in_view()
                 finally:
                     self.d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+    def assert_details_in_view(self):
+        side = self.d.find_element(By.ID, "side").rect
+        rows = self.d.find_elements(By.CSS_SELECTOR, "#details tr")
+        for row in rows[:3]:
+            rect = row.rect
+            self.assertGreaterEqual(rect["y"], side["y"] - 0.5, rect)
+            self.assertLessEqual(rect["y"] + rect["height"], side["y"] + side["height"] + 0.5,
+                                 (rect, side))
+        self.assertEqual(self.js("return [window.scrollX, window.scrollY,"
+                                 " document.scrollingElement.scrollTop]"), [0, 0, 0])
 
 
 class SearchAndSelect:
@@ -526,6 +565,18 @@ class SearchAndSelect:
                 self.assertEqual(self.marked("match"), expected)
                 text = self.d.find_element(By.ID, "results").text
                 self.assertEqual(text == "no match", bool(query) and not expected, text)
+                self.assertEqual(self.d.find_element(By.ID, "match-count").text,
+                                 match_count(len(expected)) if query else "")
+                # While a query is active the matches stand out: drawn
+                # whole and wider, the rest dimmed.
+                for i in range(len(self.streets.segments)):
+                    opacity, width = self.stroke(i)
+                    if not query or i in expected:
+                        self.assertEqual(opacity, 1, i)
+                    else:
+                        self.assertLessEqual(opacity, 0.3, i)
+                    if i in expected:
+                        self.assertGreaterEqual(width, 2 * self.stroke(-1)[1], i)
         self.assertEqual(self.marked("match"), [])
 
     def test_select_through_a_result_the_map_and_enter(self):
@@ -643,17 +694,86 @@ class SearchAndSelect:
         self.assertEqual(shown(), [self.streets.map_kind(i) != kind
                                    for i in range(len(self.streets.segments))])
         self.assertFalse(halo_on(0))
-        # While the kind is off, a segment of another kind has its halo,
-        # and one of that kind (selected through its house number) has none.
+        box.click()
+        self.assertTrue(all(shown()) and halo_on(0))
+        # While the kind is off, a segment of another kind has its halo.
+        box.click()
         self.d.find_element(By.ID, "zoom-reset").click()
         self.click_line(other)
         self.assert_selected(other)
         self.assertTrue(halo_on(other))
-        self.type_query(str(min(self.streets.ranges(0)[0]))).send_keys(Keys.ENTER)
-        self.assert_selected(0)
-        self.assertFalse(halo_on(0))
+        # A search leaves the hidden kind out of its results and its count,
+        # and says how many more matches lie in it.
+        query = str(min(self.streets.ranges(0)[0]))
+        found = self.streets.search(query)
+        of_kind = [i for i in found if self.streets.map_kind(i) == kind]
+        self.assertIn(0, of_kind)
+        self.type_query(query).send_keys(Keys.ENTER)
+        listed = [i for i in found if i not in of_kind]
+        self.assertEqual(self.results(), listed)
+        self.assertEqual(self.marked("match"), listed)
+        self.assertEqual(self.d.find_element(By.ID, "match-count").text, match_count(len(listed)))
+        self.assertEqual(self.d.find_element(By.CSS_SELECTOR, "#results .hidden-matches").text,
+                         hidden_matches(len(of_kind)))
+        if listed:
+            self.assert_selected(listed[0])
+        else:
+            self.assert_selected(other)
+        # Switched on again, the kind's matches are listed at once.
         box.click()
-        self.assertTrue(all(shown()) and halo_on(0))
+        self.assertEqual(self.results(), found)
+        self.assertEqual(self.d.find_elements(By.CSS_SELECTOR, "#results .hidden-matches"), [])
+        self.assertEqual(self.d.find_element(By.ID, "match-count").text, match_count(len(found)))
+
+    def test_scale_bar_and_pointer(self):
+        board = self.d.find_element(By.ID, "map")
+
+        def per_pixel():
+            return self.view_box()[2] / board.rect["width"]
+
+        def scale():
+            """The bar's length in map units, checked against its label."""
+            label = self.d.find_element(By.ID, "scale-label").text
+            shown = re.fullmatch(r"([0-9]+(?:\.[0-9]+)?) map units?", label)
+            self.assertTrue(shown, label)
+            units = float(shown.group(1))
+            self.assertEqual(label.endswith("units"), units != 1, label)
+            mantissa = units / 10 ** math.floor(math.log10(units) + 1e-9)
+            self.assertTrue(any(abs(mantissa - m) < 1e-6 for m in (1, 2, 5)), label)
+            pixels = self.d.find_element(By.ID, "scale-bar").rect["width"]
+            self.assertAlmostEqual(pixels * per_pixel(), units, delta=1.5 * per_pixel())
+            # A round length of at most a quarter of the view's width.
+            self.assertLessEqual(pixels, board.rect["width"] / 4 + 1)
+            self.assertGreater(pixels, board.rect["width"] / 10 - 1)
+            return units
+        whole = scale()
+        self.keys("+", "+", "+", "+")
+        closer = scale()
+        self.assertLess(closer, whole / 2)
+        self.d.find_element(By.ID, "zoom-reset").click()
+        self.assertEqual(scale(), whole)
+
+        # The pointer over each end of a segment shows that end's
+        # coordinates, to the pixel.
+        def point_at(x, y):
+            left, top, width, height = self.view_box()
+            rect = board.rect
+            px = (x - left) / width * rect["width"]
+            py = (-y - top) / height * rect["height"]
+            ActionChains(self.d).move_to_element_with_offset(
+                board, int(round(px - rect["width"] / 2)),
+                int(round(py - rect["height"] / 2))).perform()
+            text = self.d.find_element(By.ID, "pointer").text
+            shown = re.fullmatch(r"\((-?[0-9.]+), (-?[0-9.]+)\)", text)
+            self.assertTrue(shown, text)
+            return float(shown.group(1)), float(shown.group(2))
+        x1, y1, x2, y2 = self.streets.segments[-1][:4]
+        for x, y in ((x1, y1), (x2, y2)):
+            shown_x, shown_y = point_at(x, y)
+            self.assertAlmostEqual(shown_x, x, delta=1.5 * per_pixel() + 0.5)
+            self.assertAlmostEqual(shown_y, y, delta=1.5 * per_pixel() + 0.5)
+        ActionChains(self.d).move_to_element(self.d.find_element(By.ID, "title")).perform()
+        self.assertEqual(self.d.find_element(By.ID, "pointer").text, "")
 
     def test_zoom_stops_at_its_limits(self):
         board = self.d.find_element(By.ID, "map")
@@ -765,6 +885,7 @@ class ManyMatchesTest(PageTest):
         self.type_query("ave")
         self.assertEqual(self.wait_for_results(250), list(range(250)))
         self.assertEqual(self.marked("match"), list(range(250)))
+        self.assertEqual(self.d.find_element(By.ID, "match-count").text, "250 matches")
         # A new query while the pieces of the last are still coming.
         self.type_query("ave")
         self.type_query("150 ave")
