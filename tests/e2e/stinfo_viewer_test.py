@@ -156,12 +156,19 @@ def hidden_matches(count):
 class Streets:
     """A fixture: its records, and the file or set stinfo reads."""
 
-    def __init__(self, old, segments, addresses, names, title):
+    def __init__(self, old, segments, addresses, names, title, named=False):
         self.old = old
         self.segments = segments
         self.addresses = addresses
         self.names = names
         self.title = title
+        self.named = named  # shown with names from carried words
+
+    def name(self, i):
+        """The name segment i's carried word indexes, or None outside the
+        names table; always None unless the page names segments."""
+        carried = self.segments[i][4]
+        return self.names[carried] if self.named and carried < len(self.names) else None
 
     def kind(self, i):
         word = self.segments[i][5]
@@ -187,21 +194,25 @@ class Streets:
 
     def search(self, query):
         """Indices of the segments the query finds: its tokens are separated
-        by blanks (spaces and tabs), and a tag is compared with those blanks
-        removed and ASCII letters in lower case."""
+        by blanks (spaces and tabs), and a tag, or a word of a shown name,
+        is compared with those blanks removed and ASCII letters in lower
+        case."""
         def clean(tag):
             return re.sub(r"[A-Z]", lambda m: m.group(0).lower(), re.sub(r"[ \t]", "", tag))
         tokens = [t for t in re.split(r"[ \t]+", query) if t]
         found = []
         for i in range(len(self.segments)):
             tags = [clean(t) for t in self.tags(i) if clean(t) not in ("", ".")]
+            name = self.name(i)
+            words = tags + ([clean(w) for w in re.split(r"[ \t]+", name) if clean(w)]
+                            if name is not None else [])
             ok = True
             for token in tokens:
                 if re.fullmatch(r"-?[0-9]+", token):
                     n = int(token)
                     ok &= token in tags or any(min(r) <= n <= max(r) for r in self.ranges(i))
                 else:
-                    ok &= clean(token) in tags
+                    ok &= clean(token) in words
             if ok:
                 found.append(i)
         return found
@@ -256,6 +267,23 @@ NEW = Streets(False, [
 MANY = Streets(True, [(i * 10, 0, i * 10 + 10, 0, 0, 0) for i in range(250)],
                [(i * 100, i * 100 + 98, "N", "", "AVE") for i in range(250)], ["A ST"], "Row")
 
+# Names on the user's word: carried words 1, 1, 0 and 2 index the names
+# table, and 7 lies outside it; a name needs escaping, and one holds two
+# blanks.
+NAMED = Streets(True, [
+    (0, 0, 100, 0, 1, 0x0001),
+    (100, 0, 200, 0, 1, 0x0001),
+    (0, 0, 0, 100, 0, 0x0000),
+    (0, 100, 100, 100, 2, 0x0002),
+    (100, 100, 200, 100, 7, 0x0002),
+], [
+    (200, 298, "N", "", "AVE"),
+    (300, 398, "N", "", "AVE"),
+    (1, 99, "E", "", "ST"),
+    (240, 260, "", "", ""),
+    (250, 250, "W", "", ""),
+], ["MAIN  ST", "WASHINGTON AVE", "<b>Elm</b> & \xc9"], "Named streets", named=True)
+
 HOSTILE_TITLE = "</title></script><img src=x onerror=\"window.pwned=1\">'q\"&amp;"
 # The last record's texts hold a backslash, C1 bytes (0x85, 0x9B), a tab,
 # ESC, DEL and a no-break space.
@@ -306,6 +334,7 @@ class PageTest(unittest.TestCase):
 
     streets = None  # a Streets, or None for the bundled sample
     file_name = "streets"
+    NAMES_OPTION = "--names-from-carried-word"
 
     @classmethod
     def setUpClass(cls):
@@ -320,8 +349,9 @@ class PageTest(unittest.TestCase):
         cls.svg = os.path.join(cls.folder, "map.svg")
         # A fixture may have what stinfo reports as a problem (status 1),
         # such as a segment without an address record.
+        named = [cls.NAMES_OPTION] if cls.streets.named else []
         for option, output in (("--html", cls.page), ("--svg", cls.svg)):
-            run = subprocess.run([STINFO, option, output, source], capture_output=True)
+            run = subprocess.run([STINFO, *named, option, output, source], capture_output=True)
             if run.returncode not in (0, 1) or not os.path.exists(output):
                 raise RuntimeError(f"stinfo {option}: {run.returncode} {run.stderr!r}")
         listing = subprocess.run([STINFO, "--records", source], capture_output=True)
@@ -405,6 +435,12 @@ class PageTest(unittest.TestCase):
                   "carried": s["carried"]}
         word = "attributes" if "attributes" in s else "flags"
         fields[word] = s[word]
+        if self.streets.named:
+            # The name as the listing of the names table shows it.
+            names = self.listed["street names"]
+            carried = self.streets.segments[i][4]
+            fields["name"] = (names[carried]["name"] if carried < len(names)
+                              else "no name (not an index of the names table)")
         addresses = self.listed["addresses"]
         if i < len(addresses):
             fields.update((key, value) for key, value in addresses[i].items() if key != "index")
@@ -831,6 +867,66 @@ class OldFileTest(PageContent, SearchAndSelect, PageTest):
 class NewSetTest(PageContent, SearchAndSelect, PageTest):
     streets = NEW
     QUERIES = ("elm", "150", "15", "w", "elm 5", "E W", "0", "oak 150", "oak 15")
+
+
+class NamesTest(PageContent, PageTest):
+    """--names-from-carried-word: the page names each segment by the name
+    its carried word indexes, shows it, and searches it."""
+    streets = NAMED
+
+    def test_names_are_shown_and_searched(self):
+        for query in ("250 washington", "washington", "Washington ave 350", "main st", "st",
+                      "250", "&", "<b>elm</b>", "elm", "mainst"):
+            with self.subTest(query=query):
+                self.type_query(query)
+                expected = self.streets.search(query)
+                self.assertEqual(self.results(), expected)
+                self.assertEqual(self.d.find_element(By.ID, "match-count").text,
+                                 match_count(len(expected)))
+        self.type_query("250 washington")
+        self.assertEqual(self.results(), [0])
+        item = self.d.find_element(By.CSS_SELECTOR, '#results [data-segment="0"]')
+        self.assertEqual(item.text, 'segment 0: 200 to 298 "N" "AVE" "WASHINGTON AVE"')
+        item.click()
+        self.assert_selected(0)
+        self.assertEqual(self.details()["name"], '"WASHINGTON AVE"')
+        for i in range(len(self.streets.segments)):
+            self.d.find_element(By.ID, "zoom-reset").click()
+            self.click_line(i)
+            self.assert_selected(i)
+        self.assertIn("names", self.d.find_element(By.ID, "search-note").text)
+        self.assertEqual(self.d.find_elements(By.TAG_NAME, "b"), [])
+        self.assert_clean_log()
+
+    def test_the_sample_finds_a_block_by_its_street(self):
+        segments, addresses = read_old_file(SAMPLE)
+        names = [row["name"].strip('"') for row in listed_tables(subprocess.run(
+            [STINFO, "--records", SAMPLE], capture_output=True).stdout.decode())["street names"]]
+        sample = Streets(True, segments, addresses, names, "", named=True)
+        expected = sample.search("250 washington")
+        self.assertEqual(expected, [i for i, s in enumerate(segments)
+                                    if names[s[4]] == "WASHINGTON AVE"
+                                    and min(addresses[i][:2]) <= 250 <= max(addresses[i][:2])])
+        self.assertTrue(expected)
+        with tempfile.TemporaryDirectory() as folder:
+            page = os.path.join(folder, "sample.html")
+            subprocess.run([STINFO, self.NAMES_OPTION, "--html", page, SAMPLE], check=True,
+                           capture_output=True)
+            self.d.get("file://" + page)
+            self.type_query("250 washington").send_keys(Keys.ENTER)
+            self.assertEqual(self.results(), expected)
+            self.assertEqual(self.details()["name"], '"WASHINGTON AVE"')
+
+    def test_without_the_option_no_name_is_shown(self):
+        with tempfile.TemporaryDirectory() as folder:
+            source = self.streets.write(folder, "plain")
+            page = os.path.join(folder, "plain.html")
+            subprocess.run([STINFO, "--html", page, source], capture_output=True)
+            self.d.get("file://" + page)
+            self.type_query("washington")
+            self.assertEqual(self.d.find_element(By.ID, "results").text, "no match")
+            self.click_line(0)
+            self.assertNotIn("name", self.details())
 
 
 class HostileTextTest(PageContent, PageTest):

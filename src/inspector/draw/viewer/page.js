@@ -268,7 +268,7 @@ function buildHeader() {
   if (named) {
     searchBox.placeholder = "house number, tag, name";
     document.getElementById("search-note").textContent = "Searches address numbers, tags and " +
-      "the names that the segments' carried words index, as you told stinfo.";
+      "street names: each segment named by its carried word, as you asked.";
   }
 }
 
