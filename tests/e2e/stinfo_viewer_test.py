@@ -263,8 +263,9 @@ NEW = Streets(False, [
     (0, 0, 0, 0, ".", ".", ".", "."),
 ], ["OAK ST"], "New test set")
 
-# More matches than the page lists at once (it lists the rest in pieces).
-MANY = Streets(True, [(i * 10, 0, i * 10 + 10, 0, 0, 0) for i in range(250)],
+# More matches than the page lists at once (it lists the rest in pieces);
+# every tenth segment is of old kind 1, the rest of old kind 0.
+MANY = Streets(True, [(i * 10, 0, i * 10 + 10, 0, 0, int(i % 10 == 0)) for i in range(250)],
                [(i * 100, i * 100 + 98, "N", "", "AVE") for i in range(250)], ["A ST"], "Row")
 
 # Names on the user's word: carried words 1, 1, 0 and 2 index the names
@@ -988,6 +989,16 @@ class ManyMatchesTest(PageTest):
         self.js("return new Promise(done => setTimeout(done, 200))")
         self.assertEqual(self.results(), MANY.search("150 ave"))
         self.assertEqual(self.results(), [1])
+
+    def test_the_line_on_hidden_kinds_stays_after_every_piece(self):
+        self.d.find_element(By.CSS_SELECTOR, '#legend input[data-kind="3"]').click()
+        self.type_query("ave")
+        shown = [i for i in range(250) if i % 10 != 0]
+        self.assertEqual(self.wait_for_results(len(shown)), shown)
+        self.assertEqual(self.d.find_element(By.ID, "match-count").text, "225 matches")
+        last = self.d.find_element(By.CSS_SELECTOR, "#results > li:last-child")
+        self.assertEqual(last.get_attribute("class"), "hidden-matches")
+        self.assertEqual(last.text, hidden_matches(25))
 
 
 class ProgramTest(unittest.TestCase):

@@ -39,6 +39,7 @@ var lines = [];
 var hiddenKinds = {}; // the kinds switched off in the legend, by number
 var matched = [];
 var pendingResults = 0; // the timer of the next piece of results, or 0
+var hiddenNote = null; // the results' last line, on matches in hidden kinds
 var selected = -1;
 var view = { x: 0, y: 0, unitsPerPixel: 1 };
 // True while the view is the whole map, which a new window size fits again.
@@ -110,7 +111,7 @@ function listResults(from, count) {
     item.setAttribute("data-segment", String(index));
     list.appendChild(item);
   }
-  results.appendChild(list);
+  results.insertBefore(list, hiddenNote);
   pendingResults = end < matched.length
     ? window.setTimeout(listResults, 0, end, RESULTS_PER_PIECE) : 0;
 }
@@ -122,6 +123,7 @@ function runSearch() {
     lines[index].classList.remove("match");
   });
   results.textContent = "";
+  hiddenNote = null;
   var query = search.parseQuery(searchBox.value);
   var found = search.find(searchable, query, kindShown);
   matched = found.shown;
@@ -134,12 +136,13 @@ function runSearch() {
   matched.forEach(function (index) {
     lines[index].classList.add("match");
   });
-  if (found.hidden > 0) {
-    results.appendChild(element("li", records.hiddenMatchesText(found.hidden),
-      "hidden-matches"));
-  }
   if (matched.length === 0) {
     results.appendChild(element("li", "no match", "none"));
+  }
+  // Listed after the matches, which come before it in pieces.
+  if (found.hidden > 0) {
+    hiddenNote = results.appendChild(element("li", records.hiddenMatchesText(found.hidden),
+      "hidden-matches"));
   }
   listResults(0, RESULTS_AT_ONCE);
 }
