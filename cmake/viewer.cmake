@@ -13,7 +13,7 @@
 # to generate the header.
 
 # The script's modules, each after those it requires.
-set(VIEWER_MODULES records search view page)
+set(VIEWER_MODULES records search view map page)
 
 # The base64 text of the bytes written as hexadecimal digits.
 function(viewer_hex_to_base64 hex out_var)

@@ -1,16 +1,13 @@
 // The page: it reads the street data that stinfo put into it as JSON,
-// draws every segment into the SVG map, and answers the search, the
-// legend, the zoom, the pointer and the selection. Every text of the file
+// builds the header, the legend and the map (map.js), and answers the
+// search, the legend, the selection and the keys. Every text of the file
 // reaches the page through textContent, never as markup.
 "use strict";
 
 var records = require("./records.js");
 var search = require("./search.js");
-var views = require("./view.js");
+var streetMap = require("./map.js").streetMap;
 
-var SVG_NS = "http://www.w3.org/2000/svg";
-var ZOOM_STEP = 1.5;
-var DRAG_THRESHOLD = 4; // pixels a press may move and still be a click
 // Laying out a result costs more than finding it: a search lists its
 // first matches at once and the rest in pieces, so that it answers at
 // once even when it matches every segment.
@@ -22,36 +19,18 @@ var streets = records.streetRecords(data);
 var searchable = search.searchIndex(streets);
 var named = data.segments.length > 0 && streets.segment(0).named;
 
-var map = document.getElementById("map");
 var searchBox = document.getElementById("search");
 var results = document.getElementById("results");
 var matchCount = document.getElementById("match-count");
 var details = document.getElementById("details");
-var hover = document.getElementById("hover");
-var pointer = document.getElementById("pointer");
-var scaleBar = document.getElementById("scale-bar");
-var scaleLabel = document.getElementById("scale-label");
 var side = document.getElementById("side");
 
-var segmentGroup = svg("g", { id: "segments" });
-var haloGroup = svg("g", { id: "selection" });
-var lines = [];
+var map = null; // the map (map.js), once the page is built
 var hiddenKinds = {}; // the kinds switched off in the legend, by number
 var matched = [];
 var pendingResults = 0; // the timer of the next piece of results, or 0
 var hiddenNote = null; // the results' last line, on matches in hidden kinds
 var selected = -1;
-var view = { x: 0, y: 0, unitsPerPixel: 1 };
-// True while the view is the whole map, which a new window size fits again.
-var wholeMapShown = true;
-
-function svg(name, attributes) {
-  var made = document.createElementNS(SVG_NS, name);
-  Object.keys(attributes).forEach(function (key) {
-    made.setAttribute(key, String(attributes[key]));
-  });
-  return made;
-}
 
 function element(name, text, className) {
   var made = document.createElement(name);
@@ -62,37 +41,6 @@ function element(name, text, className) {
     made.className = className;
   }
   return made;
-}
-
-// --- The view ----------------------------------------------------------
-
-function mapSize() {
-  var box = map.getBoundingClientRect();
-  return { width: Math.max(box.width, 1), height: Math.max(box.height, 1) };
-}
-
-function showView(shown) {
-  var size = mapSize();
-  view = views.limited(size, data.bounds, shown);
-  wholeMapShown = false;
-  map.setAttribute("viewBox", views.viewBox(size, view).join(" "));
-  var bar = views.scaleBar(size, view);
-  scaleBar.style.width = bar.pixels.toFixed(1) + "px";
-  scaleLabel.textContent = bar.label;
-}
-
-function wholeMap() {
-  showView(views.wholeMap(mapSize(), data.bounds));
-  wholeMapShown = true;
-}
-
-function zoomAt(factor, px, py) {
-  showView(views.zoomAt(mapSize(), data.bounds, view, factor, px, py));
-}
-
-function zoomCentre(factor) {
-  var size = mapSize();
-  zoomAt(factor, size.width / 2, size.height / 2);
 }
 
 // --- The search --------------------------------------------------------
@@ -119,23 +67,17 @@ function listResults(from, count) {
 function runSearch() {
   window.clearTimeout(pendingResults);
   pendingResults = 0;
-  matched.forEach(function (index) {
-    lines[index].classList.remove("match");
-  });
   results.textContent = "";
   hiddenNote = null;
   var query = search.parseQuery(searchBox.value);
   var found = search.find(searchable, query, kindShown);
   matched = found.shown;
   var active = !search.isEmptyQuery(query);
-  map.classList.toggle("searching", active);
+  map.mark(matched, active);
   matchCount.textContent = active ? records.matchCountText(matched.length) : "";
   if (!active) {
     return;
   }
-  matched.forEach(function (index) {
-    lines[index].classList.add("match");
-  });
   if (matched.length === 0) {
     results.appendChild(element("li", "no match", "none"));
   }
@@ -173,61 +115,21 @@ function revealDetails() {
   }
 }
 
-// The halo is shown while its segment is: a kind switched off in the
-// legend hides both.
-function showHalo() {
-  var hidden = selected >= 0 && lines[selected].style.display === "none";
-  haloGroup.style.display = hidden ? "none" : "";
-}
-
 function select(index) {
-  if (selected >= 0) {
-    lines[selected].classList.remove("selected");
-  }
   selected = index;
-  lines[index].classList.add("selected");
   Array.prototype.forEach.call(results.querySelectorAll("li[data-segment]"), function (item) {
     item.classList.toggle("current", item.getAttribute("data-segment") === String(index));
   });
-  var s = streets.segment(index);
-  haloGroup.textContent = "";
-  haloGroup.appendChild(svg("line", {
-    x1: s.x1, y1: -s.y1, x2: s.x2, y2: -s.y2, "class": "halo"
-  }));
-  showHalo();
   showDetails(index);
   revealDetails();
-  showView(views.segmentView(mapSize(), data.bounds, s));
+  map.select(index);
 }
 
 // --- Building the page -------------------------------------------------
 
-function drawSegments() {
-  for (var index = 0; index < streets.count; index += 1) {
-    var s = streets.segment(index);
-    var line = svg("line", {
-      x1: s.x1, y1: -s.y1, x2: s.x2, y2: -s.y2,
-      stroke: streets.kindColour(s.mapKind),
-      "data-segment": index,
-      "data-kind": s.mapKind
-    });
-    lines.push(line);
-    segmentGroup.appendChild(line);
-  }
-  // The selection's halo lies under the segments, so the selected one
-  // keeps its colour.
-  map.appendChild(haloGroup);
-  map.appendChild(segmentGroup);
-}
-
 function switchKind(kind, on) {
   hiddenKinds[kind] = !on;
-  lines.forEach(function (line) {
-    if (line.getAttribute("data-kind") === String(kind)) {
-      line.style.display = on ? "" : "none";
-    }
-  });
-  showHalo();
+  map.showKind(kind, on);
   runSearch();
 }
 
@@ -277,82 +179,6 @@ function buildHeader() {
 
 // --- Input -------------------------------------------------------------
 
-function segmentOf(target) {
-  var index = target && target.getAttribute ? target.getAttribute("data-segment") : null;
-  return index === null ? -1 : Number(index);
-}
-
-function showPointer(event) {
-  var box = map.getBoundingClientRect();
-  var point = views.mapPoint(mapSize(), view, event.clientX - box.left, event.clientY - box.top);
-  pointer.textContent = views.pointText(point, view.unitsPerPixel);
-}
-
-function listenToMap() {
-  var press = null;
-  map.addEventListener("pointerdown", function (event) {
-    press = { x: event.clientX, y: event.clientY, view: view, moved: false };
-    map.setPointerCapture(event.pointerId);
-  });
-  map.addEventListener("pointermove", function (event) {
-    showPointer(event);
-    if (!press) {
-      return;
-    }
-    var dx = event.clientX - press.x;
-    var dy = event.clientY - press.y;
-    if (!press.moved && Math.abs(dx) + Math.abs(dy) < DRAG_THRESHOLD) {
-      return;
-    }
-    press.moved = true;
-    map.classList.add("dragging");
-    showView(views.panned(press.view, dx, dy));
-  });
-  map.addEventListener("pointerup", function (event) {
-    var wasClick = press && !press.moved;
-    press = null;
-    map.classList.remove("dragging");
-    if (!wasClick) {
-      return;
-    }
-    // The pointer is captured by the map, so the segment under it is
-    // asked of the document.
-    var index = segmentOf(document.elementFromPoint(event.clientX, event.clientY));
-    if (index >= 0) {
-      select(index);
-    }
-  });
-  map.addEventListener("pointercancel", function () {
-    press = null;
-    map.classList.remove("dragging");
-  });
-  map.addEventListener("pointerleave", function () {
-    pointer.textContent = "";
-  });
-  // A wheel turned sideways alone (deltaY 0) does not zoom.
-  map.addEventListener("wheel", function (event) {
-    if (event.deltaY === 0) {
-      return;
-    }
-    event.preventDefault();
-    var box = map.getBoundingClientRect();
-    zoomAt(event.deltaY < 0 ? ZOOM_STEP : 1 / ZOOM_STEP, event.clientX - box.left,
-      event.clientY - box.top);
-    showPointer(event);
-  }, { passive: false });
-  map.addEventListener("pointerover", function (event) {
-    var index = segmentOf(event.target);
-    if (index >= 0) {
-      hover.textContent = streets.tooltip(index);
-    }
-  });
-  map.addEventListener("pointerout", function (event) {
-    if (segmentOf(event.target) >= 0) {
-      hover.textContent = "";
-    }
-  });
-}
-
 // Whether keys pressed on the element are typed into it; on a checkbox
 // or a button they are the page's.
 function takesText(target) {
@@ -367,7 +193,6 @@ function takesText(target) {
 }
 
 function listen() {
-  listenToMap();
   searchBox.addEventListener("input", runSearch);
   searchBox.addEventListener("keydown", function (event) {
     if (event.key === "Enter" && matched.length > 0) {
@@ -382,40 +207,41 @@ function listen() {
     }
   });
   document.getElementById("zoom-in").addEventListener("click", function () {
-    zoomCentre(ZOOM_STEP);
+    map.zoomCentre(1);
   });
   document.getElementById("zoom-out").addEventListener("click", function () {
-    zoomCentre(1 / ZOOM_STEP);
+    map.zoomCentre(-1);
   });
-  document.getElementById("zoom-reset").addEventListener("click", wholeMap);
+  document.getElementById("zoom-reset").addEventListener("click", function () {
+    map.wholeMap();
+  });
   document.addEventListener("keydown", function (event) {
     if (takesText(event.target) || event.ctrlKey || event.metaKey || event.altKey) {
       return;
     }
     if (event.key === "+" || event.key === "=") {
-      zoomCentre(ZOOM_STEP);
+      map.zoomCentre(1);
     } else if (event.key === "-") {
-      zoomCentre(1 / ZOOM_STEP);
+      map.zoomCentre(-1);
     } else if (event.key === "0") {
-      wholeMap();
+      map.wholeMap();
     } else {
       return;
     }
     event.preventDefault();
   });
-  // A new window size fits the whole map again if that is what was
-  // shown; any other view keeps its centre and scale.
   window.addEventListener("resize", function () {
-    if (wholeMapShown) {
-      wholeMap();
-    } else {
-      showView(view);
-    }
+    map.fitWindow();
   });
 }
 
 buildHeader();
 buildLegend();
-drawSegments();
-wholeMap();
+map = streetMap(streets, data.bounds, {
+  map: document.getElementById("map"),
+  hover: document.getElementById("hover"),
+  pointer: document.getElementById("pointer"),
+  scaleBar: document.getElementById("scale-bar"),
+  scaleLabel: document.getElementById("scale-label")
+}, select);
 listen();
