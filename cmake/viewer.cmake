@@ -1,5 +1,6 @@
 # The map viewer of stinfo --html: its page, style and script are source
-# files of their own (src/inspector/draw/viewer/). The script is a few
+# files of their own (src/inspector/draw/viewer/). The style is two files
+# (the page's and the map's), joined in order; the script is a few
 # modules, each a CommonJS module that Node loads as it is for the tests;
 # at build time this file, run as a script, joins them into one script
 # that gives each module its `module` and `require`, puts the style and
@@ -12,8 +13,10 @@
 #   cmake -DVIEWER_DIR=... -DOUTPUT=... -P cmake/viewer.cmake
 # to generate the header.
 
-# The script's modules, each after those it requires.
+# The script's modules, each after those it requires, and the style's
+# parts, joined in this order.
 set(VIEWER_MODULES records search view map page)
+set(VIEWER_STYLES viewer map)
 
 # The base64 text of the bytes written as hexadecimal digits.
 function(viewer_hex_to_base64 hex out_var)
@@ -85,7 +88,11 @@ endfunction()
 
 function(viewer_generate viewer_dir output)
   file(READ "${viewer_dir}/viewer.html" page)
-  file(READ "${viewer_dir}/viewer.css" style)
+  set(style "")
+  foreach(part IN LISTS VIEWER_STYLES)
+    file(READ "${viewer_dir}/${part}.css" text)
+    string(APPEND style "${text}")
+  endforeach()
   viewer_join_script("${viewer_dir}" script)
   foreach(part style script)
     string(TOLOWER "${${part}}" lowered)
@@ -139,12 +146,14 @@ endif()
 set(VIEWER_DIR ${PROJECT_SOURCE_DIR}/src/inspector/draw/viewer)
 list(TRANSFORM VIEWER_MODULES PREPEND ${VIEWER_DIR}/ OUTPUT_VARIABLE VIEWER_SCRIPTS)
 list(TRANSFORM VIEWER_SCRIPTS APPEND .js)
+list(TRANSFORM VIEWER_STYLES PREPEND ${VIEWER_DIR}/ OUTPUT_VARIABLE VIEWER_STYLE_FILES)
+list(TRANSFORM VIEWER_STYLE_FILES APPEND .css)
 set(VIEWER_HEADER ${PROJECT_BINARY_DIR}/generated/inspector/draw/viewer_page_data.h)
 add_custom_command(
   OUTPUT ${VIEWER_HEADER}
   COMMAND ${CMAKE_COMMAND} -DVIEWER_DIR=${VIEWER_DIR} -DOUTPUT=${VIEWER_HEADER}
           -P ${CMAKE_CURRENT_LIST_DIR}/viewer.cmake
-  DEPENDS ${VIEWER_DIR}/viewer.html ${VIEWER_DIR}/viewer.css ${VIEWER_SCRIPTS}
+  DEPENDS ${VIEWER_DIR}/viewer.html ${VIEWER_STYLE_FILES} ${VIEWER_SCRIPTS}
           ${CMAKE_CURRENT_LIST_DIR}/viewer.cmake
   COMMENT "Embedding the map viewer page"
   VERBATIM)
