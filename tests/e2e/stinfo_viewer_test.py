@@ -855,15 +855,6 @@ class OldFileTest(PageContent, SearchAndSelect, PageTest):
     QUERIES = ("n", "150", "150 N", "250", "N ave", "mn", "12", "-20", "x", "S 150", "0",
                "r;d", "a, -20", "s\xa0t", "st")
 
-    def test_tokens_are_split_on_blanks_alone(self):
-        # "," and ";" are part of a token, and a no-break space is no blank.
-        for query, found in (("R;D", [3]), ("a,", [3]), ("-20\ta,", [3]), ("a,;r;d", []),
-                             ("r d", []), ("S\xa0T", [1]), ("st", []), ("s t", [])):
-            with self.subTest(query=query):
-                self.js("const box = document.getElementById('search'); box.value = arguments[0];"
-                        "box.dispatchEvent(new Event('input'));", query)
-                self.assertEqual(self.results(), found)
-
 
 class NewSetTest(PageContent, SearchAndSelect, PageTest):
     streets = NEW

@@ -51,7 +51,8 @@ test("queries over an old file", () => {
     ["-51", []], ["0", [3]],
     ["12", [3]], ["n", [0]], ["N ave", [0]], ["AVE\tN", [0]], ["e", [4]], ["mn", [4]],
     ["m n", []], ["x", [1]], ["s\xa0t", [1]], ["st", []], ["r;d", [2]], ["a,", [2]],
-    ["a, -20", [2]], ["a,;r;d", []], [".", []], ["250 washington", []], ["main", []]
+    ["a, -20", [2]], ["-20\ta,", [2]], ["a,;r;d", []], ["r d", []], ["S\xa0T", [1]],
+    ["s t", []], [".", []], ["250 washington", []], ["main", []]
   ]) {
     assert.deepEqual(found(index, query).shown, segments, JSON.stringify(query));
   }
