@@ -12,6 +12,7 @@ set(STINFO_SOURCES
   ${PROJECT_SOURCE_DIR}/src/inspector/load/byte_source.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/file_kind.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/input_file.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/path_names.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/common/display_text.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/load/old_file_loader.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/load/set_loader.cpp
@@ -21,6 +22,7 @@ set(STINFO_SOURCES
   ${PROJECT_SOURCE_DIR}/src/inspector/report/json_document.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/report/expected_translation.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/report/set_comparison.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/report/conversion_changes.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/draw/map_kinds.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/draw/svg_map.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/publish/output_publication.cpp
@@ -28,6 +30,10 @@ set(STINFO_SOURCES
   ${PROJECT_SOURCE_DIR}/src/platform/private_folder.cpp
 )
 add_library(stinfo_core OBJECT ${STINFO_SOURCES} src/inspector/command/stinfo_command.cpp
+                               src/inspector/command/usage_rules.cpp
+                               src/inspector/command/compare_command.cpp
+                               src/inspector/command/folder_pairs.cpp
+                               src/inspector/command/inspect_command.cpp
                                src/platform/child_process.cpp)
 target_link_libraries(stinfo_core PUBLIC street_format CLI11::CLI11 nlohmann_json::nlohmann_json)
 target_compile_definitions(stinfo_core PUBLIC V2TO3_VERSION="${PROJECT_VERSION}")

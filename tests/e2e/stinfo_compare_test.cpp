@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "e2e/sample_changes.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 
@@ -35,7 +36,10 @@ TEST(StinfoCompare, TheTranslatorsSetHasNoDifference) {
   ScratchDir dir;
   convert_sample(dir);
   const ProgramRun run = compare(dir);
-  EXPECT_EQ(run.out, "out is the translation of springfield.st: no differences\n");
+  EXPECT_EQ(run.out,
+            "out is the translation of springfield.st: no differences beyond the conversion's "
+            "rules\n" +
+                std::string(kSampleChanges));
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
 }
@@ -80,7 +84,8 @@ TEST(StinfoCompare, OneChangedByteGivesExactlyThatDifference) {
     change_byte(dir.file(c.file), c.offset, c.value);
     const ProgramRun run = compare(dir);
     EXPECT_EQ(run.out, std::string(c.difference) +
-                           "\n1 difference between out and the translation of springfield.st\n");
+                           "\n1 difference between out and the translation of springfield.st\n" +
+                           kSampleChanges);
     EXPECT_EQ(run.status, 1) << c.difference;
   }
 }
@@ -104,7 +109,8 @@ TEST(StinfoCompare, AtMostTheLimitThenHowManyMore) {
             "name 0: \"ZASHINGTON AVE\" in the set, \"WASHINGTON AVE\" from the old file\n"
             "name 1: \"ZDAMS AVE\" in the set, \"ADAMS AVE\" from the old file\n"
             "... and 1 more\n"
-            "3 differences between out and the translation of springfield.st\n");
+            "3 differences between out and the translation of springfield.st\n" +
+                std::string(kSampleChanges));
   EXPECT_EQ(run.status, 1);
 }
 
@@ -145,13 +151,15 @@ TEST(StinfoCompare, AMissingFileOfTheSetIsSaidOnce) {
                            ": missing from the set: cannot open: no such file\n");
     EXPECT_EQ(run.out,
               "out: no differences from the translation of springfield.st in the files that "
-              "could be read\n");
+              "could be read beyond the conversion's rules\n" +
+                  std::string(kSampleChanges));
     EXPECT_EQ(run.status, 1);
     change_byte(dir.file(c.changed), c.offset, 'X');
     run = compare(dir);
     EXPECT_EQ(run.out, std::string(c.difference) +
                            " from the old file\n"
-                           "1 difference between out and the translation of springfield.st\n");
+                           "1 difference between out and the translation of springfield.st\n" +
+                           kSampleChanges);
     EXPECT_EQ(run.status, 1);
   }
 }
@@ -170,7 +178,8 @@ TEST(StinfoCompare, FewerAddressRecordsAreExplainedByTheOldFile) {
             "every segment: the conversion that wrote the set ended Incomplete\n"
             "address count: 47 in the set, 50 from the old file\n"
             "addresses 47 to 49: missing from the set\n"
-            "2 differences between out and the translation of springfield.st\n");
+            "2 differences between out and the translation of springfield.st\n" +
+                std::string(kSampleChanges));
   EXPECT_EQ(run.status, 1);
 
   // The old file itself has 47: the set is its translation.
@@ -180,7 +189,14 @@ TEST(StinfoCompare, FewerAddressRecordsAreExplainedByTheOldFile) {
   run = compare(dir);
   EXPECT_EQ(run.out,
             "note: out.st2: fewer address records than segments, as the old file has\n"
-            "out is the translation of springfield.st: no differences\n");
+            "out is the translation of springfield.st: no differences beyond the conversion's "
+            "rules\n"
+            "change: blanks removed from tag 1 or tag 3 in 5 records, and 2 empty tags written as "
+            "\".\"\n"
+            "change: the address rule (one range becomes a left and a right one, the smaller end "
+            "raised by one) changed the ends of 46 records\n"
+            "change: the seven numbers of the parameter line after the first: not carried\n"
+            "change: 3 segments without an address record\n");
   EXPECT_EQ(run.status, 0);
 }
 

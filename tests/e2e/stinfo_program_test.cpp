@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "e2e/sample_changes.h"
 #include "street_file_builder.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
@@ -33,6 +34,13 @@ TEST(StinfoProgram, HelpAndVersion) {
        {"Usage: stinfo", "--records", "--json", "--compare OLD.st NEW", "--limit N", "--svg",
         "--export", "stinfo springfield.st", "issue tracker"}) {
     EXPECT_TRUE(contains(help.out, part)) << part;
+  }
+  // Every line fits a terminal of 80 columns.
+  std::size_t from = 0;
+  while (from < help.out.size()) {
+    const std::size_t end = std::min(help.out.find('\n', from), help.out.size());
+    EXPECT_LE(end - from, 80U) << help.out.substr(from, end - from);
+    from = end + 1;
   }
   const ProgramRun version = stinfo(dir, {"--version"});
   EXPECT_EQ(version.out, "stinfo (v2to3) 1.0\n");
@@ -92,7 +100,12 @@ TEST(StinfoProgram, UsageErrorsAndUnreadableFilesGiveStatusTwo) {
        "stinfo: --svg: " + dir.file("q.dbf") + " is one of the files --export q.shp writes" +
            usage},
       // Inputs that cannot be read.
-      {{"missing.st"}, "stinfo: missing.st: cannot open: no such file\n"},
+      {{"missing.st"},
+       "stinfo: missing.st: cannot open: no such file (looked for it and a name spelt so apart "
+       "from letter case)\n"},
+      {{"missing"},
+       "stinfo: missing: cannot open: no such file (looked for missing, missing.st, the set "
+       "missing.st1, .st2, .st3, and names spelt so apart from letter case)\n"},
       {{"."}, "stinfo: .: cannot read: it is a folder\n"},
       {{"/dev/null"}, "stinfo: /dev/null: cannot read: it is a device, not a regular file\n"},
       {{"gone.st2"}, "stinfo: gone.st2: cannot open: no such file\n"},
@@ -115,7 +128,11 @@ TEST(StinfoProgram, CompareTakesItsNamesWhereverTheOptionsStand) {
         {"a.st", "--compare", "b", "--limit", "3"},
         {"a.st", "b", "--limit=3", "--compare"}}) {
     const ProgramRun run = stinfo(dir, args);
-    EXPECT_EQ(run.out, "b is the translation of a.st: no differences\n") << args[0];
+    EXPECT_EQ(run.out,
+              "b is the translation of a.st: no differences beyond the conversion's "
+              "rules\n" +
+                  std::string(kSampleChanges))
+        << args[0];
     EXPECT_EQ(run.status, 0);
   }
 }
@@ -137,7 +154,8 @@ TEST(StinfoProgram, SummaryOfTheSampleAndOfItsTranslation) {
             "kinds:          kind 0: 25 (subkind 0: 20, subkind 2: 5)\n"
             "                kind 1: 24 (subkind 1: 24)\n"
             "                kind 2: 1 (subkind 0: 1)\n"
-            "sound: no problems found\n");
+            "carried words:  all index the street names (see --names-from-carried-word)\n" +
+                std::string(kSampleChanges) + "sound: no problems found\n");
   EXPECT_EQ(old.status, 0);
   convert(dir, "springfield", "spring3");
   const ProgramRun set = stinfo(dir, {"spring3"});
@@ -157,6 +175,7 @@ TEST(StinfoProgram, SummaryOfTheSampleAndOfItsTranslation) {
             "kinds:          kind 1: 25 (subkind 0: 20, subkind 2: 5)\n"
             "                kind 3: 24 (subkind 1: 24)\n"
             "                kind 11: 1 (subkind 0: 1)\n"
+            "carried words:  all index the street names (see --names-from-carried-word)\n"
             "sound: no problems found\n");
   EXPECT_EQ(set.status, 0);
   // Any of the set's files names it too.

@@ -76,25 +76,22 @@ TEST(StinfoStatus, EachConditionHasOneClassInBothVersions) {
     int status;        // of the summary
     int map_status;    // of --svg: 2 when no map can be made
   } cases[] = {
-      // Old files: what the translator converts completely is a note.
+      // Old files: what the translator converts completely is a note, or
+      // one of the conversion's changes.
       {"old, fewer records",
        [](const ScratchDir& d) {
          V2StreetFile f = three_segments();
          f.addresses.pop_back();
          write_old(d, f);
        },
-       "in.st", "note: in.st: 2 address records for 3 segments: the last segments have none\n", 0,
-       0},
+       "in.st", "change: 1 segment without an address record\n", 0, 0},
       {"old, more records",
        [](const ScratchDir& d) {
          V2StreetFile f = three_segments();
          f.addresses.push_back({});
          write_old(d, f);
        },
-       "in.st",
-       "note: in.st: 1 address record after the last segment's is not used by the "
-       "conversion\n",
-       0, 0},
+       "in.st", "change: 1 address record after the last segment's, not used\n", 0, 0},
       {"old, partial last record",
        [](const ScratchDir& d) {
          V2StreetFile f = three_segments();
