@@ -6,6 +6,7 @@
 
 #include "inspector/command/stinfo_command.h"
 #include "inspector/common/display_text.h"
+#include "inspector/draw/draw_options.h"
 #include "inspector/draw/html_page.h"
 #include "inspector/draw/svg_map.h"
 #include "inspector/export/street_export.h"
@@ -35,15 +36,17 @@ OutputRules output_rules(const OpenedInput& opened, const char* what, bool overw
   return OutputRules{what, overwrite, std::move(inputs)};
 }
 
-using Drawing = void (*)(const StreetContent&, std::ostream&);
+using Drawing = void (*)(const StreetContent&, const DrawOptions&, std::ostream&);
 
 // The map or the page into OUT, published whole; false after a message.
-bool write_drawing(const StreetContent& content, const OpenedInput& opened, const std::string& path,
-                   const char* what, Drawing draw, bool overwrite, std::ostream& out,
+bool write_drawing(const StreetContent& content, const OpenedInput& opened, const Options& o,
+                   const std::string& path, const char* what, Drawing draw, std::ostream& out,
                    std::ostream& err) {
+  const DrawOptions options{.names_from_carried_word = o.export_request.names_from_carried_word};
   return publish_single_output(
-      path, output_rules(opened, what, overwrite),
-      [&content, draw](std::ostream& stream) { draw(content, stream); }, out, err);
+      path, output_rules(opened, what, o.export_request.overwrite),
+      [&content, &options, draw](std::ostream& stream) { draw(content, options, stream); }, out,
+      err);
 }
 
 // A member of the set that is there but could not be read: the outputs
@@ -93,13 +96,12 @@ int inspect(const Options& o, std::ostream& out, std::ostream& err) {
         << ": a file of the set that cannot be read, so no output is written\n";
     return kStatusTrouble;
   }
-  const bool overwrite = o.export_request.overwrite;
   if (!o.svg.empty() &&
-      !write_drawing(content, opened, o.svg, "the map", write_svg_map, overwrite, out, err)) {
+      !write_drawing(content, opened, o, o.svg, "the map", write_svg_map, out, err)) {
     return kStatusTrouble;
   }
   if (!o.html.empty() &&
-      !write_drawing(content, opened, o.html, "the page", write_html_page, overwrite, out, err)) {
+      !write_drawing(content, opened, o, o.html, "the page", write_html_page, out, err)) {
     return kStatusTrouble;
   }
   if (!o.export_request.output.empty() &&
