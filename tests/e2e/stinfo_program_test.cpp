@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -98,6 +99,26 @@ TEST(StinfoProgram, UsageErrorsAndUnreadableFilesGiveStatusTwo) {
       // The same folder spelt another way.
       {{"--export", "q.shp", "--svg", dir.file("q.dbf"), "a.st"},
        "stinfo: --svg: " + dir.file("q.dbf") + " is one of the files --export q.shp writes" +
+           usage},
+      // An output whose name says another format.
+      {{"--svg", "map.png", "a.st"},
+       "stinfo: --svg writes an SVG map, not a PNG image: map.png ends in .png; name it with .svg" +
+           usage},
+      {{"--svg", "map.PDF", "a.st"},
+       "stinfo: --svg writes an SVG map, not a PDF document: map.PDF ends in .PDF; name it with "
+       ".svg" +
+           usage},
+      {{"--html", "map.svg", "a.st"},
+       "stinfo: --html writes an HTML page, not an SVG map: map.svg ends in .svg; name it with "
+       ".html" +
+           usage},
+      {{"--html", "x.gpkg", "a.st"},
+       "stinfo: --html writes an HTML page, not a GeoPackage: x.gpkg ends in .gpkg; name it with "
+       ".html" +
+           usage},
+      {{"--svg", "m.json", "a.st"},
+       "stinfo: --svg writes an SVG map, not a JSON document: m.json ends in .json; name it with "
+       ".svg" +
            usage},
       // Inputs that cannot be read.
       {{"missing.st"},
@@ -210,6 +231,93 @@ TEST(StinfoProgram, RecordsInAlignedColumns) {
             "street names: 1\n"
             " index name\n"
             "     0 \"\xC3\x84PPELGATAN\"\n");
+}
+
+// With --names-from-carried-word each segment shows the name its carried
+// word indexes, and a word outside the table shows no name.
+TEST(StinfoProgram, NamesFromTheCarriedWordOnTheUsersWord) {
+  ScratchDir dir;
+  V2StreetFile f = two_segment_file();
+  f.names = {"ELM ST", "OAK AVE"};
+  f.segments[0].carried_word = 1;
+  f.segments[1].carried_word = 2;  // outside the table of two
+  write_whole_file(dir.file("two.st"), build_v2_street_file(f));
+  const ProgramRun records = stinfo(dir, {"--records", "--names-from-carried-word", "two.st"});
+  EXPECT_EQ(records.status, 0);
+  EXPECT_TRUE(contains(records.out,
+                       " index      x1      y1      x2      y2  carried attributes  kind subkind "
+                       "name\n"
+                       "     0     100     200     300     400        1     0x0302     2       3 "
+                       "\"OAK AVE\"\n"
+                       "     1      -5     -20      10      30        2     0xf0f0     0       "
+                       "0\n"))
+      << records.out;
+  EXPECT_FALSE(contains(records.out, "carried words:")) << records.out;
+  const ProgramRun json = stinfo(dir, {"--json", "--names-from-carried-word", "two.st"});
+  const nlohmann::json document = nlohmann::json::parse(json.out);
+  EXPECT_EQ(document["segments"][0]["name"], "OAK AVE");
+  EXPECT_TRUE(document["segments"][1]["name"].is_null());
+  // Without the option nothing is named.
+  EXPECT_FALSE(
+      nlohmann::json::parse(stinfo(dir, {"--json", "two.st"}).out)["segments"][0].contains("name"));
+  // When every word is an index, the summary says so and names the option.
+  f.segments[1].carried_word = 0;
+  write_whole_file(dir.file("two.st"), build_v2_street_file(f));
+  EXPECT_TRUE(contains(stinfo(dir, {"two.st"}).out,
+                       "\ncarried words:  all index the street names (see "
+                       "--names-from-carried-word)\n"));
+}
+
+// An old file is found as the translator finds it, and a bare name still
+// names a set where there is one.
+TEST(StinfoProgram, NamesAreLookedUpAsTheTranslatorLooksThemUp) {
+  const std::string none = "cannot open: no such file";
+  const struct {
+    std::vector<std::string> files;  // old files made; "SET" the set "S" from the first
+    std::string typed;
+    std::string first_line;  // of the summary, or the message on standard error
+    int status;
+  } cases[] = {
+      {{"SET"}, "S", "S", 0},
+      {{"CHICAGO.ST"}, "CHICAGO", "CHICAGO.ST", 0},
+      {{"CHICAGO.ST"}, "chicago.st", "CHICAGO.ST", 0},
+      {{"CHICAGO.ST"}, "chicago", "CHICAGO.ST", 0},
+      {{"Oakdale.St"}, "OAKDALE", "Oakdale.St", 0},
+      {{"plain"}, "plain", "plain", 0},
+      // A set and an old file of one base name: the set, and the first
+      // line says so.
+      {{"S.st", "SET"}, "S", "S (the set; the old file S.st is read by that name)", 0},
+      {{"S.st", "SET"}, "S.st", "S.st", 0},
+      // Two spellings apart from letter case: only the exact one is found.
+      {{"chicago.st", "CHICAGO.ST"}, "chicago", "chicago.st", 0},
+      {{"chicago.st", "CHICAGO.ST"},
+       "Chicago",
+       "stinfo: Chicago: " + none +
+           " (looked for Chicago, Chicago.st, the set Chicago.st1, .st2, .st3, and names spelt "
+           "so apart from letter case)",
+       2},
+      {{},
+       "gone.st",
+       "stinfo: gone.st: " + none + " (looked for it and a name spelt so apart from letter case)",
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ScratchDir dir;
+    for (const std::string& name : c.files) {
+      if (name == "SET") {
+        write_whole_file(dir.file("source.st"), build_v2_street_file(two_segment_file()));
+        convert(dir, "source", "S");
+        ASSERT_EQ(std::remove(dir.file("source.st").c_str()), 0);
+      } else {
+        write_whole_file(dir.file(name), build_v2_street_file(two_segment_file()));
+      }
+    }
+    const ProgramRun run = stinfo(dir, {c.typed});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    const std::string& shown = c.status == 2 ? run.err : run.out;
+    EXPECT_EQ(shown.substr(0, shown.find('\n')), c.first_line);
+  }
 }
 
 TEST(StinfoProgram, JsonOfABuiltFileAndOfItsTranslation) {

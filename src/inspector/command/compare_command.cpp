@@ -76,8 +76,31 @@ PairResult compare_pair(const std::string& old_name, const std::string& set_name
   r.set_problems = set.content->problems.size();
   const std::array<bool, 3>& read = set.content->set_files_read;
   r.whole_set = read[0] && read[1] && read[2];
-  r.verdict = r.differences.empty() ? Verdict::kTranslation : Verdict::kDifferences;
-  r.status = r.differences.empty() && r.set_problems == 0 ? kStatusSound : kStatusProblems;
+  const bool sound = r.differences.empty() && r.set_problems == 0;
+  r.verdict = sound ? Verdict::kTranslation : Verdict::kDifferences;
+  r.status = sound ? kStatusSound : kStatusProblems;
+  return r;
+}
+
+// An old file with no set in the folder: refused or unreadable as it
+// would be in a pair, else its changes count all the same.
+PairResult without_set(const std::string& old_name, std::ostream& err) {
+  PairResult r;
+  r.old_name = old_name;
+  r.verdict = Verdict::kNoSet;
+  r.status = kStatusProblems;
+  const LoadedInput old = load_street_input(old_name, InputKind::kOldFile);
+  if (!old.content) {
+    r.verdict = Verdict::kUnreadable;
+    r.error = old.error;
+    r.status = kStatusTrouble;
+  } else if (old.content->refused) {
+    write_problem_messages(*old.content, err);
+    r.verdict = Verdict::kRefused;
+    r.status = kStatusTrouble;
+  } else {
+    r.counts = conversion_counts(*old.content);
+  }
   return r;
 }
 
@@ -206,14 +229,7 @@ int folders(const Options& o, std::ostream& out, std::ostream& err) {
   for (const FolderPair& pair : *pairs) {
     PairResult r;
     if (pair.set.empty()) {
-      r.old_name = pair.old_file;
-      r.verdict = Verdict::kNoSet;
-      r.status = kStatusProblems;
-      // The old file's changes count all the same, when it can be read.
-      const LoadedInput old = load_street_input(pair.old_file, InputKind::kOldFile);
-      if (old.content) {
-        r.counts = conversion_counts(*old.content);
-      }
+      r = without_set(pair.old_file, err);
     } else {
       r = compare_pair(pair.old_file, pair.set, err);
     }
@@ -236,8 +252,8 @@ int folders(const Options& o, std::ostream& out, std::ostream& err) {
   for (const PairResult& r : results) {
     out << display_name(r.old_name) << ": " << pair_line(r) << '\n';
   }
-  const char* const words[5] = {"without differences", "with differences", "without a set",
-                                "refused by the translator", "unreadable"};
+  const char* const words[5] = {"without differences", "with differences or problems",
+                                "without a set", "refused by the translator", "unreadable"};
   std::string parts;
   for (std::size_t v = 0; v < 5; ++v) {
     if (tally[v] > 0) {
