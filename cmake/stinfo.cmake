@@ -88,4 +88,4 @@ if(TARGET stinfo_gdal_export)
   add_dependencies(stinfo stinfo_gdal_export)
 endif()
 install(TARGETS stinfo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES docs/stinfo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Its man page is installed with the translator's (cmake/packaging.cmake).
