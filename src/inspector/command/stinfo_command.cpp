@@ -42,13 +42,13 @@ constexpr std::size_t kHelpWidth = 80;
 constexpr std::size_t kHelpNameColumn = 30;
 
 // The words of text in lines of at most width characters, a word longer
-// than that on a line of its own.
+// than that on a line of its own; a line break of the text stays.
 std::string wrapped(const std::string& text, std::size_t width) {
   std::string lines;
   std::size_t line = 0;
   std::size_t at = 0;
   while (at < text.size()) {
-    const std::size_t end = std::min(text.find(' ', at), text.size());
+    const std::size_t end = std::min(text.find_first_of(" \n", at), text.size());
     const std::size_t length = end - at;
     if (line > 0 && line + 1 + length > width) {
       lines += '\n';
@@ -59,6 +59,10 @@ std::string wrapped(const std::string& text, std::size_t width) {
     }
     lines.append(text, at, length);
     line += length;
+    if (end < text.size() && text[end] == '\n') {
+      lines += '\n';
+      line = 0;
+    }
     at = end + 1;
   }
   return lines;
