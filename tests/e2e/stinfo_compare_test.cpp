@@ -154,7 +154,7 @@ TEST(StinfoCompare, AMissingFileOfTheSetIsSaidOnce) {
                            ": missing from the set: cannot open: no such file\n");
     EXPECT_EQ(run.out,
               "out: no differences from the translation of springfield.st in the files that "
-              "could be read beyond the conversion's rules\n" +
+              "could be read, beyond the conversion's rules\n" +
                   std::string(kSampleChanges));
     EXPECT_EQ(run.status, 1);
     change_byte(dir.file(c.changed), c.offset, 'X');

@@ -181,7 +181,7 @@ int one_pair(const Options& o, std::ostream& out, std::ostream& err) {
         << '\n';
   } else if (differences.empty()) {
     out << set_name << ": no differences from the translation of " << old_name
-        << " in the files that could be read" << beyond << '\n';
+        << " in the files that could be read" << (changes.empty() ? "" : ",") << beyond << '\n';
   } else {
     out << count_text(differences.size(), "difference", "differences") << " between " << set_name
         << " and the translation of " << old_name << '\n';
