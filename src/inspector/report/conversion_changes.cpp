@@ -48,8 +48,7 @@ const Rule kRules[] = {
      }},
     {"tag_blanks_removed", [](const ConversionCounts& c) { return c.blank_records + c.empty_tags; },
      [](const ConversionCounts& c) {
-       const std::string empty =
-           plural(c.empty_tags, "empty tag", "empty tags") + " written as \".\"";
+       std::string empty = plural(c.empty_tags, "empty tag", "empty tags") + " written as \".\"";
        if (c.blank_records == 0) {
          return empty;
        }
