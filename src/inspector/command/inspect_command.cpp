@@ -1,5 +1,6 @@
 #include "inspector/command/inspect_command.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -52,12 +53,11 @@ bool write_drawing(const StreetContent& content, const OpenedInput& opened, cons
 // A member of the set that is there but could not be read: the outputs
 // would be made of a set read in part, so none is made.
 const OpenedFile* unreadable_member(const OpenedInput& opened) {
-  for (const OpenedFile& file : opened.files()) {
-    if (file.fd < 0 && file.identity) {
-      return &file;
-    }
-  }
-  return nullptr;
+  const auto& files = opened.files();
+  const auto found = std::find_if(files.begin(), files.end(), [](const OpenedFile& file) {
+    return file.fd < 0 && file.identity.has_value();
+  });
+  return found == files.end() ? nullptr : &*found;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "inspector/command/usage_rules.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
 #include <utility>
@@ -22,6 +23,7 @@ bool same_file_name(const std::string& a, const std::string& b) {
 // words for what they name.
 struct KnownFormat {
   const char* extension;
+  // cppcheck-suppress unusedStructMember ; read through the found entry
   const char* what;
 };
 constexpr KnownFormat kOtherFormats[] = {
@@ -61,14 +63,14 @@ std::optional<std::string> wrong_format(const char* option, const std::string& o
   if (ext == own || (std::string(own) == ".html" && ext == ".htm")) {
     return std::nullopt;
   }
-  for (const KnownFormat& format : kOtherFormats) {
-    if (ext == format.extension) {
-      return std::string(option) + " writes " + own_format + ", not " + format.what + ": " +
-             display_name(out) + " ends in " + display_name(extension_part(out)) +
-             "; name it with " + own;
-    }
+  const auto* format = std::find_if(std::begin(kOtherFormats), std::end(kOtherFormats),
+                                    [&ext](const KnownFormat& f) { return ext == f.extension; });
+  if (format == std::end(kOtherFormats)) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  return std::string(option) + " writes " + own_format + ", not " + format->what + ": " +
+         display_name(out) + " ends in " + display_name(extension_part(out)) + "; name it with " +
+         own;
 }
 
 std::optional<std::string> output_misuse(const CLI::App& app, const Options& o) {

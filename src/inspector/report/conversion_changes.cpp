@@ -1,5 +1,7 @@
 #include "inspector/report/conversion_changes.h"
 
+#include <algorithm>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "format/conversion_rules.h"
@@ -199,8 +201,10 @@ void write_change_lines(const std::vector<ConversionChange>& changes, std::ostre
 
 std::string changes_json(const std::vector<ConversionChange>& changes) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const ConversionChange& change : changes) {
-    list.push_back({{"rule", change.key}, {"count", change.count}, {"text", change.text}});
-  }
+  std::transform(changes.begin(), changes.end(), std::back_inserter(list),
+                 [](const ConversionChange& change) {
+                   return nlohmann::ordered_json{
+                       {"rule", change.key}, {"count", change.count}, {"text", change.text}};
+                 });
   return list.dump();
 }
