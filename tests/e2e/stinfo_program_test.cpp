@@ -257,6 +257,14 @@ TEST(StinfoProgram, NamesFromTheCarriedWordOnTheUsersWord) {
   const nlohmann::json document = nlohmann::json::parse(json.out);
   EXPECT_EQ(document["segments"][0]["name"], "OAK AVE");
   EXPECT_TRUE(document["segments"][1]["name"].is_null());
+  // The map names it too, in its words; the page carries it in its data.
+  const ProgramRun map = stinfo(dir, {"--svg", "-", "--names-from-carried-word", "two.st"});
+  EXPECT_EQ(map.status, 0);
+  EXPECT_TRUE(contains(map.out, "; name OAK AVE</title>")) << map.out;
+  EXPECT_FALSE(contains(stinfo(dir, {"--svg", "-", "two.st"}).out, "name OAK AVE"));
+  const ProgramRun page = stinfo(dir, {"--html", "-", "--names-from-carried-word", "two.st"});
+  EXPECT_EQ(page.status, 0);
+  EXPECT_NE(page.out, stinfo(dir, {"--html", "-", "two.st"}).out);
   // Without the option nothing is named.
   EXPECT_FALSE(
       nlohmann::json::parse(stinfo(dir, {"--json", "two.st"}).out)["segments"][0].contains("name"));
