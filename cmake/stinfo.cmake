@@ -18,13 +18,19 @@ add_library(stinfo_core OBJECT
   src/inspector/report/json_document.cpp
   src/inspector/report/expected_translation.cpp
   src/inspector/report/set_comparison.cpp
+  src/inspector/report/conversion_changes.cpp
   src/inspector/draw/map_kinds.cpp
   src/inspector/draw/svg_map.cpp
   src/inspector/draw/html_page.cpp
   src/inspector/publish/output_publication.cpp
   src/inspector/command/stinfo_command.cpp
+  src/inspector/command/usage_rules.cpp
+  src/inspector/command/compare_command.cpp
+  src/inspector/command/folder_pairs.cpp
+  src/inspector/command/inspect_command.cpp
   src/platform/file_kind.cpp
   src/platform/input_file.cpp
+  src/platform/path_names.cpp
   src/platform/output_files.cpp
   src/platform/private_folder.cpp
   src/platform/child_process.cpp
@@ -74,4 +80,4 @@ if(TARGET stinfo_gdal_export)
   add_dependencies(stinfo stinfo_gdal_export)
 endif()
 install(TARGETS stinfo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES docs/stinfo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Its man page is installed with the translator's (cmake/packaging.cmake).
