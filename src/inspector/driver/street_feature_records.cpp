@@ -23,8 +23,14 @@ std::string value_text(double value) {
   return text;
 }
 
+// A null field, and a text of blanks only (a CSV's empty cell), hold no
+// value.
 bool has_value(OGRFeature& feature, int field) {
-  return field >= 0 && feature.IsFieldSetAndNotNull(field);
+  if (field < 0 || !feature.IsFieldSetAndNotNull(field)) {
+    return false;
+  }
+  const char* text = feature.GetFieldAsString(field);
+  return text[std::strspn(text, " ")] != '\0';
 }
 
 // A whole number in lowest..highest, none when the field is missing or
@@ -62,7 +68,7 @@ std::optional<std::int64_t> integer_field(OGRFeature& feature, const char* name,
 // Latin-1 of at most width bytes; empty when missing or null.
 std::string text_field(OGRFeature& feature, const char* name, std::size_t width) {
   const int field = feature.GetFieldIndex(name);
-  if (!has_value(feature, field)) {
+  if (field < 0 || !feature.IsFieldSetAndNotNull(field)) {
     return {};
   }
   const std::string utf8 = feature.GetFieldAsString(field);
