@@ -50,4 +50,8 @@ install(CODE "
   endif()
   file(INSTALL DESTINATION \"\${street_plugin_dir}\" TYPE MODULE
        FILES [[$<TARGET_FILE:ogr_StreetFile>]])
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND [[${CMAKE_STRIP}]] --strip-unneeded
+                    \"\$ENV{DESTDIR}\${street_plugin_dir}/$<TARGET_FILE_NAME:ogr_StreetFile>\")
+  endif()
 " COMPONENT gdal)
