@@ -62,8 +62,8 @@ void recover_folder(int out_fd, const std::string& name, const std::string& fold
   }
   const std::optional<CommitJournal> commit = decode_journal(text);
   bool whole = true;
-  const std::string shown =
-      display_name(folder_shown + "/" + (commit ? commit->steps.front().final_name : name));
+  const std::string main = commit ? commit->steps.front().final_name : name;
+  const std::string shown = display_name(folder_shown == "." ? main : folder_shown + "/" + main);
   if (commit && commit->committed) {
     drop_earlier_files(folders, commit->steps);
     err << "stinfo: " << shown
@@ -78,7 +78,7 @@ void recover_folder(int out_fd, const std::string& name, const std::string& fold
       err << "stinfo: " << shown
           << ": a run was cut short while publishing it, and not all it replaced could be put "
              "back; it waits in "
-          << display_name(folder_shown + "/" + name) << '\n';
+          << display_name(folder_shown == "." ? name : folder_shown + "/" + name) << '\n';
     }
   }
   if (whole) {
