@@ -172,6 +172,30 @@ int list_folder(int folder_fd, std::vector<std::string>& names) {
   return error;
 }
 
+int create_locked_file_at(int folder_fd, const std::string& name, int& fd) {
+  int error = open_at(folder_fd, ".", O_TMPFILE | O_RDWR, fd, 0600);
+  if (error == 0) {
+    error = lock_file(fd);
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (error == 0 && ::linkat(AT_FDCWD, self.c_str(), folder_fd, name.c_str(),
+                               AT_SYMLINK_FOLLOW) != 0) {
+      error = errno;
+    }
+    if (error != 0) {
+      (void)::close(fd);
+      fd = -1;
+    }
+    if (error != ENOENT) {
+      return error;  // ENOENT: no /proc to link it in by
+    }
+  }
+  if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL && error != ENOENT) {
+    return error;
+  }
+  error = open_at(folder_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, fd, 0600);
+  return error != 0 ? error : lock_file(fd);
+}
+
 int lock_file(int fd) {
   int locked = 0;
   do {

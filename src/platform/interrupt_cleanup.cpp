@@ -22,9 +22,7 @@ void arm_interrupt_cleanup(const char* path) {
   arm_termination_signals(remove_staging_file);
 }
 
-#ifdef V2TO3_TEST_BUILD
 void reset_interrupt_cleanup() {
   g_cleanup_path = nullptr;
   reset_termination_signals();
 }
-#endif

@@ -11,8 +11,6 @@
 // path must stay valid for the rest of the process.
 void arm_interrupt_cleanup(const char* path);
 
-#ifdef V2TO3_TEST_BUILD
 // Puts back the actions found when arming, and SIGXFSZ's
 // (reset_termination_signals).
 void reset_interrupt_cleanup();
-#endif

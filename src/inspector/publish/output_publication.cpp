@@ -127,8 +127,7 @@ bool OutputPublication::make_private_folder_here() {
     // Its lock, held for the run's life, tells a live commit from an
     // abandoned one.
     tag_ = commit_tag(components_of(names_));
-    error = create_file_at(private_fd_, journal_name(tag_), journal_fd_);
-    error = error != 0 ? error : lock_file(journal_fd_);
+    error = create_locked_file_at(private_fd_, journal_name(tag_), journal_fd_);
   }
   if (error != 0 && private_fd_ >= 0) {
     (void)remove_folder_at(out_fd_, private_fd_, private_name_.c_str());
