@@ -23,15 +23,25 @@ set(STINFO_SOURCES
   ${PROJECT_SOURCE_DIR}/src/inspector/report/set_comparison.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/draw/map_kinds.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/draw/svg_map.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/publish/replace_rule.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/publish/commit_journal.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/publish/commit_steps.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/publish/commit.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/publish/commit_recovery.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/publish/output_publication.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/publish/single_output.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/output_files.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/folder_files.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/folder_removal.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/publication_guard.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/private_folder.cpp
 )
 # The rooms below the command, built once, position-independent, for the
 # programs and for the GDAL driver's plugin alike.
 add_library(stinfo_rooms STATIC ${STINFO_SOURCES})
-target_link_libraries(stinfo_rooms PUBLIC street_format)
-set_target_properties(street_format stinfo_rooms PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_link_libraries(stinfo_rooms PUBLIC street_format termination_signals)
+set_target_properties(street_format termination_signals stinfo_rooms
+                      PROPERTIES POSITION_INDEPENDENT_CODE ON)
 add_library(stinfo_core OBJECT src/inspector/command/stinfo_command.cpp
                                src/platform/child_process.cpp)
 target_link_libraries(stinfo_core PUBLIC stinfo_rooms CLI11::CLI11 nlohmann_json::nlohmann_json)

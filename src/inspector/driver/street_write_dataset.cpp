@@ -188,6 +188,11 @@ GDALDataset* create_street_set(const char* name, char** options) {
   for (std::size_t m = 0; m < 3; ++m) {
     files[m] = base + (upper ? ascii_upper(extensions[m]) : extensions[m]);
   }
+  // A commit a killed run left is finished or undone first, so that what
+  // stands under the set's names is whole.
+  if (const std::string recovered = recover_set_folder(files[0]); !recovered.empty()) {
+    CPLError(CE_Warning, CPLE_AppDefined, "%s", recovered.c_str());
+  }
   CPLStringList list(CSLDuplicate(options), TRUE);
   const bool overwrite = CPLTestBool(list.FetchNameValueDef(kOverwriteOption, "NO"));
   for (const std::string& file : files) {
