@@ -14,7 +14,7 @@
 #include <system_error>
 
 #include "inspector/common/display_text.h"
-#include "inspector/common/letter_case.h"
+#include "platform/ascii_case.h"
 #include "inspector/publish/output_publication.h"
 #include "inspector/export/gdal/street_export_layers.h"
 #include "inspector/export/street_export_protocol.h"
