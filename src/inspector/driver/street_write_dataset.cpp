@@ -6,12 +6,12 @@
 #include <optional>
 #include <utility>
 
-#include "platform/ascii_case.h"
 #include "inspector/driver/latin1_text.h"
 #include "inspector/driver/set_commit.h"
 #include "inspector/driver/street_driver_metadata.h"
 #include "inspector/driver/street_layer_schema.h"
 #include "inspector/driver/street_read_dataset.h"
+#include "platform/ascii_case.h"
 #include "platform/output_files.h"
 
 namespace {
