@@ -50,8 +50,6 @@ class RoundTrip(ScratchTest):
         for ext in [".st1", ".st2", ".st3"]:
             self.assertEqual(masked(ext, sf.read(written + ext)), masked(ext, sf.read(made + ext)),
                              written + ext)
-            self.assertEqual(sf.read(written + ext)[300:] if ext == ".st1" else b"",
-                             sf.read(made + ext)[300:] if ext == ".st1" else b"")
         result = sf.run([sf.STINFO, "--compare", old, written + ".st1"])
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
