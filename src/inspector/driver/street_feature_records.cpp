@@ -104,7 +104,7 @@ void read_geometry(OGRFeature& feature, SegmentRecordV3& record) {
             ? "no geometry"
             : std::string(geometry->getGeometryName()) +
                   (line ? " of " + std::to_string(points->getNumPoints()) + " points"
-                        : std::string(geometry->Is3D() ? " with z" : ""));
+                        : std::string(geometry->Is3D() != 0 ? " with z" : ""));
     throw Refused{"the geometry is " + what + ", not a line of exactly two points in x and y"};
   }
   record.x1 = coordinate(points->getX(0), "x1");
