@@ -54,10 +54,11 @@ class RoundTrip(ScratchTest):
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
     def test_random_sets_through_four_formats(self):
-        for seed in [1, 2, 3, 4]:
+        # Seeds 5 and 6 make a map of one segment (the fixed box) and of none.
+        for seed, segments in [(1, None), (2, None), (3, None), (4, None), (5, 1), (6, 0)]:
             with self.subTest(seed=seed):
                 old = self.path(f"old{seed}.st")
-                sf.write(old, sf.random_old_file(seed))
+                sf.write(old, sf.random_old_file(seed, segments))
                 made = self.path(f"made{seed}")
                 sf.translate(old, made)
                 self.round_trips(seed, old, made)
@@ -264,6 +265,20 @@ class Refusals(ScratchTest):
         self.assertIn("ignored: segments.colour, street_names.note", result.stderr)
         for ext in [".st1", ".st2", ".st3"]:
             self.assertEqual(sf.read(self.path("u" + ext)), sf.read(self.path("spring3" + ext)))
+
+
+class Names(ScratchTest):
+    def test_carried_names_and_dos_names(self):
+        sample_package(self)
+        gpkg = self.path("named.gpkg")
+        self.ogr2ogr("-f", "GPKG", gpkg, self.path("spring3.st1"), "-oo",
+                     "NAMES_FROM_CARRIED_WORD=YES")
+        result = self.ogr2ogr("-f", "StreetFile", self.path("OUT.ST1"), gpkg)
+        self.assertNotIn("ignored", result.stderr)
+        for ext in ["1", "2", "3"]:
+            self.assertEqual(sf.read(self.path("OUT.ST" + ext)),
+                             sf.read(self.path("spring3.st" + ext)))
+        self.assertFalse(os.path.exists(self.path("OUT.st2")))
 
 
 class ExistingSet(ScratchTest):
