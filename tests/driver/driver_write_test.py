@@ -312,6 +312,29 @@ class ExistingSet(ScratchTest):
         self.assertEqual(self.snapshot(), kept)
 
 
+class KilledRun(ScratchTest):
+    def test_the_next_create_undoes_a_commit_cut_short(self):
+        if shutil.which("strace") is None:
+            self.fail("strace is missing (Debian: strace)")
+        gpkg = sample_package(self)
+        self.ogr2ogr("-f", "StreetFile", self.path("out.st1"), gpkg)
+        earlier = {ext: sf.read(self.path("out" + ext)) for ext in [".st1", ".st2", ".st3"]}
+        edited = self.path("edited.gpkg")
+        shutil.copy(gpkg, edited)
+        edit_feature(edited, "segments", "segment = 0", set_field("carried_wd", 77))
+        # Killed outright after the first of the set's files is in place.
+        killed = sf.run(["strace", "-f", "-o", "/dev/null", "-e",
+                         "inject=renameat2:signal=KILL:when=2", "ogr2ogr", "-f", "StreetFile",
+                         "-dsco", "OVERWRITE=YES", self.path("out.st1"), edited])
+        self.assertNotEqual(killed.returncode, 0)
+        self.assertNotEqual(sf.read(self.path("out.st1")), earlier[".st1"])
+        result = self.ogr2ogr("-f", "StreetFile", self.path("other.st1"), gpkg)
+        self.assertIn("out.st1: a run was cut short while publishing it", result.stderr)
+        for ext, data in earlier.items():
+            self.assertEqual(sf.read(self.path("out" + ext)), data)
+        self.assertEqual([n for n in os.listdir(self.dir) if n.startswith(".")], [])
+
+
 class FullDisk(ScratchTest):
     def test_a_full_tmpfs_leaves_nothing(self):
         if os.geteuid() != 0:
