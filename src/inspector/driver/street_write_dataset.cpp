@@ -66,13 +66,12 @@ int StreetWriteDataset::GetLayerCount() {
 }
 
 OGRLayer* StreetWriteDataset::GetLayer(int index) {
-  int seen = 0;
-  for (auto& layer : layers_) {
-    if (layer && seen++ == index) {
-      return layer.get();
-    }
+  // The layers made so far, in their order.
+  const bool first = layers_[0] != nullptr;
+  if (index == 0) {
+    return first ? layers_[0].get() : layers_[1].get();
   }
-  return nullptr;
+  return index == 1 && first ? layers_[1].get() : nullptr;
 }
 
 int StreetWriteDataset::TestCapability(const char* capability) {
