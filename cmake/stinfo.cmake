@@ -83,21 +83,10 @@ else()
   target_sources(stinfo_core PRIVATE src/inspector/export/street_export_unavailable.cpp)
 endif()
 
-# The main is compiled once, for the program and its dynamic variant.
-add_library(stinfo_main OBJECT src/stinfo_main.cpp)
-target_link_libraries(stinfo_main PRIVATE stinfo_core)
-add_executable(stinfo $<TARGET_OBJECTS:stinfo_main>)
-target_link_libraries(stinfo PRIVATE stinfo_core)
-if(V2TO3_STATIC_PROGRAM)
-  # Wholly static, as the translator: with GDAL in the helper nothing is
-  # loaded at run time, and a static program starts in a fraction of the
-  # time the dynamic loader takes.
-  target_link_options(stinfo PRIVATE -static)
-  # The same program against the shared C library, for valgrind, which
-  # cannot follow a static C library's internals.
-  add_executable(stinfo_dynamic $<TARGET_OBJECTS:stinfo_main>)
-  target_link_libraries(stinfo_dynamic PRIVATE stinfo_core)
-endif()
+# Wholly static where the translator is (V2TO3_STATIC_PROGRAM): with GDAL
+# in the helper nothing is loaded at run time, and a static program starts
+# in a fraction of the time the dynamic loader takes.
+add_street_program(stinfo src/stinfo_main.cpp stinfo_core)
 if(TARGET stinfo_gdal_export)
   # Building stinfo builds the helper its --export runs.
   add_dependencies(stinfo stinfo_gdal_export)
