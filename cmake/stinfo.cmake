@@ -1,12 +1,16 @@
-# stinfo, the inspector: one object library of everything it does (loading,
-# the outputs, the comparison, the export's side in stinfo), built once and
-# linked by the program, its export helper, its tests and its fuzzer, plus a
-# thin main. Paths are relative to the project's folder.
+# stinfo, the inspector: a library of its rooms below the command and an
+# object library of the command and the export's side in stinfo, built once
+# and linked by the program, its export helper, its tests and its fuzzer
+# (and the rooms by the GDAL driver), plus a thin main. Paths are relative
+# to the project's folder.
 
 find_package(CLI11 REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 
-add_library(stinfo_core OBJECT
+# The rooms below the command, built once and position-independent, for
+# the programs, the tests and the fuzzer, and for the GDAL driver's plugin
+# alike (cmake/gdal_driver.cmake).
+add_library(stinfo_rooms STATIC
   src/inspector/common/street_content.cpp
   src/inspector/common/display_text.cpp
   src/inspector/load/byte_source.cpp
@@ -21,22 +25,35 @@ add_library(stinfo_core OBJECT
   src/inspector/report/conversion_changes.cpp
   src/inspector/draw/map_kinds.cpp
   src/inspector/draw/svg_map.cpp
-  src/inspector/draw/html_page.cpp
+  src/inspector/publish/replace_rule.cpp
+  src/inspector/publish/commit_journal.cpp
+  src/inspector/publish/commit_steps.cpp
+  src/inspector/publish/commit.cpp
+  src/inspector/publish/commit_recovery.cpp
   src/inspector/publish/output_publication.cpp
+  src/inspector/publish/single_output.cpp
+  src/platform/file_kind.cpp
+  src/platform/input_file.cpp
+  src/platform/path_names.cpp
+  src/platform/output_files.cpp
+  src/platform/folder_files.cpp
+  src/platform/folder_removal.cpp
+  src/platform/publication_guard.cpp
+  src/platform/private_folder.cpp
+)
+target_link_libraries(stinfo_rooms PUBLIC street_format platform_shared)
+set_target_properties(street_format platform_shared stinfo_rooms
+                      PROPERTIES POSITION_INDEPENDENT_CODE ON)
+add_library(stinfo_core OBJECT
+  src/inspector/draw/html_page.cpp
   src/inspector/command/stinfo_command.cpp
   src/inspector/command/usage_rules.cpp
   src/inspector/command/compare_command.cpp
   src/inspector/command/folder_pairs.cpp
   src/inspector/command/inspect_command.cpp
-  src/platform/file_kind.cpp
-  src/platform/input_file.cpp
-  src/platform/path_names.cpp
-  src/platform/output_files.cpp
-  src/platform/private_folder.cpp
   src/platform/child_process.cpp
 )
-target_link_libraries(stinfo_core PUBLIC street_format platform_shared CLI11::CLI11
-                                         nlohmann_json::nlohmann_json)
+target_link_libraries(stinfo_core PUBLIC stinfo_rooms CLI11::CLI11 nlohmann_json::nlohmann_json)
 target_compile_definitions(stinfo_core PUBLIC V2TO3_VERSION="${PROJECT_VERSION}")
 include(${CMAKE_CURRENT_LIST_DIR}/viewer.cmake)
 
@@ -65,7 +82,8 @@ if(V2TO3_WITH_GDAL AND GDAL_FOUND)
     src/inspector/export/gdal/street_export_layers.cpp)
   set_target_properties(stinfo_gdal_export PROPERTIES OUTPUT_NAME stinfo-gdal-export)
   target_link_libraries(stinfo_gdal_export PRIVATE stinfo_core GDAL::GDAL)
-  install(TARGETS stinfo_gdal_export RUNTIME DESTINATION ${STINFO_HELPER_DIR})
+  install(TARGETS stinfo_gdal_export RUNTIME DESTINATION ${STINFO_HELPER_DIR} COMPONENT gdal)
+  include(${CMAKE_CURRENT_LIST_DIR}/gdal_driver.cmake)
 else()
   message(STATUS "stinfo --export: without GDAL")
   target_sources(stinfo_core PRIVATE src/inspector/export/street_export_unavailable.cpp)

@@ -1,0 +1,21 @@
+#pragma once
+
+// Publishes the three files of a set as one: written in a private folder
+// beside them, synced, and renamed into place through stinfo's
+// publication (inspector/publish/), so that a failure leaves nothing of
+// this run and an earlier set as it was.
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "inspector/driver/set_draft.h"
+
+// Finishes or undoes, in the folder of the set's files, a commit that a
+// run killed outright left; what it did, in stinfo's words (empty when
+// there was none).
+std::string recover_set_folder(const std::string& st1);
+
+// None when the set was written; else what failed, in stinfo's words.
+std::optional<std::string> commit_set(const std::array<std::string, 3>& files,
+                                      const SetBytes& bytes, bool overwrite);

@@ -1,0 +1,36 @@
+#include "inspector/publish/replace_rule.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "inspector/common/display_text.h"
+#include "platform/error_words.h"
+
+std::string replace_refusal(const EntryState& state, const OutputRules& rules) {
+  const std::string link = state.is_link ? "a link to " : "";
+  if (state.is_link && state.kind == FileKind::kAbsent) {
+    return "it is a link to nothing";
+  }
+  if (state.kind != FileKind::kAbsent && state.kind != FileKind::kRegular) {
+    return "it is " + link + file_kind_words(state.kind);
+  }
+  if (state.kind == FileKind::kRegular && std::find(rules.inputs.begin(), rules.inputs.end(),
+                                                    state.target_identity) != rules.inputs.end()) {
+    return "it is " + link + "an input of this run";
+  }
+  if (state.kind != FileKind::kAbsent && !rules.overwrite) {
+    return "it exists (--overwrite replaces it)";
+  }
+  return {};
+}
+
+std::string describe_error(int error) {
+  switch (error) {
+    case ENOENT:
+      return "no such folder";
+    case EEXIST:
+      return "another file took the name meanwhile; it is left as it is";
+    default:
+      return error_words(error);
+  }
+}
