@@ -29,6 +29,7 @@ set(STINFO_SOURCES
   ${PROJECT_SOURCE_DIR}/src/inspector/publish/commit.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/publish/commit_recovery.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/publish/output_publication.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/publish/publication_plan.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/publish/single_output.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/output_files.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/folder_files.cpp

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/fault_seam.h"
+
 namespace {
 
 FileIdentity identity_from(const struct stat& info) {
@@ -71,6 +73,9 @@ int create_new_file(const std::string& path, int& fd) {
 }
 
 int write_fully(int fd, const void* data, std::size_t length) {
+  if (fault_strikes(FaultOp::kWrite, nullptr)) {
+    return errno;
+  }
   const auto* bytes = static_cast<const unsigned char*>(data);
   while (length > 0) {
     const ssize_t n = ::write(fd, bytes, length);
@@ -90,7 +95,7 @@ int write_fully(int fd, const void* data, std::size_t length) {
 }
 
 int sync_and_close(int fd) {
-  const int synced = result_of(::fsync(fd));
+  const int synced = fault_strikes(FaultOp::kFsync, nullptr) ? errno : result_of(::fsync(fd));
   // A close interrupted by a signal has still released the descriptor.
   const int closed = ::close(fd) == 0 || errno == EINTR ? 0 : errno;
   return synced != 0 ? synced : closed;
