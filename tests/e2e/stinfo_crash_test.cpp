@@ -1,0 +1,233 @@
+// The built stinfo killed, or sent a signal, at each rename, link and
+// unlink of a publication, by strace's injection: a --svg replace and a
+// Shapefile export, with and without --overwrite. Before the next run
+// nothing of the earlier output is gone; after the next run's recovery the
+// folder holds the earlier output byte for byte or the new one whole, and
+// nothing else; and a signal's status and message agree with the disk.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "street_file_builder.h"
+#include "support/folder_snapshot.h"
+#include "support/run_program.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStrace = "/usr/bin/strace";
+const std::vector<std::string> kFamily = {"rename", "renameat", "renameat2", "link",
+                                          "linkat", "unlink",   "unlinkat"};
+
+// stinfo under strace, the nth call of one system call (in any of its
+// processes) met by signal.
+ProgramRun stinfo_struck(const ScratchDir& dir, const std::string& call, int nth,
+                         const std::string& signal, const std::vector<std::string>& args) {
+  std::vector<std::string> traced{
+      "-f",
+      "-o",
+      "/dev/null",
+      "-e",
+      "trace=" + call,
+      "-e",
+      "inject=" + call + ":signal=" + signal + ":when=" + std::to_string(nth),
+      STINFO_PROGRAM};
+  traced.insert(traced.end(), args.begin(), args.end());
+  return run_program_args(kStrace, dir.path(), traced, "", std::chrono::seconds(30));
+}
+
+ProgramRun stinfo(const ScratchDir& dir, const std::vector<std::string>& args) {
+  return run_program_args(STINFO_PROGRAM, dir.path(), args);
+}
+
+// The entries of a folder snapshot that lie in a private folder.
+bool in_private_folder(const std::string& path) {
+  return path.rfind(".stinfo-", 0) == 0;
+}
+
+FolderSnapshot without_private_folders(const FolderSnapshot& snapshot) {
+  FolderSnapshot kept;
+  for (const auto& [path, what] : snapshot) {
+    if (!in_private_folder(path)) {
+      kept.emplace(path, what);
+    }
+  }
+  return kept;
+}
+
+// Whether every entry of part is in whole, as it is there.
+bool holds(const FolderSnapshot& whole, const FolderSnapshot& part) {
+  return std::all_of(part.begin(), part.end(), [&whole](const auto& entry) {
+    const auto it = whole.find(entry.first);
+    return it != whole.end() && it->second == entry.second;
+  });
+}
+
+// Whether each earlier file's bytes are somewhere in the folder.
+bool keeps_every_earlier_file(const FolderSnapshot& now, const FolderSnapshot& earlier) {
+  return std::all_of(earlier.begin(), earlier.end(), [&now](const auto& entry) {
+    return std::any_of(now.begin(), now.end(),
+                       [&entry](const auto& e) { return e.second == entry.second; });
+  });
+}
+
+struct Publication {
+  std::vector<std::string> args;  // without --overwrite
+  FolderSnapshot inputs;          // the folder before, without an earlier output
+  FolderSnapshot earlier;         // an earlier output, written by the test
+  FolderSnapshot whole;           // the new output, as a clean run writes it
+};
+
+void lay_out(const ScratchDir& dir, const FolderSnapshot& files) {
+  for (const auto& [name, what] : files) {
+    write_text_file(dir.file(name), what.substr(std::string("file:").size()));
+  }
+}
+
+// Kills stinfo at every call of the family in turn; then the next run's
+// recovery leaves the earlier output or the new one, and nothing else.
+void kill_at_every_step(const Publication& p, bool overwrite) {
+  int killed_runs = 0;
+  for (const std::string& call : kFamily) {
+    for (int nth = 1; nth < 40; ++nth) {
+      SCOPED_TRACE(call + " " + std::to_string(nth) + (overwrite ? " --overwrite" : ""));
+      const ScratchDir dir;
+      lay_out(dir, p.inputs);
+      FolderSnapshot before = p.inputs;
+      const FolderSnapshot earlier = overwrite ? p.earlier : FolderSnapshot{};
+      if (overwrite) {
+        lay_out(dir, p.earlier);
+        before.insert(p.earlier.begin(), p.earlier.end());
+      }
+      std::vector<std::string> args = p.args;
+      if (overwrite) {
+        args.emplace_back("--overwrite");
+      }
+      const ProgramRun run = stinfo_struck(dir, call, nth, "KILL", args);
+      ASSERT_TRUE(run.started) << "strace is needed: " << kStrace;
+      ASSERT_FALSE(run.timed_out);
+      const FolderSnapshot struck = snapshot_folder(dir.path());
+      if (run.end_signal != SIGKILL && run.status == 0) {
+        FolderSnapshot published = p.inputs;
+        published.insert(p.whole.begin(), p.whole.end());
+        EXPECT_EQ(struck, published) << run.err;
+        break;  // no such call left to strike
+      }
+      ++killed_runs;
+      // Nothing of the earlier output is gone before the new one is whole.
+      if (!holds(struck, p.whole)) {
+        EXPECT_TRUE(keeps_every_earlier_file(struck, earlier)) << run.err;
+      }
+      const ProgramRun next = stinfo(dir, {"--svg", "next.svg", "in.st"});
+      EXPECT_EQ(next.status, 0) << next.err;
+      FolderSnapshot after = snapshot_folder(dir.path());
+      after.erase("next.svg");
+      FolderSnapshot published = p.inputs;
+      published.insert(p.whole.begin(), p.whole.end());
+      EXPECT_TRUE(after == before || after == published) << run.err << next.err;
+      if (::testing::Test::HasFailure()) {
+        return;
+      }
+    }
+  }
+  EXPECT_GT(killed_runs, 2);
+}
+
+std::string text_of(const std::string& path) {
+  const Bytes bytes = read_whole_file(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+Publication svg_replace() {
+  const ScratchDir dir;
+  write_whole_file(dir.file("in.st"), read_whole_file(SAMPLE_FILE));
+  EXPECT_EQ(stinfo(dir, {"--svg", "map.svg", "in.st"}).status, 0);
+  return {{"--svg", "map.svg", "in.st"},
+          {{"in.st", "file:" + text_of(dir.file("in.st"))}},
+          {{"map.svg", "file:EARLIER MAP"}},
+          {{"map.svg", "file:" + text_of(dir.file("map.svg"))}}};
+}
+
+TEST(StinfoCrash, AKilledSvgReplaceLosesNothing) {
+  const Publication p = svg_replace();
+  for (const bool overwrite : {false, true}) {
+    kill_at_every_step(p, overwrite);
+  }
+}
+
+#if defined(STINFO_HAS_EXPORT)
+// An earlier export of another street file, and this one's.
+Publication shapefile_export() {
+  const ScratchDir dir;
+  V2StreetFile other;
+  other.segments.push_back({0, 100, 0, 50, 0, 0});
+  other.addresses.push_back({100, "N", 198, "", "ST"});
+  other.names = {"ELM"};
+  write_whole_file(dir.file("other.st"), build_v2_street_file(other));
+  write_whole_file(dir.file("in.st"), read_whole_file(SAMPLE_FILE));
+  EXPECT_EQ(stinfo(dir, {"--export", "old.shp", "other.st"}).status, 0);
+  EXPECT_EQ(stinfo(dir, {"--export", "o.shp", "in.st"}).status, 0);
+  Publication p{
+      {"--export", "o.shp", "in.st"}, {{"in.st", "file:" + text_of(dir.file("in.st"))}}, {}, {}};
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("old", 0) == 0) {
+      p.earlier["o" + name.substr(3)] = "file:" + text_of(entry.path());
+    } else if (name.rfind("o", 0) == 0 && name != "other.st") {
+      p.whole[name] = "file:" + text_of(entry.path());
+    }
+  }
+  EXPECT_GE(p.whole.size(), 3U);
+  return p;
+}
+
+TEST(StinfoCrash, AKilledShapefileExportLosesNothing) {
+  const Publication p = shapefile_export();
+  for (const bool overwrite : {false, true}) {
+    kill_at_every_step(p, overwrite);
+  }
+}
+#endif
+
+// SIGTERM at each call of the family of a --svg replace: the run ends by
+// the signal; when the new map is in place it says so, and otherwise the
+// earlier map is there and nothing is said; no private folder is left.
+TEST(StinfoCrash, ASignalAtEveryStepIsTruthfulAboutTheDisk) {
+  const Publication p = svg_replace();
+  for (const std::string& call : kFamily) {
+    for (int nth = 1; nth < 40; ++nth) {
+      SCOPED_TRACE(call + " " + std::to_string(nth));
+      const ScratchDir dir;
+      lay_out(dir, p.inputs);
+      lay_out(dir, p.earlier);
+      const ProgramRun run =
+          stinfo_struck(dir, call, nth, "TERM", {"--svg", "map.svg", "in.st", "--overwrite"});
+      ASSERT_TRUE(run.started) << "strace is needed: " << kStrace;
+      const FolderSnapshot after = snapshot_folder(dir.path());
+      EXPECT_EQ(without_private_folders(after), after);
+      if (run.end_signal != SIGTERM) {
+        EXPECT_EQ(run.status, 0) << run.err;
+        break;
+      }
+      if (holds(after, p.whole)) {
+        EXPECT_EQ(run.err, "stinfo: map.svg: the map was written whole\n");
+      } else {
+        EXPECT_EQ(after.at("map.svg"), "file:EARLIER MAP");
+        EXPECT_EQ(run.err, "");
+      }
+      if (::testing::Test::HasFailure()) {
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace
