@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 #include "street_file_builder.h"
 #include "support/folder_snapshot.h"
+#include "support/other_user.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 
@@ -227,6 +229,63 @@ TEST(StinfoCrash, ASignalAtEveryStepIsTruthfulAboutTheDisk) {
         return;
       }
     }
+  }
+}
+
+// OUT in a folder named through a link, as typed and as Debian's
+// /var/lock is; a folder that may be written but not read, as another
+// user; and a replaced file of mode 0600 stays 0600.
+TEST(StinfoCrash, FoldersThroughLinksAndFoldersThatCannotBeRead) {
+  const Publication p = svg_replace();
+  const std::string whole = p.whole.at("map.svg");
+  {
+    const ScratchDir dir;
+    lay_out(dir, p.inputs);
+    fs::create_directory(dir.file("real"));
+    fs::create_directory_symlink("real", dir.file("link"));
+    const ProgramRun run = stinfo(dir, {"--svg", "link/a.svg", "in.st"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(snapshot_folder(dir.file("real")), (FolderSnapshot{{"a.svg", whole}}));
+  }
+  {
+    // /var/lock: a link on Debian, to a folder root may write.
+    ASSERT_TRUE(fs::is_directory("/var/lock"));
+    const ScratchDir dir;
+    lay_out(dir, p.inputs);
+    const std::string out = "/var/lock/stinfo-test-" + std::to_string(::getpid()) + ".svg";
+    const ProgramRun run = stinfo(dir, {"--svg", out, "in.st"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ("file:" + text_of(out), whole);
+    fs::remove(out);
+  }
+  {
+    const ScratchDir bin;
+    const std::string program = copy_open_to_all(STINFO_PROGRAM, bin);
+    const ScratchDir dir;
+    lay_out(dir, p.inputs);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir.file("in.st").c_str(), 0644), 0);
+    fs::create_directory(dir.file("drop"));
+    ASSERT_EQ(::chmod(dir.file("drop").c_str(), 0333), 0);
+    ProcessOptions options = as_nobody_when_root();
+    options.args = {"--svg", "drop/a.svg", "in.st"};
+    const ProgramRun run = run_program_with(program, dir.path(), "", options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(::chmod(dir.file("drop").c_str(), 0755), 0);
+    EXPECT_EQ(snapshot_folder(dir.file("drop")), (FolderSnapshot{{"a.svg", whole}}));
+  }
+  {
+    const ScratchDir dir;
+    lay_out(dir, p.inputs);
+    lay_out(dir, p.earlier);
+    ASSERT_EQ(::chmod(dir.file("map.svg").c_str(), 0600), 0);
+    const ProgramRun run = stinfo(dir, {"--svg", "map.svg", "in.st", "--overwrite"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.file("map.svg").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777U, 0600U);
+    EXPECT_EQ("file:" + text_of(dir.file("map.svg")), whole);
   }
 }
 

@@ -337,6 +337,57 @@ TEST_F(PublicationCommitTest, AProcessKilledAtEveryStepLosesNothing) {
   }
 }
 
+// A journal that would have the recovery move a file away is obeyed only
+// in a private folder of this user of mode 0700: one of another mode, or
+// another user's, is left as it is, and so is the file.
+TEST_F(PublicationCommitTest, AJournalPlantedWhereItMayNotBeIsNeverObeyed) {
+  write_text_file(dir_.file("victim"), "KEEP");
+  struct stat info {};
+  ASSERT_EQ(::stat(dir_.file("victim").c_str(), &info), 0);
+  CommitJournal journal;
+  journal.steps.push_back(
+      {CommitStep::kPlace, "victim", "victim", "", {info.st_dev, info.st_ino}, false, false, {}});
+  const struct {
+    unsigned mode;
+    bool other_user;
+  } plantings[] = {{0755, false}, {0700, true}};
+  for (const auto& planting : plantings) {
+    if (planting.other_user && ::geteuid() != 0) {
+      continue;  // only root can give a folder to another user
+    }
+    const std::string planted = dir_.file(".stinfo-1-planted");
+    fs::create_directory(planted);
+    write_text_file(planted + "/.stinfo-commit.journal", encode_journal(journal));
+    ASSERT_EQ(::chmod(planted.c_str(), planting.mode), 0);
+    if (planting.other_user) {
+      ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+    }
+    const FolderSnapshot before = snapshot_folder(dir_.path());
+    std::ostringstream err;
+    {
+      OutputPublication next({"the map", false, {}}, err);
+      EXPECT_TRUE(next.begin({dir_.file("new.svg")}));
+    }
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(snapshot_folder(dir_.path()), before) << planting.mode;
+    fs::remove_all(planted);
+  }
+  // Where it may be, the same journal is obeyed: the file goes back into
+  // the private folder as this run's own.
+  const std::string own = dir_.file(".stinfo-1-own");
+  fs::create_directory(own);
+  ASSERT_EQ(::chmod(own.c_str(), 0700), 0);
+  write_text_file(own + "/.stinfo-commit.journal", encode_journal(journal));
+  std::ostringstream err;
+  {
+    OutputPublication next({"the map", false, {}}, err);
+    EXPECT_TRUE(next.begin({dir_.file("new.svg")}));
+  }
+  EXPECT_EQ(err.str(), "stinfo: " + dir_.file("victim") +
+                           ": a run was cut short while publishing it; what it replaced is back\n");
+  EXPECT_FALSE(file_present(dir_.file("victim")));
+}
+
 // Between the check and the exchange a FIFO, a device or a folder takes
 // OUT's name: it stays where it is, with the map refused; and a file
 // replaced keeps its mode.
