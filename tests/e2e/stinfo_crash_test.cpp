@@ -11,13 +11,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "street_file_builder.h"
 #include "support/folder_snapshot.h"
 #include "support/other_user.h"
+#include "support/program_process.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 
@@ -287,6 +290,47 @@ TEST(StinfoCrash, FoldersThroughLinksAndFoldersThatCannotBeRead) {
     EXPECT_EQ(info.st_mode & 07777U, 0600U);
     EXPECT_EQ("file:" + text_of(dir.file("map.svg")), whole);
   }
+}
+
+// OUT's folder swapped for a link elsewhere while the run is held up (a
+// delay injected once its private folder is made): the map lands in the
+// folder the run resolved, and nothing reaches the other.
+TEST(StinfoCrash, AFolderSwappedMidRunDoesNotMoveTheOutput) {
+  const Publication p = svg_replace();
+  const ScratchDir dir;
+  lay_out(dir, p.inputs);
+  fs::create_directory(dir.file("d"));
+  fs::create_directory(dir.file("elsewhere"));
+  ProcessOptions options;
+  options.args = {"-f",
+                  "-o",
+                  "/dev/null",
+                  "-e",
+                  "trace=linkat",
+                  "-e",
+                  "inject=linkat:delay_enter=1000000:when=1",
+                  STINFO_PROGRAM,
+                  "--svg",
+                  "d/a.svg",
+                  "in.st"};
+  ProgramProcess run(kStrace, dir.path(), "", options);
+  ASSERT_TRUE(run.started()) << "strace is needed: " << kStrace;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool made = false;
+  while (!made && std::chrono::steady_clock::now() < give_up) {
+    for (const auto& entry : fs::directory_iterator(dir.file("d"))) {
+      made = made || in_private_folder(entry.path().filename().string());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(made);
+  fs::rename(dir.file("d"), dir.file("d.moved"));
+  fs::create_directory_symlink("elsewhere", dir.file("d"));
+  ASSERT_TRUE(run.wait_for_end(deadline_after(std::chrono::seconds(20))));
+  EXPECT_EQ(run.exit_status(), 0) << run.err();
+  EXPECT_EQ(snapshot_folder(dir.file("d.moved")),
+            (FolderSnapshot{{"a.svg", p.whole.at("map.svg")}}));
+  EXPECT_EQ(snapshot_folder(dir.file("elsewhere")), FolderSnapshot{});
 }
 
 }  // namespace
