@@ -57,7 +57,8 @@ void on_signal(int signal_number) {
   const int saved_errno = errno;
   const std::size_t note = g_note_length.load();
   if (note > 0) {
-    (void)!::write(STDERR_FILENO, g_note, note);
+    const ssize_t written = ::write(STDERR_FILENO, g_note, note);
+    (void)written;  // nothing more can be done about a failed note
   }
   const int child = g_child.load();
   if (child > 0) {
@@ -113,7 +114,7 @@ void release_noting(const char* note) {
   const std::size_t length = note == nullptr ? 0 : std::strlen(note);
   const std::size_t held = g_note_length.load();
   if (length > 0 && held + length < kNoteCapacity) {
-    std::memcpy(g_note + held, note, length);
+    std::memcpy(g_note + held, note, length + 1);
     g_note_length.store(held + length);
   }
   release_signals();

@@ -186,7 +186,7 @@ Publication shapefile_export() {
     const std::string name = entry.path().filename().string();
     if (name.rfind("old", 0) == 0) {
       p.earlier["o" + name.substr(3)] = "file:" + text_of(entry.path());
-    } else if (name.rfind("o", 0) == 0 && name != "other.st") {
+    } else if (name.rfind('o', 0) == 0 && name != "other.st") {
       p.whole[name] = "file:" + text_of(entry.path());
     }
   }

@@ -313,10 +313,11 @@ TEST_F(PublicationCommitTest, AProcessKilledAtEveryStepLosesNothing) {
           const bool complete = std::all_of(wanted.begin(), wanted.end(), [&](const auto& entry) {
             return killed.count(entry.first) == 1 && killed.at(entry.first) == entry.second;
           });
-          for (const auto& [name, content] : before) {
-            EXPECT_TRUE(complete || std::any_of(killed.begin(), killed.end(),
-                                                [&](const auto& e) { return e.second == content; }))
-                << name;
+          for (const auto& earlier : before) {
+            EXPECT_TRUE(complete ||
+                        std::any_of(killed.begin(), killed.end(),
+                                    [&](const auto& e) { return e.second == earlier.second; }))
+                << earlier.first;
           }
           // The next publication into the folder recovers first.
           std::ostringstream err;
@@ -400,7 +401,8 @@ TEST_F(PublicationCommitTest, WhatAppearsAtOutBeforeTheExchangeStays) {
       {"it is a folder", [&] { fs::create_directory(out); }},
   };
   ScriptSeam seam;
-  for (const auto& [refusal, make] : appearing) {
+  for (const auto& [refusal, appear] : appearing) {
+    const std::function<void()>& make = appear;
     write_text_file(out, "EARLIER");
     bool done = false;
     seam.script = [&](FaultOp at, const char*) {
