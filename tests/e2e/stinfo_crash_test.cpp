@@ -29,6 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kStrace = "/usr/bin/strace";
+constexpr const char* kSanitizerOptions =
+    "ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0";
 const std::vector<std::string> kFamily = {"rename", "renameat", "renameat2", "link",
                                           "linkat", "unlink",   "unlinkat"};
 
@@ -36,8 +38,11 @@ const std::vector<std::string> kFamily = {"rename", "renameat", "renameat2", "li
 // processes) met by signal.
 ProgramRun stinfo_struck(const ScratchDir& dir, const std::string& call, int nth,
                          const std::string& signal, const std::vector<std::string>& args) {
+  // LeakSanitizer, in a build with it, cannot run under ptrace.
   std::vector<std::string> traced{
       "-f",
+      "-E",
+      kSanitizerOptions,
       "-o",
       "/dev/null",
       "-e",
@@ -161,11 +166,12 @@ Publication svg_replace() {
           {{"map.svg", "file:" + text_of(dir.file("map.svg"))}}};
 }
 
+TEST(StinfoCrash, AKilledSvgRunLosesNothing) {
+  kill_at_every_step(svg_replace(), false);
+}
+
 TEST(StinfoCrash, AKilledSvgReplaceLosesNothing) {
-  const Publication p = svg_replace();
-  for (const bool overwrite : {false, true}) {
-    kill_at_every_step(p, overwrite);
-  }
+  kill_at_every_step(svg_replace(), true);
 }
 
 #if defined(STINFO_HAS_EXPORT)
@@ -195,10 +201,11 @@ Publication shapefile_export() {
 }
 
 TEST(StinfoCrash, AKilledShapefileExportLosesNothing) {
-  const Publication p = shapefile_export();
-  for (const bool overwrite : {false, true}) {
-    kill_at_every_step(p, overwrite);
-  }
+  kill_at_every_step(shapefile_export(), false);
+}
+
+TEST(StinfoCrash, AKilledShapefileExportOverAnEarlierOneLosesNothing) {
+  kill_at_every_step(shapefile_export(), true);
 }
 #endif
 
@@ -302,16 +309,10 @@ TEST(StinfoCrash, AFolderSwappedMidRunDoesNotMoveTheOutput) {
   fs::create_directory(dir.file("d"));
   fs::create_directory(dir.file("elsewhere"));
   ProcessOptions options;
-  options.args = {"-f",
-                  "-o",
-                  "/dev/null",
-                  "-e",
-                  "trace=linkat",
-                  "-e",
-                  "inject=linkat:delay_enter=1000000:when=1",
-                  STINFO_PROGRAM,
-                  "--svg",
-                  "d/a.svg",
+  options.args = {"-f",           "-E",        kSanitizerOptions,
+                  "-o",           "/dev/null", "-e",
+                  "trace=linkat", "-e",        "inject=linkat:delay_enter=1000000:when=1",
+                  STINFO_PROGRAM, "--svg",     "d/a.svg",
                   "in.st"};
   ProgramProcess run(kStrace, dir.path(), "", options);
   ASSERT_TRUE(run.started()) << "strace is needed: " << kStrace;
