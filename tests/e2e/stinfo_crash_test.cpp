@@ -138,6 +138,12 @@ void kill_at_every_step(const Publication& p, bool overwrite) {
       }
       const ProgramRun next = stinfo(dir, {"--svg", "next.svg", "in.st"});
       EXPECT_EQ(next.status, 0) << next.err;
+      // A journal with a commit in it is obeyed, and the recovery says so.
+      const bool journal = std::any_of(struck.begin(), struck.end(), [](const auto& entry) {
+        return entry.first.find(".stinfo-commit.journal") != std::string::npos &&
+               entry.second != "file:";
+      });
+      EXPECT_EQ(next.err.find("a run was cut short") != std::string::npos, journal) << next.err;
       FolderSnapshot after = snapshot_folder(dir.path());
       after.erase("next.svg");
       FolderSnapshot published = p.inputs;

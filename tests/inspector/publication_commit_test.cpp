@@ -94,6 +94,12 @@ TEST_F(PublicationCommitTest, AJournalReadsBackAsWrittenAndACutOneAsNotBegun) {
     EXPECT_FALSE(decode_journal(text.substr(0, cut)).has_value()) << cut;
   }
   EXPECT_FALSE(decode_journal(text + "x").has_value());
+  // A name that leads out of its folder makes no journal.
+  for (const char* name : {"../o.shp", "sub/o.shp", "..", ""}) {
+    CommitJournal escaping = journal;
+    escaping.steps[0].final_name = name;
+    EXPECT_FALSE(decode_journal(encode_journal(escaping)).has_value()) << name;
+  }
 }
 
 // A small street file, and the command lines of the outputs of one file.
