@@ -409,6 +409,9 @@ TEST_F(PublicationCommitTest, WhatAppearsAtOutBeforeTheExchangeStays) {
   ScriptSeam seam;
   for (const auto& [refusal, appear] : appearing) {
     const std::function<void()>& make = appear;
+    if (std::string(refusal) == "it is a device" && ::geteuid() != 0) {
+      continue;  // only root makes a device
+    }
     write_text_file(out, "EARLIER");
     bool done = false;
     seam.script = [&](FaultOp at, const char*) {
