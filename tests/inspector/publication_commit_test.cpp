@@ -435,6 +435,7 @@ TEST_F(PublicationCommitTest, WhatAppearsAtOutBeforeTheExchangeStays) {
     fs::remove(out);
   }
   for (const unsigned mode : {0600U, 0444U, 0640U}) {
+    fs::remove(out);
     write_text_file(out, "EARLIER");
     ASSERT_EQ(::chmod(out.c_str(), mode), 0);
     std::ostringstream standard_output;
