@@ -31,6 +31,7 @@ add_library(stinfo_rooms STATIC
   src/inspector/publish/commit.cpp
   src/inspector/publish/commit_recovery.cpp
   src/inspector/publish/output_publication.cpp
+  src/inspector/publish/publication_plan.cpp
   src/inspector/publish/single_output.cpp
   src/platform/file_kind.cpp
   src/platform/input_file.cpp

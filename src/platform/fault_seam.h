@@ -27,6 +27,7 @@ enum class FaultOp {
   kRename,             // rename of an output or of the file it replaces
   kFolderRead,         // read of a folder's entries
   kMkdir,              // creation of a folder
+  kRenameFlag,         // a rename flag, refused as by a file system without it
   kAny,
 };
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/fault_seam.h"
 #include "platform/output_files.h"
 
 namespace {
@@ -34,10 +35,18 @@ int open_at(int folder_fd, const char* name, int flags, int& fd, unsigned int mo
 }  // namespace
 
 int open_folder_path(const std::string& path, int& fd) {
+  if (fault_strikes(FaultOp::kLookUp, path.c_str())) {
+    return errno;
+  }
   return open_at(AT_FDCWD, path.c_str(), O_PATH | O_DIRECTORY, fd);
 }
 
 EntryState examine_entry(int folder_fd, const std::string& name) {
+  if (fault_strikes(FaultOp::kLookUp, name.c_str())) {
+    EntryState failed;
+    failed.error = errno;
+    return failed;
+  }
   EntryState state;
   struct stat info {};
   if (::fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -62,6 +71,10 @@ EntryState examine_entry(int folder_fd, const std::string& name) {
 }
 
 int make_private_entry(int folder_fd, const std::string& name, int& opened) {
+  if (fault_strikes(FaultOp::kMkdir, name.c_str())) {
+    opened = -1;
+    return errno;
+  }
   opened = -1;
   if (::mkdirat(folder_fd, name.c_str(), 0700) != 0) {
     return errno;
@@ -78,6 +91,10 @@ int open_subfolder(int folder_fd, const std::string& name, int& opened) {
 }
 
 int create_file_at(int folder_fd, const std::string& name, int& fd) {
+  if (fault_strikes(FaultOp::kCreate, name.c_str())) {
+    fd = -1;
+    return errno;
+  }
   return open_at(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, fd, 0666);
 }
 
@@ -86,6 +103,9 @@ int open_file_at(int folder_fd, const std::string& name, int& fd) {
 }
 
 int sync_file_at(int folder_fd, const std::string& name) {
+  if (fault_strikes(FaultOp::kFsync, name.c_str())) {
+    return errno;
+  }
   int fd = -1;
   const int error = open_at(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW, fd);
   if (error != 0) {
@@ -97,6 +117,9 @@ int sync_file_at(int folder_fd, const std::string& name) {
 }
 
 int sync_folder(int folder_fd) {
+  if (fault_strikes(FaultOp::kFolderRead, nullptr) || fault_strikes(FaultOp::kFsync, nullptr)) {
+    return errno;
+  }
   int fd = -1;
   const int error = open_at(folder_fd, ".", O_RDONLY | O_DIRECTORY, fd);
   if (error == EACCES || error == EPERM) {
@@ -117,8 +140,14 @@ int sync_folder(int folder_fd) {
 
 int rename_entry(int from_folder, const std::string& from, int to_folder, const std::string& to,
                  RenameMode mode) {
+  if (fault_strikes(FaultOp::kRename, to.c_str())) {
+    return errno;
+  }
   if (mode == RenameMode::kReplacing) {
     return result_of(::renameat(from_folder, from.c_str(), to_folder, to.c_str()));
+  }
+  if (fault_strikes(FaultOp::kRenameFlag, to.c_str())) {
+    return errno;
   }
   const unsigned int flag = mode == RenameMode::kExchange ? RENAME_EXCHANGE : RENAME_NOREPLACE;
   return result_of(::renameat2(from_folder, from.c_str(), to_folder, to.c_str(), flag));
@@ -129,10 +158,16 @@ bool refuses_rename_flag(int error) {
 }
 
 int link_entry(int from_folder, const std::string& from, int to_folder, const std::string& to) {
+  if (fault_strikes(FaultOp::kLink, to.c_str())) {
+    return errno;
+  }
   return result_of(::linkat(from_folder, from.c_str(), to_folder, to.c_str(), 0));
 }
 
 int unlink_entry(int folder_fd, const std::string& name) {
+  if (fault_strikes(FaultOp::kDelete, name.c_str())) {
+    return errno;
+  }
   return result_of(::unlinkat(folder_fd, name.c_str(), 0));
 }
 
@@ -150,6 +185,9 @@ void copy_mode_and_owner(int folder_fd, const std::string& name, const EntryStat
 }
 
 int list_folder(int folder_fd, std::vector<std::string>& names) {
+  if (fault_strikes(FaultOp::kFolderRead, nullptr)) {
+    return errno;
+  }
   // fdopendir takes the descriptor it is given: listed through a copy.
   const int copy = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (copy < 0) {
@@ -173,12 +211,16 @@ int list_folder(int folder_fd, std::vector<std::string>& names) {
 }
 
 int create_locked_file_at(int folder_fd, const std::string& name, int& fd) {
+  if (fault_strikes(FaultOp::kCreate, name.c_str())) {
+    fd = -1;
+    return errno;
+  }
   int error = open_at(folder_fd, ".", O_TMPFILE | O_RDWR, fd, 0600);
   if (error == 0) {
     error = lock_file(fd);
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (error == 0 && ::linkat(AT_FDCWD, self.c_str(), folder_fd, name.c_str(),
-                               AT_SYMLINK_FOLLOW) != 0) {
+    if (error == 0 &&
+        ::linkat(AT_FDCWD, self.c_str(), folder_fd, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
       error = errno;
     }
     if (error != 0) {
@@ -224,6 +266,9 @@ int read_whole(int fd, std::string& contents) {
 }
 
 int rewrite_whole(int fd, const std::string& contents) {
+  if (fault_strikes(FaultOp::kWrite, nullptr)) {
+    return errno;
+  }
   if (::lseek(fd, 0, SEEK_SET) != 0 || ::ftruncate(fd, 0) != 0) {
     return errno;
   }
@@ -232,6 +277,9 @@ int rewrite_whole(int fd, const std::string& contents) {
 }
 
 int write_byte_synced(int fd, std::uint64_t offset, char byte) {
+  if (fault_strikes(FaultOp::kWrite, nullptr) || fault_strikes(FaultOp::kFsync, nullptr)) {
+    return errno;
+  }
   ssize_t n = -1;
   do {
     n = ::pwrite(fd, &byte, 1, static_cast<off_t>(offset));

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/descriptor_io.h"
+#include "platform/fault_seam.h"
 
 namespace {
 
@@ -18,11 +19,6 @@ FileIdentity identity_from(const struct stat& info) {
 
 int result_of(int status) {
   return status == 0 ? 0 : errno;
-}
-
-// The refusals of a file system that does not know RENAME_NOREPLACE.
-bool refuses_flag(int error) {
-  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
 }  // namespace
@@ -73,68 +69,15 @@ int create_new_file(const std::string& path, int& fd) {
 }
 
 int write_fully(int fd, const void* data, std::size_t length) {
+  if (fault_strikes(FaultOp::kWrite, nullptr)) {
+    return errno;
+  }
   return write_all_bytes(fd, data, length);
 }
 
 int sync_and_close(int fd) {
-  const int synced = result_of(::fsync(fd));
+  const int synced = fault_strikes(FaultOp::kFsync, nullptr) ? errno : result_of(::fsync(fd));
   // A close interrupted by a signal has still released the descriptor.
   const int closed = ::close(fd) == 0 || errno == EINTR ? 0 : errno;
   return synced != 0 ? synced : closed;
-}
-
-int sync_path(const std::string& path) {
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    return errno;
-  }
-  int synced = result_of(::fsync(fd));
-  // Some file systems cannot sync a folder; what they hold is as safe as
-  // they make it.
-  if (synced == EINVAL) {
-    synced = 0;
-  }
-  (void)::close(fd);
-  return synced;
-}
-
-int rename_replacing(const std::string& from, const std::string& to) {
-  return result_of(::rename(from.c_str(), to.c_str()));
-}
-
-int rename_without_replacing(const std::string& from, const std::string& to) {
-  const int renamed =
-      result_of(::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
-  if (!refuses_flag(renamed)) {
-    return renamed;
-  }
-  const int linked = rename_by_link(from, to);
-  if (linked != EPERM && !refuses_flag(linked)) {
-    return linked;
-  }
-  struct stat info {};
-  if (::lstat(to.c_str(), &info) == 0) {
-    return EEXIST;
-  }
-  return rename_replacing(from, to);
-}
-
-int rename_by_link(const std::string& from, const std::string& to) {
-  // link() fails with EEXIST on any name that exists, as the flag would.
-  const int linked = result_of(::link(from.c_str(), to.c_str()));
-  if (linked == 0) {
-    (void)::unlink(from.c_str());
-  }
-  return linked;
-}
-
-int link_name(const std::string& from, const std::string& to) {
-  return result_of(::link(from.c_str(), to.c_str()));
-}
-
-int remove_name(const std::string& path) {
-  return result_of(::unlink(path.c_str()));
 }

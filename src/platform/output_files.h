@@ -1,9 +1,9 @@
 #pragma once
 
 // The system calls behind writing a file the user names: what a name is
-// now, without following a link; creating, writing and syncing a new file;
-// and renaming it onto its final name, atomically, with or without leave to
-// replace what is there.
+// now, without following a link, and creating, writing and syncing a new
+// file. Renaming it onto its final name is done relative to its folder
+// (folder_files.h).
 //
 // Every call answers 0 on success or the errno value of the failure, so a
 // caller can say why in the user's terms.
@@ -42,27 +42,3 @@ int write_fully(int fd, const void* data, std::size_t length);
 // Forces the file's bytes to the disk (fsync) and closes it; the descriptor
 // is closed whatever the outcome.
 int sync_and_close(int fd);
-
-// Opens the regular file or folder at path (a link is never followed) and
-// forces it to the disk.
-int sync_path(const std::string& path);
-
-// Renames from onto to, replacing a file there (a link at to is replaced,
-// never followed).
-int rename_replacing(const std::string& from, const std::string& to);
-
-// Renames from onto to only while nothing has the name to: EEXIST
-// otherwise. Uses renameat2 with RENAME_NOREPLACE, or a hard link and an
-// unlink of from where the file system refuses that flag. A file system
-// that has neither gets a plain rename after a check, the best it allows.
-int rename_without_replacing(const std::string& from, const std::string& to);
-
-// The same through a hard link and an unlink of from, as the file systems
-// without RENAME_NOREPLACE (NFS, CIFS) are served.
-int rename_by_link(const std::string& from, const std::string& to);
-
-// A second name for the file at from (a link itself, when from is one).
-int link_name(const std::string& from, const std::string& to);
-
-// Removes one name; a folder is never removed.
-int remove_name(const std::string& path);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -56,7 +57,8 @@ void on_signal(int signal_number) {
   const int saved_errno = errno;
   const std::size_t note = g_note_length.load();
   if (note > 0) {
-    (void)!::write(STDERR_FILENO, g_note, note);
+    const ssize_t written = ::write(STDERR_FILENO, g_note, note);
+    (void)written;  // nothing more can be done about a failed note
   }
   const int child = g_child.load();
   if (child > 0) {
@@ -106,14 +108,34 @@ void forget_folder(int index) {
   slot.state.store(kFree);
 }
 
+// A note stays for the rest of the run: whenever a signal ends it, each
+// output it has published is said to be whole.
 void release_noting(const char* note) {
   const std::size_t length = note == nullptr ? 0 : std::strlen(note);
-  if (length > 0 && length < kNoteCapacity) {
-    std::memcpy(g_note, note, length);
-    g_note_length.store(length);
+  const std::size_t held = g_note_length.load();
+  if (length > 0 && held + length < kNoteCapacity) {
+    std::memcpy(g_note + held, note, length + 1);
+    g_note_length.store(held + length);
   }
   release_signals();
-  g_note_length.store(0);
+}
+
+// Whether the private folder holds a journal with a commit written in it.
+bool holds_a_commit(int folder_fd) {
+  std::vector<std::string> entries;
+  (void)list_folder(folder_fd, entries);
+  const std::string start = kCommitJournalStart;
+  for (const std::string& entry : entries) {
+    int fd = -1;
+    std::string text;
+    if (entry.compare(0, start.size(), start) == 0 && open_file_at(folder_fd, entry, fd) == 0 &&
+        read_whole(fd, text) == 0 && !text.empty()) {
+      close_file(fd);
+      return true;
+    }
+    close_file(fd);
+  }
+  return false;
 }
 
 constexpr PublicationGuard kSignalGuard{watch_folder, forget_folder, hold_signals, release_noting};
@@ -152,6 +174,15 @@ std::string new_private_folder_name() {
     name += kLetters[byte % (sizeof kLetters - 1)];
   }
   return name;
+}
+
+bool maker_has_ended(const std::string& name) {
+  const std::string start = kNamePrefix;
+  if (name.compare(0, start.size(), start) != 0) {
+    return false;
+  }
+  const long pid = std::strtol(name.c_str() + start.size(), nullptr, 10);
+  return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
 int make_private_folder(const std::string& parent, PrivateFolder& folder) {
@@ -210,7 +241,9 @@ void remove_private_folders_of(const std::string& parent, int pid) {
     // A link, a file or anything but a folder is not opened.
     if (name.compare(0, prefix.size(), prefix) == 0 &&
         open_subfolder(parent_fd, name, folder_fd) == 0) {
-      (void)remove_folder_at(parent_fd, folder_fd, name.c_str());
+      if (!holds_a_commit(folder_fd)) {
+        (void)remove_folder_at(parent_fd, folder_fd, name.c_str());
+      }
       close_file(folder_fd);
     }
   }

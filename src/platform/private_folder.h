@@ -37,6 +37,10 @@ void arm_output_signals();
 std::string private_folder_prefix(int pid);
 std::string new_private_folder_name();
 
+// Whether the process whose number a private folder's name carries has
+// ended (no process has that number now).
+bool maker_has_ended(const std::string& name);
+
 // Makes a private folder inside parent, known to the clean-up; 0, or the
 // errno value of the failure (EMFILE when this process holds too many
 // already).
@@ -46,10 +50,16 @@ int make_private_folder(const std::string& parent, PrivateFolder& folder);
 // nothing else is touched.
 void remove_private_folder(PrivateFolder& folder);
 
+// The start of the name of a commit's journal in a private folder
+// (inspector/publish/commit_recovery.h).
+inline constexpr const char* kCommitJournalStart = ".stinfo-commit";
+
 // Removes the private folders that process pid made directly in parent
 // and left there, with every file in them: each entry whose name starts
 // with ".stinfo-PID-" and that is a folder itself, not a link to one.
-// Nothing else is touched, and no link is followed. Meant for a child that
+// Nothing else is touched, and no link is followed. A folder whose journal
+// holds a commit is left for the next run's recovery: it may hold earlier
+// files. Meant for a child that
 // has ended and is not reaped yet, whose number nobody else can take.
 void remove_private_folders_of(const std::string& parent, int pid);
 

@@ -15,7 +15,8 @@ struct PublicationGuard {
   void (*forget)(int slot);
   void (*hold)();
   // Releases the hold. A note, when not null, is written on standard error
-  // before a signal that was held meanwhile ends the process.
+  // before a signal that ends the process from then on (one held meanwhile
+  // included).
   void (*release)(const char* note);
 };
 

@@ -117,5 +117,15 @@ std::optional<CommitJournal> decode_journal(const std::string& text) {
   if (!in.literal(kEnd) || !in.rest.empty() || journal.steps.empty()) {
     return std::nullopt;
   }
+  // Every name is one entry of a folder, never a path out of it.
+  const auto entry = [](const std::string& name) {
+    return name.find('/') == std::string::npos && name != "." && name != "..";
+  };
+  for (const CommitStep& step : journal.steps) {
+    if (!entry(step.final_name) || !entry(step.staged) || !entry(step.aside) ||
+        step.final_name.empty()) {
+      return std::nullopt;
+    }
+  }
   return journal;
 }

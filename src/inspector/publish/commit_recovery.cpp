@@ -7,10 +7,11 @@
 #include "inspector/publish/commit_steps.h"
 #include "platform/folder_files.h"
 #include "platform/folder_removal.h"
+#include "platform/private_folder.h"
 
 namespace {
 
-constexpr const char* kTagStart = ".stinfo-commit";
+constexpr const char* kTagStart = kCommitJournalStart;
 constexpr const char* kJournalEnd = ".journal";
 
 bool starts_with(const std::string& text, const std::string& start) {
@@ -53,6 +54,10 @@ void recover_folder(int out_fd, const std::string& name, const std::string& fold
   const std::string journal =
       list_folder(folders.private_folder, names) == 0 ? journal_among(names) : std::string();
   std::string text;
+  if (journal.empty() && names.empty() && maker_has_ended(name)) {
+    // Made, and its maker killed before it could write its journal there.
+    (void)remove_empty_folder(out_fd, name);
+  }
   if (journal.empty() || open_file_at(folders.private_folder, journal, journal_fd) != 0 ||
       lock_file(journal_fd) != 0 || read_whole(journal_fd, text) != 0) {
     // No journal yet, or its run still holds it.

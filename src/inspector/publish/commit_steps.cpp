@@ -53,6 +53,9 @@ int place_by_link(const CommitFolders& f, const CommitStep& step, std::string& r
     const EntryState out = moved_aside ? examine_entry(f.private_folder, step.aside) : EntryState{};
     if (moved_aside && !out.replaceable()) {
       (void)move_without_replacing(f.private_folder, step.aside, f.out, step.final_name);
+      if (out.error != 0) {
+        return out.error;
+      }
       refusal = refusal_of(out);
       return EISDIR;
     }
@@ -103,6 +106,9 @@ int exchange_in(const CommitFolders& f, const CommitStep& step, std::string& ref
   if (!out.replaceable()) {
     (void)rename_entry(f.private_folder, step.staged, f.out, step.final_name,
                        RenameMode::kExchange);
+    if (out.error != 0) {
+      return out.error;
+    }
     refusal = refusal_of(out);
     return EISDIR;
   }
@@ -125,7 +131,7 @@ int set_aside(const CommitFolders& f, const CommitStep& step) {
   if (!out.replaceable() || !(out.identity == step.earlier)) {
     (void)move_without_replacing(f.private_folder, step.aside, f.out, step.final_name);
   }
-  return 0;
+  return out.error;
 }
 
 bool undo_place(const CommitFolders& f, const CommitStep& step) {

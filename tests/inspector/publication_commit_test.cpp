@@ -1,0 +1,519 @@
+// The commit of a publication in process: its journal, every system call
+// of it failed in turn through the fault seam (for --svg, --html and an
+// output of several files), a process killed at each of its renames, links
+// and unlinks and the next run's recovery, and what may appear at OUT or
+// happen to its folder between the check and the rename.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "inspector/command/stinfo_command.h"
+#include "inspector/publish/commit_journal.h"
+#include "inspector/publish/output_publication.h"
+#include "platform/fault_plan.h"
+#include "platform/private_folder.h"
+#include "street_file_builder.h"
+#include "support/folder_snapshot.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A seam that runs a script at each fault point.
+class ScriptSeam final : public FaultSeam {
+ public:
+  std::function<int(FaultOp, const char*)> script;
+  int error_for(FaultOp op, const char* path) override { return script ? script(op, path) : 0; }
+};
+
+// Fails the nth call of op with EIO; without flags, a file system that
+// knows no rename flag. seen counts the calls of op.
+void fail_nth(ScriptSeam& seam, FaultOp op, int nth, bool flags, int& seen) {
+  seam.script = [op, nth, flags, &seen](FaultOp at, const char*) {
+    if (!flags && at == FaultOp::kRenameFlag) {
+      return EINVAL;
+    }
+    return at == op && ++seen == nth ? EIO : 0;
+  };
+  install_fault_seam(&seam);
+}
+
+class PublicationCommitTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    install_fault_seam(nullptr);
+    clear_fault_plan();
+    reset_output_signals();
+  }
+  ScratchDir dir_;
+};
+
+std::string text_of(const std::string& path) {
+  const Bytes bytes = read_whole_file(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+TEST_F(PublicationCommitTest, AJournalReadsBackAsWrittenAndACutOneAsNotBegun) {
+  CommitJournal journal;
+  journal.steps.push_back({CommitStep::kPlace,
+                           "a b\n.shp",
+                           "a b\n.shp",
+                           ".stinfo-commit.earlier-0",
+                           {1, 2},
+                           true,
+                           true,
+                           {3, 4}});
+  journal.steps.push_back(
+      {CommitStep::kSetAside, "o.prj", "", ".stinfo-commit.unwritten-3", {}, true, true, {5, 6}});
+  const std::string text = encode_journal(journal);
+  EXPECT_EQ(text.substr(0, 25), "Pstinfo commit journal 1\n");
+  const std::optional<CommitJournal> back = decode_journal(text);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_FALSE(back->committed);
+  ASSERT_EQ(back->steps.size(), 2U);
+  EXPECT_EQ(back->steps[0].final_name, "a b\n.shp");
+  EXPECT_EQ(back->steps[0].earlier, (FileIdentity{3, 4}));
+  EXPECT_EQ(back->steps[1].kind, CommitStep::kSetAside);
+  EXPECT_EQ(back->steps[1].aside, ".stinfo-commit.unwritten-3");
+  std::string committed = text;
+  committed[0] = 'C';
+  EXPECT_TRUE(decode_journal(committed)->committed);
+  for (std::size_t cut = 0; cut < text.size(); ++cut) {
+    EXPECT_FALSE(decode_journal(text.substr(0, cut)).has_value()) << cut;
+  }
+  EXPECT_FALSE(decode_journal(text + "x").has_value());
+  // A name that leads out of its folder makes no journal.
+  for (const char* name : {"../o.shp", "sub/o.shp", "..", ""}) {
+    CommitJournal escaping = journal;
+    escaping.steps[0].final_name = name;
+    EXPECT_FALSE(decode_journal(encode_journal(escaping)).has_value()) << name;
+  }
+}
+
+// A small street file, and the command lines of the outputs of one file.
+std::string sample_input(const ScratchDir& dir) {
+  V2StreetFile f;
+  f.segments.push_back({0, 100, 0, 50, 0, 0});
+  f.addresses.push_back({100, "N", 198, "", "ST"});
+  f.names = {"MAIN"};
+  write_whole_file(dir.file("in.st"), build_v2_street_file(f));
+  return dir.file("in.st");
+}
+
+int run(const std::vector<std::string>& args, std::string& err_text) {
+  std::vector<const char*> argv{"stinfo"};
+  for (const std::string& a : args) {
+    argv.push_back(a.c_str());
+  }
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = run_stinfo(static_cast<int>(argv.size()), argv.data(), out, err);
+  err_text = err.str();
+  return status;
+}
+
+constexpr FaultOp kPublicationOps[] = {
+    FaultOp::kLookUp, FaultOp::kMkdir, FaultOp::kCreate, FaultOp::kWrite,      FaultOp::kFsync,
+    FaultOp::kRename, FaultOp::kLink,  FaultOp::kDelete, FaultOp::kFolderRead,
+};
+
+// Every call of the publication failed in turn, on a file system with the
+// rename flags and on one without them (where links do the work): a run
+// fails with status 2 and a message and leaves the folder as it was, or
+// (a failure past the commit, in its clean-up) publishes the whole output
+// and leaves nothing else.
+TEST_F(PublicationCommitTest, EveryCallOfASingleFileOutputFailedInTurn) {
+  const std::string input = sample_input(dir_);
+  std::string err;
+  ASSERT_EQ(run({"--svg", dir_.file("whole.svg"), input}, err), 0) << err;
+  ASSERT_EQ(run({"--html", dir_.file("whole.html"), input}, err), 0) << err;
+  const std::string whole_map = text_of(dir_.file("whole.svg"));
+  const std::string whole_page = text_of(dir_.file("whole.html"));
+  ScriptSeam seam;
+  int struck = 0;
+  for (const char* option : {"--svg", "--html"}) {
+    const std::string out = dir_.file(std::string("out.") + (option[2] == 's' ? "svg" : "html"));
+    const std::string& whole = option[2] == 's' ? whole_map : whole_page;
+    for (const bool overwrite : {false, true}) {
+      for (const bool flags : {true, false}) {
+        for (const FaultOp op : kPublicationOps) {
+          for (int nth = 1; nth < 100 && !HasFailure(); ++nth) {
+            fs::remove(out);
+            if (overwrite) {
+              write_text_file(out, "EARLIER");
+            }
+            const FolderSnapshot before = snapshot_folder(dir_.path());
+            int seen = 0;
+            fail_nth(seam, op, nth, flags, seen);
+            std::vector<std::string> args{option, out, input};
+            if (overwrite) {
+              args.emplace_back("--overwrite");
+            }
+            const int status = run(args, err);
+            install_fault_seam(nullptr);
+            if (seen < nth) {
+              break;  // every such call has failed once
+            }
+            ++struck;
+            SCOPED_TRACE(std::string(option) + " op " + std::to_string(static_cast<int>(op)) +
+                         " nth " + std::to_string(nth) + (overwrite ? " overwrite" : "") +
+                         (flags ? "" : " without flags"));
+            if (status == 0) {
+              FolderSnapshot expected = before;
+              expected[fs::path(out).filename().string()] = "file:" + whole;
+              EXPECT_EQ(snapshot_folder(dir_.path()), expected) << err;
+            } else {
+              EXPECT_EQ(status, 2);
+              EXPECT_EQ(err.rfind("stinfo: ", 0), 0U) << err;
+              EXPECT_EQ(snapshot_folder(dir_.path()), before) << err;
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(struck, 100);
+}
+
+// An export's files as a library leaves them in the private folder.
+struct SeveralFiles {
+  std::vector<std::string> names;  // out.shp first; out.prj declared, never written
+};
+
+SeveralFiles shapefile(const ScratchDir& dir) {
+  SeveralFiles s;
+  for (const char* ext : {".shp", ".shx", ".dbf", ".prj"}) {
+    s.names.push_back(dir.file(std::string("out") + ext));
+  }
+  return s;
+}
+
+bool publish_new_files(const SeveralFiles& s, bool overwrite, std::string& err_text) {
+  std::ostringstream err;
+  OutputPublication publication({"the export", overwrite, {}}, err);
+  bool ok = publication.begin(s.names);
+  if (ok) {
+    std::vector<std::string> staged;
+    for (std::size_t i = 0; i + 1 < s.names.size(); ++i) {
+      staged.push_back(publication.staged_path(s.names[i]));
+      write_text_file(staged.back(), "NEW" + fs::path(s.names[i]).extension().string());
+    }
+    ok = publication.publish(staged);
+  }
+  err_text = err.str();
+  return ok;
+}
+
+FolderSnapshot new_shapefile(bool with_prj_kept = false) {
+  FolderSnapshot expected{
+      {"out.shp", "file:NEW.shp"}, {"out.shx", "file:NEW.shx"}, {"out.dbf", "file:NEW.dbf"}};
+  if (with_prj_kept) {
+    expected["out.prj"] = "file:EARLIER.prj";
+  }
+  return expected;
+}
+
+void write_earlier(const SeveralFiles& s) {
+  for (const std::string& name : s.names) {
+    write_text_file(name, "EARLIER" + fs::path(name).extension().string());
+  }
+}
+
+TEST_F(PublicationCommitTest, EveryCallOfAnOutputOfSeveralFilesFailedInTurn) {
+  const SeveralFiles s = shapefile(dir_);
+  ScriptSeam seam;
+  for (const bool overwrite : {false, true}) {
+    for (const bool flags : {true, false}) {
+      for (const FaultOp op : kPublicationOps) {
+        for (int nth = 1; nth < 100 && !HasFailure(); ++nth) {
+          for (const std::string& name : s.names) {
+            fs::remove(name);
+          }
+          if (overwrite) {
+            write_earlier(s);
+          }
+          const FolderSnapshot before = snapshot_folder(dir_.path());
+          int seen = 0;
+          fail_nth(seam, op, nth, flags, seen);
+          std::string err;
+          const bool ok = publish_new_files(s, overwrite, err);
+          install_fault_seam(nullptr);
+          if (seen < nth) {
+            break;
+          }
+          SCOPED_TRACE("op " + std::to_string(static_cast<int>(op)) + " nth " +
+                       std::to_string(nth) + (overwrite ? " overwrite" : "") +
+                       (flags ? "" : " without flags"));
+          if (ok) {
+            EXPECT_EQ(snapshot_folder(dir_.path()), new_shapefile()) << err;
+          } else {
+            EXPECT_EQ(err.rfind("stinfo: ", 0), 0U) << err;
+            EXPECT_EQ(snapshot_folder(dir_.path()), before) << err;
+          }
+        }
+      }
+    }
+  }
+}
+
+// A process killed outright at each rename, link and unlink of its commit:
+// before the next run nothing of the earlier files is gone (each is under
+// its name or waits in the private folder); the next publication into the
+// folder finishes or undoes the commit, says so, and then the folder holds
+// the earlier files byte for byte or the new ones whole, and nothing else.
+TEST_F(PublicationCommitTest, AProcessKilledAtEveryStepLosesNothing) {
+  const SeveralFiles s = shapefile(dir_);
+  for (const bool overwrite : {false, true}) {
+    for (const bool flags : {true, false}) {
+      for (const FaultOp op : {FaultOp::kRename, FaultOp::kLink, FaultOp::kDelete}) {
+        for (int nth = 1; nth < 40 && !HasFailure(); ++nth) {
+          const ScratchDir other;
+          const SeveralFiles t = shapefile(other);
+          if (overwrite) {
+            write_earlier(t);
+          }
+          const FolderSnapshot before = snapshot_folder(other.path());
+          const pid_t child = ::fork();
+          ASSERT_GE(child, 0);
+          if (child == 0) {
+            ScriptSeam seam;
+            int seen = 0;
+            seam.script = [&](FaultOp at, const char*) {
+              if (!flags && at == FaultOp::kRenameFlag) {
+                return EINVAL;
+              }
+              if (at == op && ++seen == nth) {
+                ::kill(::getpid(), SIGKILL);
+              }
+              return 0;
+            };
+            install_fault_seam(&seam);
+            std::string err;
+            (void)publish_new_files(t, overwrite, err);
+            ::_exit(0);
+          }
+          int status = 0;
+          ASSERT_EQ(::waitpid(child, &status, 0), child);
+          if (!WIFSIGNALED(status)) {
+            break;  // fewer such calls than nth
+          }
+          SCOPED_TRACE("op " + std::to_string(static_cast<int>(op)) + " nth " +
+                       std::to_string(nth) + (overwrite ? " overwrite" : "") +
+                       (flags ? "" : " without flags"));
+          // Until the new files are all in place, every earlier file is
+          // somewhere in the folder still.
+          const FolderSnapshot killed = snapshot_folder(other.path());
+          const FolderSnapshot wanted = new_shapefile();
+          const bool complete = std::all_of(wanted.begin(), wanted.end(), [&](const auto& entry) {
+            return killed.count(entry.first) == 1 && killed.at(entry.first) == entry.second;
+          });
+          for (const auto& earlier : before) {
+            EXPECT_TRUE(complete ||
+                        std::any_of(killed.begin(), killed.end(),
+                                    [&](const auto& e) { return e.second == earlier.second; }))
+                << earlier.first;
+          }
+          // The next publication into the folder recovers first.
+          std::ostringstream err;
+          {
+            OutputPublication next({"the map", false, {}}, err);
+            EXPECT_TRUE(next.begin({other.file("unrelated.svg")}));
+          }
+          const FolderSnapshot after = snapshot_folder(other.path());
+          if (after != before) {
+            EXPECT_EQ(after, new_shapefile()) << err.str();
+          }
+          if (after == before && killed != before) {
+            EXPECT_NE(err.str(), "") << "a recovery says what it did";
+          }
+        }
+      }
+    }
+  }
+}
+
+// A journal that would have the recovery move a file away is obeyed only
+// in a private folder of this user of mode 0700: one of another mode, or
+// another user's, is left as it is, and so is the file.
+TEST_F(PublicationCommitTest, AJournalPlantedWhereItMayNotBeIsNeverObeyed) {
+  write_text_file(dir_.file("victim"), "KEEP");
+  struct stat info {};
+  ASSERT_EQ(::stat(dir_.file("victim").c_str(), &info), 0);
+  CommitJournal journal;
+  journal.steps.push_back(
+      {CommitStep::kPlace, "victim", "victim", "", {info.st_dev, info.st_ino}, false, false, {}});
+  const struct {
+    unsigned mode;
+    bool other_user;
+  } plantings[] = {{0755, false}, {0700, true}};
+  for (const auto& planting : plantings) {
+    if (planting.other_user && ::geteuid() != 0) {
+      continue;  // only root can give a folder to another user
+    }
+    const std::string planted = dir_.file(".stinfo-1-planted");
+    fs::create_directory(planted);
+    write_text_file(planted + "/.stinfo-commit.journal", encode_journal(journal));
+    ASSERT_EQ(::chmod(planted.c_str(), planting.mode), 0);
+    if (planting.other_user) {
+      ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+    }
+    const FolderSnapshot before = snapshot_folder(dir_.path());
+    std::ostringstream err;
+    {
+      OutputPublication next({"the map", false, {}}, err);
+      EXPECT_TRUE(next.begin({dir_.file("new.svg")}));
+    }
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(snapshot_folder(dir_.path()), before) << planting.mode;
+    fs::remove_all(planted);
+  }
+  // Where it may be, the same journal is obeyed: the file goes back into
+  // the private folder as this run's own.
+  const std::string own = dir_.file(".stinfo-1-own");
+  fs::create_directory(own);
+  ASSERT_EQ(::chmod(own.c_str(), 0700), 0);
+  write_text_file(own + "/.stinfo-commit.journal", encode_journal(journal));
+  std::ostringstream err;
+  {
+    OutputPublication next({"the map", false, {}}, err);
+    EXPECT_TRUE(next.begin({dir_.file("new.svg")}));
+  }
+  EXPECT_EQ(err.str(), "stinfo: " + dir_.file("victim") +
+                           ": a run was cut short while publishing it; what it replaced is back\n");
+  EXPECT_FALSE(file_present(dir_.file("victim")));
+}
+
+// Between the check and the exchange a FIFO, a device or a folder takes
+// OUT's name: it stays where it is, with the map refused; and a file
+// replaced keeps its mode.
+TEST_F(PublicationCommitTest, WhatAppearsAtOutBeforeTheExchangeStays) {
+  const std::string out = dir_.file("map.svg");
+  const std::vector<std::pair<const char*, std::function<void()>>> appearing = {
+      {"it is a FIFO", [&] { ASSERT_EQ(::mkfifo(out.c_str(), 0600), 0); }},
+      {"it is a device",
+       [&] { ASSERT_EQ(::mknod(out.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0); }},
+      {"it is a folder", [&] { fs::create_directory(out); }},
+  };
+  ScriptSeam seam;
+  for (const auto& [refusal, appear] : appearing) {
+    const std::function<void()>& make = appear;
+    if (std::string(refusal) == "it is a device" && ::geteuid() != 0) {
+      continue;  // only root makes a device
+    }
+    write_text_file(out, "EARLIER");
+    bool done = false;
+    seam.script = [&](FaultOp at, const char*) {
+      if (at == FaultOp::kRename && !done) {
+        done = true;
+        fs::remove(out);
+        make();
+      }
+      return 0;
+    };
+    install_fault_seam(&seam);
+    std::ostringstream standard_output;
+    std::ostringstream err;
+    EXPECT_FALSE(publish_single_output(
+        out, {"the map", true, {}}, [](std::ostream& o) { o << "NEW"; }, standard_output, err));
+    install_fault_seam(nullptr);
+    EXPECT_EQ(err.str(), "stinfo: " + out + ": cannot write the map: " + refusal + "\n");
+    const FolderSnapshot after = snapshot_folder(dir_.path());
+    EXPECT_EQ(after.size(), 1U) << refusal;
+    EXPECT_NE(after.at("map.svg").rfind("file:", 0), 0U) << refusal;
+    fs::remove(out);
+  }
+  for (const unsigned mode : {0600U, 0444U, 0640U}) {
+    fs::remove(out);
+    write_text_file(out, "EARLIER");
+    ASSERT_EQ(::chmod(out.c_str(), mode), 0);
+    std::ostringstream standard_output;
+    std::ostringstream err;
+    EXPECT_TRUE(publish_single_output(
+        out, {"the map", true, {}}, [](std::ostream& o) { o << "NEW"; }, standard_output, err));
+    struct stat info {};
+    ASSERT_EQ(::stat(out.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777U, mode);
+    EXPECT_EQ(text_of(out), "NEW");
+  }
+}
+
+// OUT's folder is resolved once: through a link as typed, and should a
+// folder on the path be swapped for a link elsewhere mid-run, the output
+// still lands where the run resolved it.
+TEST_F(PublicationCommitTest, OutsFolderIsTheOneResolvedAtTheStart) {
+  fs::create_directory(dir_.file("real"));
+  fs::create_directory_symlink("real", dir_.file("link"));
+  std::ostringstream standard_output;
+  std::ostringstream err;
+  const auto write = [](std::ostream& o) { o << "NEW"; };
+  EXPECT_TRUE(publish_single_output(dir_.file("link/a.svg"), {"the map", false, {}}, write,
+                                    standard_output, err))
+      << err.str();
+  EXPECT_EQ(text_of(dir_.file("real/a.svg")), "NEW");
+
+  fs::create_directory(dir_.file("d"));
+  fs::create_directory(dir_.file("elsewhere"));
+  ScriptSeam seam;
+  bool swapped = false;
+  seam.script = [&](FaultOp at, const char*) {
+    if (at == FaultOp::kCreate && !swapped) {
+      swapped = true;
+      fs::rename(dir_.file("d"), dir_.file("d.moved"));
+      fs::create_directory_symlink("elsewhere", dir_.file("d"));
+    }
+    return 0;
+  };
+  install_fault_seam(&seam);
+  EXPECT_TRUE(publish_single_output(dir_.file("d/b.svg"), {"the map", false, {}}, write,
+                                    standard_output, err))
+      << err.str();
+  install_fault_seam(nullptr);
+  EXPECT_TRUE(swapped);
+  EXPECT_EQ(snapshot_folder(dir_.file("d.moved")), (FolderSnapshot{{"b.svg", "file:NEW"}}));
+  EXPECT_EQ(snapshot_folder(dir_.file("elsewhere")), FolderSnapshot{});
+}
+
+// A folder that may be written but not read: the private folder is made,
+// the folder's sync is skipped, and the output appears.
+TEST_F(PublicationCommitTest, AFolderThatCannotBeReadIsStillWritten) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root, to run the publication as another user";
+  }
+  constexpr uid_t kNobody = 65534;
+  const std::string folder = dir_.file("drop");
+  fs::create_directory(folder);
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0333), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+      ::_exit(3);
+    }
+    std::ostringstream standard_output;
+    std::ostringstream err;
+    const bool ok = publish_single_output(
+        folder + "/a.svg", {"the map", false, {}}, [](std::ostream& o) { o << "NEW"; },
+        standard_output, err);
+    ::_exit(ok && err.str().empty() ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+  EXPECT_EQ(snapshot_folder(folder), (FolderSnapshot{{"a.svg", "file:NEW"}}));
+}
+
+}  // namespace
