@@ -26,6 +26,10 @@ set(STINFO_SOURCES
   ${PROJECT_SOURCE_DIR}/src/inspector/publish/output_publication.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/output_files.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/private_folder.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/folder_entries.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/parent_process.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/export/name_pieces.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/export/export_names.cpp
 )
 add_library(stinfo_core OBJECT ${STINFO_SOURCES} src/inspector/command/stinfo_command.cpp
                                src/platform/child_process.cpp)
@@ -42,20 +46,31 @@ option(V2TO3_WITH_GDAL "Build stinfo --export with GDAL when GDAL is found" ON)
 if(V2TO3_WITH_GDAL)
   find_package(GDAL CONFIG QUIET)
 endif()
-# Where cmake --install puts the helper, and the same folder as seen from
-# the installed stinfo; in the build tree it lies beside stinfo.
+# Where cmake --install puts the helper, and the same folder and stinfo's
+# own relative to the install prefix, as the installed stinfo finds them;
+# in the build tree the helper lies beside stinfo.
 set(STINFO_HELPER_DIR ${CMAKE_INSTALL_LIBEXECDIR}/v2to3)
-file(RELATIVE_PATH STINFO_HELPER_DIR_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
+file(RELATIVE_PATH STINFO_HELPER_DIR_FROM_PREFIX ${CMAKE_INSTALL_PREFIX}
      ${CMAKE_INSTALL_FULL_LIBEXECDIR}/v2to3)
+file(RELATIVE_PATH STINFO_BIN_DIR_FROM_PREFIX ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_BINDIR})
 if(V2TO3_WITH_GDAL AND GDAL_FOUND)
   message(STATUS "stinfo --export: with GDAL ${GDAL_VERSION}, in a helper program")
-  target_sources(stinfo_core PRIVATE src/inspector/export/street_export_client.cpp)
+  target_sources(stinfo_core PRIVATE
+    src/inspector/export/street_export_client.cpp
+    src/inspector/export/export_helper_location.cpp
+    src/inspector/export/export_staged_check.cpp
+    src/platform/helper_trust.cpp)
   target_compile_definitions(stinfo_core PRIVATE
-    V2TO3_EXPORT_HELPER_DIR="${STINFO_HELPER_DIR_FROM_BIN}")
+    V2TO3_EXPORT_HELPER_DIR="${STINFO_HELPER_DIR_FROM_PREFIX}"
+    V2TO3_INSTALL_BINDIR="${STINFO_BIN_DIR_FROM_PREFIX}")
   add_executable(stinfo_gdal_export
     src/stinfo_gdal_export_main.cpp
     src/inspector/export/gdal/street_export_helper.cpp
     src/inspector/export/gdal/street_export_gdal.cpp
+    src/inspector/export/gdal/export_datasets.cpp
+    src/inspector/export/gdal/export_driver_probe.cpp
+    src/inspector/export/gdal/export_staged_files.cpp
+    src/inspector/export/gdal/export_write_errors.cpp
     src/inspector/export/gdal/street_export_layers.cpp)
   set_target_properties(stinfo_gdal_export PROPERTIES OUTPUT_NAME stinfo-gdal-export)
   target_link_libraries(stinfo_gdal_export PRIVATE stinfo_core GDAL::GDAL)

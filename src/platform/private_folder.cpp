@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -143,13 +144,30 @@ void close_slot(Slot& slot) {
   slot.name[0] = '\0';
 }
 
+// A child that does not end within its grace after the signal was passed
+// on (it ignores the signal, or hangs) is killed, so that this process
+// never waits forever with the signals held.
+void wait_for_child_within_grace(int child) {
+  constexpr int kGraceSteps = 200;  // of 10 ms: about 2 s
+  const timespec step{0, 10 * 1000 * 1000};
+  for (int i = 0; i < kGraceSteps; ++i) {
+    const pid_t ended = ::waitpid(child, nullptr, WNOHANG);
+    if (ended == child || (ended < 0 && errno != EINTR)) {
+      return;
+    }
+    (void)::nanosleep(&step, nullptr);
+  }
+  (void)::kill(child, SIGKILL);
+  while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
 void on_signal(int signal_number) {
   const int saved_errno = errno;
   const int child = g_child.load();
   if (child > 0) {
     (void)::kill(child, signal_number);
-    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    wait_for_child_within_grace(child);
   }
   for (Slot& slot : g_slots) {
     if (slot.state.load() == kReady) {

@@ -222,25 +222,7 @@ bool same_file_name(const std::string& a, const std::string& b) {
 // itself, a Shapefile's or a CSV's side files, or the street names' file
 // (OUT's name with "_names"), each in either letter case.
 bool export_may_write(const std::string& out, const std::string& name) {
-  namespace fs = std::filesystem;
-  const fs::path o = fs::path(out).lexically_normal();
-  const fs::path n = fs::path(name).lexically_normal();
-  if (out.empty() || name.empty()) {
-    return false;
-  }
-  // One folder, however it is spelt (relative, absolute, through a link).
-  const auto folder = [](const fs::path& path) {
-    return path.parent_path().empty() ? fs::path(".") : path.parent_path();
-  };
-  std::error_code ec;
-  if (folder(o) != folder(n) && !fs::equivalent(folder(o), folder(n), ec)) {
-    return false;
-  }
-  const std::string ext = ascii_lower(n.extension().string());
-  const std::string stem = n.stem().string();
-  const bool side = ext == ascii_lower(o.extension().string()) || ext == ".shp" || ext == ".shx" ||
-                    ext == ".dbf" || ext == ".prj" || ext == ".cpg" || ext == ".csvt";
-  return side && (stem == o.stem().string() || stem == o.stem().string() + "_names");
+  return export_could_write(out, name);
 }
 
 // The usage error of options that make no sense together, or none.

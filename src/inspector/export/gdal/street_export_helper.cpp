@@ -12,7 +12,7 @@
 #include "inspector/export/street_export_protocol.h"
 #include "inspector/load/street_input.h"
 #include "platform/child_process.h"
-#include "platform/output_files.h"
+#include "platform/parent_process.h"
 
 namespace {
 
@@ -40,33 +40,26 @@ std::optional<int> descriptor_number(const std::string& text) {
   return std::nullopt;
 }
 
-// A passed file as the loaders take it, its descriptor checked; adds the
-// file's identity to inputs.
-OpenedFile passed_file(const PassedFile& file, std::vector<FileIdentity>& inputs) {
+// A passed file as the loaders take it, its descriptor checked.
+OpenedFile passed_file(const PassedFile& file) {
   OpenedFile opened{-1, file.name, "cannot open: no such file or no permission"};
   if (const std::optional<int> fd = descriptor_number(file.fd)) {
     opened.fd = *fd;
     opened.unreadable.clear();
-    if (const std::optional<FileIdentity> identity = identity_of_descriptor(*fd)) {
-      inputs.push_back(*identity);
-    }
   }
   return opened;
 }
 
 // The content, loaded from what stinfo passed by the same loaders stinfo
 // used; none, after a message, when the input cannot be read at all.
-// inputs receives the identities of the files read.
-std::optional<StreetContent> load_passed_input(const HelperOptions& o,
-                                               std::vector<FileIdentity>& inputs,
-                                               std::ostream& err) {
+std::optional<StreetContent> load_passed_input(const HelperOptions& o, std::ostream& err) {
   LoadedInput loaded;
   if (!o.old_file.empty()) {
-    loaded = load_old_file_from(passed_file({o.old_file[0], o.old_file[1]}, inputs));
+    loaded = load_old_file_from(passed_file({o.old_file[0], o.old_file[1]}));
   } else {
     std::array<OpenedFile, 3> files;
     for (std::size_t m = 0; m < 3; ++m) {
-      files[m] = passed_file({o.members[2 * m], o.members[2 * m + 1]}, inputs);
+      files[m] = passed_file({o.members[2 * m], o.members[2 * m + 1]});
     }
     loaded = load_set_from(o.set_base, files);
   }
@@ -82,11 +75,15 @@ int run_export_helper(int argc, const char* const* argv, std::ostream& out, std:
   CLI::App app("The export helper of stinfo; stinfo runs it for --export.", kExportHelperFile);
   HelperOptions o;
   bool version = false;
+  std::string build;
+  long parent = 0;
   app.add_flag("--version", version);
+  app.add_option("--build", build);
+  app.add_option("--parent", parent);
   app.add_option("--export", o.request.output);
   app.add_option("--format", o.request.driver);
   app.add_option("--srs", o.request.srs);
-  app.add_flag("--overwrite", o.request.overwrite);
+  app.add_flag("--names-from-carried-word", o.request.names_from_carried_word);
   auto* old_file = app.add_option("--old", o.old_file)->expected(2);
   auto* set_base = app.add_option("--set", o.set_base);
   app.add_option("--member", o.members)
@@ -107,10 +104,19 @@ int run_export_helper(int argc, const char* const* argv, std::ostream& out, std:
     err << kExportHelperFile << ": stinfo runs this program for --export; it is not run by hand\n";
     return kHelperFailed;
   }
-  std::vector<FileIdentity> inputs;
-  const std::optional<StreetContent> content = load_passed_input(o, inputs, err);
+  // Before anything is read or written: stinfo says what it is.
+  if (build != export_helper_version()) {
+    return kHelperOtherBuild;
+  }
+  if (!parent_is(parent)) {
+    err << kExportHelperFile << ": stinfo, which started it, has ended; nothing was written\n";
+    return kHelperFailed;
+  }
+  const std::optional<StreetContent> content = load_passed_input(o, err);
   if (!content) {
     return kHelperFailed;
   }
-  return export_through_gdal(*content, o.request, inputs, err) ? kHelperExported : kHelperFailed;
+  const std::string folder = "/proc/self/fd/" + std::to_string(kFolderDescriptor);
+  return export_through_gdal(*content, o.request, folder, out, err) ? kHelperExported
+                                                                    : kHelperFailed;
 }

@@ -90,11 +90,16 @@ void gdal_check(bool ok, const std::string& what) {
   }
 }
 
-void write_segments(GDALDataset& dataset, const StreetContent& content, OGRSpatialReference* srs) {
+void write_segments(GDALDataset& dataset, const StreetContent& content, OGRSpatialReference* srs,
+                    bool names_from_carried_word) {
   OGRLayer* layer = dataset.CreateLayer("segments", srs, wkbLineString,
                                         layer_options(dataset, {"GEOMETRY=AS_WKT"}).List());
   gdal_check(layer != nullptr, "cannot create the layer segments");
   define_segment_fields(layer, content.format);
+  if (names_from_carried_word) {
+    add_fields(layer, kCarriedNameFields);
+  }
+  const int name_field = layer->GetLayerDefn()->GetFieldCount() - 1;
   for (std::size_t i = 0; i < segment_total(content); ++i) {
     OGRFeature feature(layer->GetLayerDefn());
     const SegmentEnds e = segment_ends(content, i);
@@ -107,6 +112,14 @@ void write_segments(GDALDataset& dataset, const StreetContent& content, OGRSpati
     feature.SetField(2, segment_subkind(content, i));
     feature.SetField(3, segment_carried_word(content, i));
     set_address_fields(feature, content, i);
+    if (names_from_carried_word) {
+      const std::string* name = name_by_carried_word(content, i);
+      if (name != nullptr) {
+        feature.SetField(name_field, latin1_to_utf8(*name).c_str());
+      } else {
+        feature.SetFieldNull(name_field);
+      }
+    }
     gdal_check(layer->CreateFeature(&feature) == OGRERR_NONE,
                "cannot write segment " + std::to_string(i));
   }

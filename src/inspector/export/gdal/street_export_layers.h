@@ -3,7 +3,7 @@
 // The two layers of an export, written into a GDAL dataset: "segments", a
 // line per segment with its index, kind, subkind, carried word and the
 // address fields of its version, and "street_names". Used by the export
-// (street_export_gdal.cpp) only; a failed GDAL call throws ExportFailure
+// (export_datasets.cpp) only; a failed GDAL call throws ExportFailure
 // with GDAL's reason.
 
 #include <gdal_priv.h>
@@ -34,7 +34,10 @@ void gdal_check(bool ok, const std::string& what);
 
 // Field names have ten characters at most, so that no driver shortens
 // one (a DBF holds no more): every format has the same schema.
-// srs may be null: no coordinate system.
-void write_segments(GDALDataset& dataset, const StreetContent& content, OGRSpatialReference* srs);
+// srs may be null: no coordinate system. With names_from_carried_word the
+// segments have the field "name" too: the name their carried word indexes,
+// null when it indexes none.
+void write_segments(GDALDataset& dataset, const StreetContent& content, OGRSpatialReference* srs,
+                    bool names_from_carried_word);
 
 void write_names(GDALDataset& dataset, const StreetContent& content);
