@@ -12,8 +12,6 @@
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
 
-#include <poll.h>
-#include <sys/inotify.h>
 #include <sys/wait.h>
 
 #include <unistd.h>
@@ -388,9 +386,9 @@ TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
   // Control bytes of a name or a text reach the terminal escaped.
   const std::string controls = "\x1b[31mRED\xc2\x9b";
   const std::string shown = "\\x1b[31mRED\\xc2\\x9b";
-  const std::string no_folder = "n" + controls + "/q.gpkg";
-  const std::string gpx = "stinfo: n" + shown +
-                          "/q.gpkg: the GDAL driver \"GPX\" is not supported for the export: "
+  const std::string gpx_out = "q" + controls + ".gpx";
+  const std::string gpx = "stinfo: q" + shown +
+                          ".gpx: the GDAL driver \"GPX\" is not supported for the export: "
                           "cannot add the field segment\n";
   const struct {
     std::vector<std::string> args;
@@ -445,7 +443,17 @@ TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
        "stinfo: x.gpkg: --srs \"" + shown + "\" is no coordinate system GDAL reads\n"},
       {{"--format", controls, "--export", "x.gpkg", "springfield.st"},
        "stinfo: x.gpkg: GDAL has no driver \"" + shown + "\" that creates vector data\n"},
-      {{"--format", "GPX", "--export", no_folder, "springfield.st"}, gpx},
+      {{"--format", "GPX", "--export", gpx_out, "springfield.st"}, gpx},
+      // A name that says another format than the one --format names.
+      {{"--format", "GeoJSON", "--export", "x.gpkg", "springfield.st"},
+       "stinfo: x.gpkg: .gpkg is the extension of GPKG files, not of \"GeoJSON\"'s; name the "
+       "export .geojson\n"},
+      {{"--format", "ESRI Shapefile", "--export", "x.CSV", "springfield.st"},
+       "stinfo: x.CSV: .CSV is the extension of CSV files, not of \"ESRI Shapefile\"'s; name "
+       "the export .shp\n"},
+      {{"--format", "Selafin", "--export", "x.json", "springfield.st"},
+       "stinfo: x.json: .json is the extension of GeoJSON files, not of \"Selafin\"'s; name "
+       "the export without it\n"},
       // GDAL's own text too: this one ends in a line feed of its own.
       {{"--format", "Selafin", "--export", "e.out", "springfield.st"},
        "stinfo: e.out: the GDAL driver \"Selafin\" is not supported for the export: cannot "
@@ -581,10 +589,26 @@ TEST(StreetExport, TheHelperIsFoundAndABrokenOneIsRefused) {
       {"bin/stinfo-gdal-export",
        "printf '#!/bin/sh\\nkill -SEGV $$\\n' >bin/stinfo-gdal-export && chmod +x bin/*",
        "crashed (Segmentation fault)"},
-      {"bin/stinfo-gdal-export",
-       "printf '#!/bin/sh\\necho \"stinfo-gdal-export (v2to3) 0.9, protocol 1\"\\n' "
-       ">bin/stinfo-gdal-export && chmod +x bin/*",
+      // The helper says it is of another build (the real one's refusal is
+      // tested below), or claims an export it did not write in full.
+      {"bin/stinfo-gdal-export", "printf '#!/bin/sh\\nexit 3\\n' >bin/stinfo-gdal-export && chmod +x bin/*",
        "is not from this build of stinfo; reinstall stinfo"},
+      {"bin/stinfo-gdal-export", "printf '#!/bin/sh\\nexit 0\\n' >bin/stinfo-gdal-export && chmod +x bin/*",
+       "ended as if it had exported, but did not write map.gpkg\n"},
+      {"bin/stinfo-gdal-export",
+       "printf '#!/bin/sh\\necho x >/proc/self/fd/3/map.gpkg\\necho y >/proc/self/fd/3/map.txt\\n' "
+       ">bin/stinfo-gdal-export && chmod +x bin/*",
+       "left map.txt, which is not a file of this export\n"},
+      {"bin/stinfo-gdal-export",
+       "printf '#!/bin/sh\\nmkdir /proc/self/fd/3/map.gpkg\\n' >bin/stinfo-gdal-export && chmod +x bin/*",
+       "left map.gpkg, which is not a regular file\n"},
+      // Run only from a place nobody else may change.
+      {"bin/stinfo-gdal-export", "cp " + helper + " bin/ && chmod g+w bin/stinfo-gdal-export",
+       "is not run: " },
+      {"bin/stinfo-gdal-export", "cp " + helper + " bin/ && chmod o+w bin",
+       "may be written by other users than root and you\n"},
+      {"libexec/v2to3/stinfo-gdal-export", "cp " + helper + " libexec/v2to3/ && chmod 777 libexec",
+       "is not run: "},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
@@ -726,34 +750,23 @@ TEST(StreetExport, AHelperThatCrashesWhileItWritesLeavesNothing) {
   }
 }
 
-// Watches folder for a private folder to be made in it and answers the
-// number of the process its name gives (".stinfo-PID-"); 0 when none came
-// by the deadline or the watch failed.
-pid_t maker_of_next_private_folder(int watch_fd, Deadline deadline) {
-  alignas(inotify_event) char buffer[4096];
+// The number of the first child of pid that appears by the deadline; 0
+// when none did.
+pid_t next_child_of(pid_t pid, Deadline deadline) {
   while (std::chrono::steady_clock::now() < deadline) {
-    pollfd ready{watch_fd, POLLIN, 0};
-    if (::poll(&ready, 1, 50) <= 0) {
-      continue;
+    if (const pid_t child = child_of(pid); child > 0) {
+      return child;
     }
-    const ssize_t got = ::read(watch_fd, buffer, sizeof buffer);
-    for (ssize_t at = 0; at < got;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      const std::string name = event->len > 0 ? event->name : "";
-      if ((event->mask & IN_ISDIR) != 0 && name.rfind(".stinfo-", 0) == 0) {
-        return static_cast<pid_t>(std::strtol(name.c_str() + 8, nullptr, 10));
-      }
-    }
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   return 0;
 }
 
-// A helper killed the moment its private folder appears, before it can do
-// or tell anything more: stinfo still removes the folder. Every round must
-// catch the helper at work (its export of the largest file takes far
-// longer than the watch takes to answer).
-TEST(StreetExport, AHelperKilledAsItMakesItsPrivateFolderLeavesNothing) {
+// A helper killed the moment it starts, before it can do or tell anything:
+// stinfo removes the private folder it made, and says what happened. Every
+// round must catch the helper at work (its export of the largest file
+// takes far longer than the watch takes to answer).
+TEST(StreetExport, AHelperKilledAsItStartsLeavesNothing) {
   for (const int signal_number : {SIGKILL, SIGSEGV}) {
     ScratchDir dir;
     write_whole_file(dir.file("big.st"), largest_file());
@@ -761,16 +774,10 @@ TEST(StreetExport, AHelperKilledAsItMakesItsPrivateFolderLeavesNothing) {
     for (int round = 0; round < 8; ++round) {
       const std::string what =
           std::string(strsignal(signal_number)) + ", round " + std::to_string(round);
-      const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-      ASSERT_GE(watch, 0);
-      ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
       ProgramProcess run(script, dir.path(), "");
       ASSERT_TRUE(run.started());
-      const pid_t helper =
-          maker_of_next_private_folder(watch, deadline_after(std::chrono::seconds(20)));
-      ::close(watch);
+      const pid_t helper = next_child_of(run.pid(), deadline_after(std::chrono::seconds(20)));
       ASSERT_GT(helper, 0) << what;
-      ASSERT_NE(helper, run.pid()) << what;
       ASSERT_EQ(::kill(helper, signal_number), 0) << what;
       ASSERT_TRUE(run.wait_for_end(deadline_after(std::chrono::seconds(20)))) << what;
       EXPECT_EQ(run.exit_status(), 2) << what << run.err();
