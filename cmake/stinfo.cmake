@@ -30,6 +30,7 @@ set(STINFO_SOURCES
   ${PROJECT_SOURCE_DIR}/src/platform/parent_process.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/export/name_pieces.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/export/export_names.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/export/export_staged_check.cpp
 )
 add_library(stinfo_core OBJECT ${STINFO_SOURCES} src/inspector/command/stinfo_command.cpp
                                src/platform/child_process.cpp)
@@ -58,7 +59,6 @@ if(V2TO3_WITH_GDAL AND GDAL_FOUND)
   target_sources(stinfo_core PRIVATE
     src/inspector/export/street_export_client.cpp
     src/inspector/export/export_helper_location.cpp
-    src/inspector/export/export_staged_check.cpp
     src/platform/helper_trust.cpp)
   target_compile_definitions(stinfo_core PRIVATE
     V2TO3_EXPORT_HELPER_DIR="${STINFO_HELPER_DIR_FROM_PREFIX}"

@@ -12,7 +12,7 @@
 
 struct HelperTrust {
   bool trusted = true;
-  std::string path;  // of the file or folder that fails, when not trusted
+  std::string path;            // of the file or folder that fails, when not trusted
   bool foreign_owner = false;  // else others may write to it
 };
 

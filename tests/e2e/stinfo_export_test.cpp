@@ -591,20 +591,23 @@ TEST(StreetExport, TheHelperIsFoundAndABrokenOneIsRefused) {
        "crashed (Segmentation fault)"},
       // The helper says it is of another build (the real one's refusal is
       // tested below), or claims an export it did not write in full.
-      {"bin/stinfo-gdal-export", "printf '#!/bin/sh\\nexit 3\\n' >bin/stinfo-gdal-export && chmod +x bin/*",
+      {"bin/stinfo-gdal-export",
+       "printf '#!/bin/sh\\nexit 3\\n' >bin/stinfo-gdal-export && chmod +x bin/*",
        "is not from this build of stinfo; reinstall stinfo"},
-      {"bin/stinfo-gdal-export", "printf '#!/bin/sh\\nexit 0\\n' >bin/stinfo-gdal-export && chmod +x bin/*",
+      {"bin/stinfo-gdal-export",
+       "printf '#!/bin/sh\\nexit 0\\n' >bin/stinfo-gdal-export && chmod +x bin/*",
        "ended as if it had exported, but did not write map.gpkg\n"},
       {"bin/stinfo-gdal-export",
        "printf '#!/bin/sh\\necho x >/proc/self/fd/3/map.gpkg\\necho y >/proc/self/fd/3/map.txt\\n' "
        ">bin/stinfo-gdal-export && chmod +x bin/*",
        "left map.txt, which is not a file of this export\n"},
       {"bin/stinfo-gdal-export",
-       "printf '#!/bin/sh\\nmkdir /proc/self/fd/3/map.gpkg\\n' >bin/stinfo-gdal-export && chmod +x bin/*",
+       "printf '#!/bin/sh\\nmkdir /proc/self/fd/3/map.gpkg\\n' >bin/stinfo-gdal-export && chmod +x "
+       "bin/*",
        "left map.gpkg, which is not a regular file\n"},
       // Run only from a place nobody else may change.
       {"bin/stinfo-gdal-export", "cp " + helper + " bin/ && chmod g+w bin/stinfo-gdal-export",
-       "is not run: " },
+       "is not run: "},
       {"bin/stinfo-gdal-export", "cp " + helper + " bin/ && chmod o+w bin",
        "may be written by other users than root and you\n"},
       {"libexec/v2to3/stinfo-gdal-export", "cp " + helper + " libexec/v2to3/ && chmod 777 libexec",

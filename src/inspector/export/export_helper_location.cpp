@@ -52,7 +52,6 @@ std::string helper_distrust(const std::string& path) {
     return {};
   }
   const std::string shown = display_name(trust.path);
-  return trust.foreign_owner
-             ? shown + " belongs to another user than root or you"
-             : shown + " may be written by other users than root and you";
+  return trust.foreign_owner ? shown + " belongs to another user than root or you"
+                             : shown + " may be written by other users than root and you";
 }

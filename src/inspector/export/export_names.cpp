@@ -50,8 +50,8 @@ constexpr std::array kDriverExtensions = {
 // The drivers that hold several layers in one file, as GDAL says of
 // itself (its multiple vector layers capability).
 constexpr std::array<std::string_view, 14> kManyLayerDrivers = {
-    "DGN", "DXF",     "GML",   "GPKG", "GPX", "KML",    "LIBKML",
-    "Memory", "ODS", "OpenFileGDB", "PDF", "S57", "SQLite", "XLSX"};
+    "DGN",    "DXF", "GML",         "GPKG", "GPX", "KML",    "LIBKML",
+    "Memory", "ODS", "OpenFileGDB", "PDF",  "S57", "SQLite", "XLSX"};
 
 // The side files of a driver's datasets: the one list of the files an
 // export writes beside its datasets.

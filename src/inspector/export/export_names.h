@@ -30,9 +30,9 @@ struct ExportFile {
 };
 
 struct ExportPlan {
-  std::string driver;  // the GDAL driver, as named or as OUT's extension gives it
-  std::string main;    // OUT
-  std::string names;   // the second dataset; empty when OUT holds both layers
+  std::string driver;             // the GDAL driver, as named or as OUT's extension gives it
+  std::string main;               // OUT
+  std::string names;              // the second dataset; empty when OUT holds both layers
   std::vector<ExportFile> files;  // OUT first
   // The same names in the other case, for a Shapefile named in upper case:
   // a reader of O.SHP looks for O.shp, O.shx and O.dbf first, so a file

@@ -12,10 +12,9 @@ StagedCheck check_staged(const ExportPlan& plan, bool with_srs,
     return display_name(folder_prefix(plan.main) + name);
   };
   for (const FolderEntry& entry : entries) {
-    const auto file = std::find_if(plan.files.begin(), plan.files.end(),
-                                   [&entry](const ExportFile& f) {
-                                     return last_component(f.name) == entry.name;
-                                   });
+    const auto file = std::find_if(
+        plan.files.begin(), plan.files.end(),
+        [&entry](const ExportFile& f) { return last_component(f.name) == entry.name; });
     if (file == plan.files.end()) {
       check.fault = "left " + beside_out(entry.name) + ", which is not a file of this export";
       return check;

@@ -39,8 +39,9 @@ void settle_staged_files(const ExportPlan& plan, const std::string& folder) {
     }
   }
   if (made_folder) {
-    throw ExportFailure(driver_words(plan) + " writes a folder, not a file; --export writes "
-                                             "files only");
+    throw ExportFailure(driver_words(plan) +
+                        " writes a folder, not a file; --export writes "
+                        "files only");
   }
   for (const auto& [from, to] : renames) {
     const int renamed = rename_replacing(from, to);

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "inspector/export/street_export.h"
 #include "inspector/export/gdal/street_export_gdal.h"
+#include "inspector/export/street_export.h"
 #include "inspector/export/street_export_protocol.h"
 #include "inspector/load/street_input.h"
 #include "platform/child_process.h"
