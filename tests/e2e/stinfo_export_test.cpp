@@ -19,7 +19,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -884,6 +886,236 @@ TEST(StreetExport, AFileSizeLimitGivesAWholeExportOrNone) {
                                   ": cannot write the export: it would pass the file size limit");
       ASSERT_EQ(shell(dir, "rm -rf out/* out/.[!.]*"), 0);
     }
+  }
+}
+
+// A copy of stinfo at bin/stinfo in dir with the helper script text
+// beside it, for runs of a helper made for the test.
+std::string stinfo_with_helper_script(const ScratchDir& dir, const std::string& script) {
+  EXPECT_EQ(shell(dir, "mkdir -p bin && cp " STINFO_PROGRAM " bin/"), 0);
+  write_text_file(dir.file("bin/stinfo-gdal-export"), script);
+  EXPECT_EQ(shell(dir, "chmod 755 bin/stinfo-gdal-export"), 0);
+  return dir.file("bin/stinfo");
+}
+
+// A helper that ignores every signal stinfo passes on is killed after its
+// grace: stinfo ends by the signal it was sent, and leaves neither the
+// helper nor its private folder.
+TEST(StreetExport, AHelperThatIgnoresSignalsIsKilledAfterItsGrace) {
+  for (const int signal_number : {SIGTERM, SIGINT}) {
+    ScratchDir dir;
+    write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+    const std::string program = stinfo_with_helper_script(
+        dir, "#!/bin/sh\ntrap '' INT TERM HUP QUIT PIPE\nexec sleep 60\n");
+    ProgramProcess run(program, dir.path(), "",
+                       {.args = {"--export", "map.gpkg", "springfield.st"}});
+    ASSERT_TRUE(run.started());
+    const pid_t helper = next_child_of(run.pid(), deadline_after(std::chrono::seconds(10)));
+    ASSERT_GT(helper, 0);
+    // The helper has ignored the signals once sleep runs in its place.
+    const Deadline exec_seen = deadline_after(std::chrono::seconds(10));
+    while (std::chrono::steady_clock::now() < exec_seen &&
+           text_of("/proc/" + std::to_string(helper) + "/comm") != "sleep\n") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(run.send_signal(signal_number));
+    // Well within the helper's sleep: the grace is about 2 s.
+    ASSERT_TRUE(run.wait_for_end(deadline_after(std::chrono::seconds(20))));
+    EXPECT_TRUE(WIFSIGNALED(run.wait_status())) << run.wait_status() << run.err();
+    if (WIFSIGNALED(run.wait_status())) {
+      EXPECT_EQ(WTERMSIG(run.wait_status()), signal_number);
+    }
+    EXPECT_NE(::kill(helper, 0), 0) << "the helper is still there";
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"bin", "springfield.st"}));
+  }
+}
+
+// A helper that another user may have put there or changed is never run:
+// one owned by another user, and one in a folder others may write to, up
+// to the installation's prefix (the folder above bin/).
+TEST(StreetExport, AHelperOthersCouldHaveChangedIsNotRun) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "giving a file to another user needs root";
+  }
+  const struct {
+    const char* make;
+    const char* fault;
+  } cases[] = {
+      {"chown nobody bin/stinfo-gdal-export", "bin/stinfo-gdal-export belongs to another user"},
+      {"chown nobody bin", "/bin belongs to another user than root or you\n"},
+      {"chmod o+w bin", "/bin may be written by other users than root and you\n"},
+      {"chmod g+w .", " may be written by other users than root and you\n"},
+      {"chmod g+w bin/stinfo-gdal-export",
+       "bin/stinfo-gdal-export may be written by other users than root and you\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+    const std::string program =
+        stinfo_with_helper_script(dir, "#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\nexit 0\n");
+    ASSERT_EQ(shell(dir, c.make), 0) << c.make;
+    const ProgramRun run =
+        run_program_args(program, dir.path(), {"--export", "map.gpkg", "springfield.st"});
+    EXPECT_EQ(run.status, 2) << c.make;
+    EXPECT_EQ(run.err.rfind("stinfo: map.gpkg: the export helper " +
+                                dir.file("bin/stinfo-gdal-export") + " is not run: ",
+                            0),
+              0U)
+        << run.err;
+    EXPECT_NE(run.err.find(c.fault), std::string::npos) << c.make << ": " << run.err;
+    EXPECT_FALSE(file_present(dir.file("bin/ran"))) << c.make;
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"bin", "springfield.st"}));
+  }
+  // A root-owned sticky folder above (as /tmp) is no reason to refuse.
+  ScratchDir dir;
+  write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+  ASSERT_EQ(shell(dir, "mkdir -p bin && cp " STINFO_PROGRAM " " STINFO_EXPORT_HELPER
+                       " bin/ && chmod 1777 ."),
+            0);
+  const ProgramRun run = run_program_args(dir.file("bin/stinfo"), dir.path(),
+                                          {"--export", "map.gpkg", "springfield.st"});
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
+// The helper run by hand as stinfo runs it, from a shell that stands for
+// stinfo: descriptor 3 the private folder, 4 the input. args come between
+// the build and the input; "$$" is the shell's number.
+ProgramRun run_helper_by_hand(const ScratchDir& dir, const std::string& build,
+                              const std::string& args) {
+  const std::string command = "mkdir -p staged && \"" STINFO_EXPORT_HELPER "\" --build '" + build +
+                              "' " + args + " --old in.st 4 3<staged 4<in.st & wait $!";
+  const ProgramRun run = run_program_args("/bin/sh", dir.path(), {"-c", command});
+  return run;
+}
+
+std::string this_build(const ScratchDir& dir) {
+  std::string version;
+  EXPECT_EQ(shell(dir, "\"" STINFO_EXPORT_HELPER "\" --version", &version), 0);
+  return version.substr(0, version.size() - 1);
+}
+
+// The helper checks stinfo's build and its parent before it reads or
+// writes anything, and writes only into the folder it was given.
+TEST(StreetExport, TheHelperRefusesAnotherBuildOrAnotherParentBeforeItWrites) {
+  ScratchDir dir;
+  write_whole_file(dir.file("in.st"), read_whole_file(SAMPLE_FILE));
+  const std::string build = this_build(dir);
+  const ProgramRun other = run_helper_by_hand(dir, "stinfo-gdal-export (v2to3) 0.9, protocol 2",
+                                              "--parent $$ --export map.gpkg");
+  EXPECT_EQ(other.status, 3) << other.err;
+  EXPECT_EQ(other.err, "");
+  EXPECT_EQ(entries(dir.file("staged")), std::vector<std::string>{});
+  const ProgramRun orphan = run_helper_by_hand(dir, build, "--parent 1 --export map.gpkg");
+  EXPECT_EQ(orphan.status, 2);
+  EXPECT_EQ(orphan.err,
+            "stinfo-gdal-export: stinfo, which started it, has ended; nothing was written\n");
+  EXPECT_EQ(entries(dir.file("staged")), std::vector<std::string>{});
+  const ProgramRun done = run_helper_by_hand(dir, build, "--parent $$ --export out/map.shp");
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(entries(dir.file("staged")),
+            (std::vector<std::string>{"map.cpg", "map.dbf", "map.shp", "map.shx", "map_names.cpg",
+                                      "map_names.dbf"}));
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"in.st", "staged"}));
+}
+
+// On the user's word that carried words index the names, the segments
+// have the name at that index, and none for a word outside the table.
+TEST(StreetExport, NamesFromCarriedWordsAreAFieldOfTheSegments) {
+  ScratchDir dir;
+  V2StreetFile f;
+  f.segments = {{0, 0, 10, 10, 1, 0}, {10, 10, 20, 20, 0, 0}, {20, 20, 30, 30, 2, 0}};
+  f.names = {"ELM", "\xC4PPELGATAN"};
+  write_whole_file(dir.file("in.st"), build_v2_street_file(f));
+  const ProgramRun run = run_helper_by_hand(
+      dir, this_build(dir), "--parent $$ --export map.gpkg --names-from-carried-word");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Dataset d = open_export(dir.file("staged/map.gpkg"));
+  ASSERT_TRUE(d);
+  OGRLayer* layer = d->GetLayerByName("segments");
+  ASSERT_NE(layer, nullptr);
+  EXPECT_STREQ(feature_where(layer, "segment", 0)->GetFieldAsString("name"), "\xC3\x84PPELGATAN");
+  EXPECT_STREQ(feature_where(layer, "segment", 1)->GetFieldAsString("name"), "ELM");
+  const auto outside = feature_where(layer, "segment", 2);
+  EXPECT_TRUE(outside->IsFieldNull(outside->GetFieldIndex("name")));
+  // Without the word, no such field.
+  ASSERT_EQ(shell(dir, "rm -r staged"), 0);
+  ASSERT_EQ(run_helper_by_hand(dir, this_build(dir), "--parent $$ --export map.gpkg").status, 0);
+  const Dataset plain = open_export(dir.file("staged/map.gpkg"));
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->GetLayerByName("segments")->GetLayerDefn()->GetFieldIndex("name"), -1);
+}
+
+// The names and bytes of every file in folder but the inputs.
+std::map<std::string, Bytes> export_files(const std::string& folder) {
+  std::map<std::string, Bytes> files;
+  for (const std::string& name : entries(folder)) {
+    if (name != "big.st" && name != "small.st") {
+      files[name] = read_whole_file(folder + "/" + name);
+    }
+  }
+  return files;
+}
+
+// How often the helper (the process that ran it, in an strace -f log of
+// the calls in question) made each call.
+std::map<std::string, int> helper_calls(const std::string& log) {
+  std::map<std::string, int> calls;
+  std::istringstream lines(log);
+  std::string line;
+  std::string helper;
+  while (std::getline(lines, line)) {
+    const std::string pid = line.substr(0, line.find(' '));
+    const std::string rest = line.substr(line.find(' ') + 1);
+    if (rest.rfind("execve(", 0) == 0 && rest.find("stinfo-gdal-export\"") != std::string::npos) {
+      helper = pid;
+    } else if (pid == helper && rest.find('(') != std::string::npos && rest[0] != '<' &&
+               rest.rfind("execve", 0) != 0) {
+      ++calls[rest.substr(0, rest.find('('))];
+    }
+  }
+  return calls;
+}
+
+// The helper killed outright at each of its renames, links and unlinks of
+// a Shapefile export with --overwrite: the earlier export stays byte for
+// byte, since stinfo alone publishes and publishes nothing of a helper
+// that crashed; never a mix of the two.
+TEST(StreetExport, AHelperKilledAtEachRenameLinkOrUnlinkLeavesTheEarlierExport) {
+  const std::string calls = "rename,renameat,renameat2,link,linkat,unlink,unlinkat";
+  for (const char* out : {"o.shp", "O.SHP"}) {
+    ScratchDir dir;
+    write_whole_file(dir.file("big.st"), largest_file());
+    write_whole_file(dir.file("small.st"), read_whole_file(SAMPLE_FILE));
+    const std::vector<std::string> earlier_args = {"--overwrite", "--export", out, "big.st"};
+    ASSERT_EQ(stinfo(dir, earlier_args).status, 0);
+    const std::map<std::string, Bytes> earlier = export_files(dir.path());
+    const std::string run = "strace -f -qq -o trace.log -e trace=execve," + calls + " " +
+                            STINFO_PROGRAM + " --overwrite --export " + out + " small.st";
+    ASSERT_EQ(shell(dir, run), 0) << run;
+    const std::map<std::string, int> counts = helper_calls(text_of(dir.file("trace.log")));
+    ASSERT_EQ(shell(dir, "rm trace.log"), 0);
+    const std::map<std::string, Bytes> later = export_files(dir.path());
+    ASSERT_NE(later, earlier);
+    int kills = 0;
+    for (const auto& [call, count] : counts) {
+      for (int n = 1; n <= count; ++n) {
+        const std::string what = std::string(out) + ": " + call + " " + std::to_string(n);
+        ASSERT_EQ(stinfo(dir, earlier_args).status, 0) << what;
+        std::string err;
+        const int status = shell(
+            dir, "strace -f -qq -o /dev/null -e trace=" + call + " -e inject=" + call +
+                     ":signal=KILL:when=" + std::to_string(n) +
+                     " " STINFO_PROGRAM " --overwrite --export " + out + " small.st 2>err.txt");
+        err = text_of(dir.file("err.txt"));
+        ASSERT_EQ(shell(dir, "rm err.txt"), 0);
+        EXPECT_EQ(status, 2) << what << ": " << err;
+        EXPECT_NE(err.find("stinfo-gdal-export crashed (Killed)"), std::string::npos)
+            << what << ": " << err;
+        EXPECT_EQ(export_files(dir.path()), earlier) << what;
+        ++kills;
+      }
+    }
+    EXPECT_GT(kills, 0) << out << ": the helper made none of the calls";
   }
 }
 
