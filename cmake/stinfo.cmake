@@ -23,8 +23,17 @@ set(STINFO_SOURCES
   ${PROJECT_SOURCE_DIR}/src/inspector/report/set_comparison.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/draw/map_kinds.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/draw/svg_map.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/publish/replace_rule.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/publish/commit_journal.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/publish/commit_steps.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/publish/commit.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/publish/commit_recovery.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/publish/output_publication.cpp
+  ${PROJECT_SOURCE_DIR}/src/inspector/publish/single_output.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/output_files.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/folder_files.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/folder_removal.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/publication_guard.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/private_folder.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/folder_entries.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/parent_process.cpp
@@ -34,7 +43,7 @@ set(STINFO_SOURCES
 )
 add_library(stinfo_core OBJECT ${STINFO_SOURCES} src/inspector/command/stinfo_command.cpp
                                src/platform/child_process.cpp)
-target_link_libraries(stinfo_core PUBLIC street_format CLI11::CLI11 nlohmann_json::nlohmann_json)
+target_link_libraries(stinfo_core PUBLIC street_format termination_signals CLI11::CLI11 nlohmann_json::nlohmann_json)
 target_compile_definitions(stinfo_core PUBLIC V2TO3_VERSION="${PROJECT_VERSION}")
 include(${CMAKE_CURRENT_LIST_DIR}/viewer.cmake)
 

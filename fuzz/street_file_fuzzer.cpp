@@ -1,7 +1,7 @@
 // Fuzzes a whole conversion: the input bytes are the old street file, read
-// and written out as the three new files in a scratch folder. The test
-// build's process end throws, so the refusals and the fatal report return
-// here instead of ending the fuzzer.
+// and written out as the three new files in a scratch folder. The process
+// end throws (the hook the tests' reset installs), so the refusals and the
+// fatal report return here instead of ending the fuzzer.
 //
 // Beyond the sanitizers, a conversion that completes is checked against
 // the sizes its tables fix.

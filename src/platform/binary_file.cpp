@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "platform/binary_file_internal.h"
-#include "platform/fault_plan.h"
+#include "platform/fault_seam.h"
 
 namespace {
 
@@ -116,16 +116,6 @@ BinaryFile* take_handle() {
 
 }  // namespace
 
-bool strikes(FaultOp op, const BinaryFile* file) {
-#ifdef V2TO3_TEST_BUILD
-  return fault_strikes(op, file->path);
-#else
-  (void)op;
-  (void)file;
-  return false;
-#endif
-}
-
 bool flush_pending(BinaryFile* file) {
   if (file->mode == FileMode::kRead || file->buffer_length == 0) {
     return !file->failed;
@@ -142,9 +132,7 @@ BinaryFile* open_binary_file(const char* path, FileMode mode) {
     return nullptr;
   }
   std::strcpy(file->path, path);
-#ifdef V2TO3_TEST_BUILD
-  run_open_hook(path);
-#endif
+  fault_before_open(path);
   if (strikes(FaultOp::kOpen, file)) {
     return nullptr;
   }
@@ -251,11 +239,9 @@ bool close_binary_file(BinaryFile* file) {
 }
 
 bool delete_file(const char* path) {
-#ifdef V2TO3_TEST_BUILD
   if (fault_strikes(FaultOp::kDelete, path)) {
     return false;
   }
-#endif
   return ::unlink(path) == 0 || errno == ENOENT;
 }
 
@@ -267,9 +253,7 @@ void close_all_binary_files() {
   }
 }
 
-#ifdef V2TO3_TEST_BUILD
 void reset_binary_files() {
   close_all_binary_files();
   std::fill(std::begin(g_pool), std::end(g_pool), BinaryFile{});
 }
-#endif

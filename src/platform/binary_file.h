@@ -66,7 +66,5 @@ bool delete_file(const char* path);
 // Flushes and closes every file still open, as the end of the process does.
 void close_all_binary_files();
 
-#ifdef V2TO3_TEST_BUILD
 // Closes every file and clears every handle, as in a new process.
 void reset_binary_files();
-#endif

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "platform/binary_file.h"
-#include "platform/fault_plan.h"
+#include "platform/fault_seam.h"
 
 // The conversion holds at most two files open at a time; two spare handles
 // cover an open made while another end of the program still holds files.
@@ -35,8 +35,10 @@ struct BinaryFile {
   unsigned char buffer[kBufferSize] = {};
 };
 
-// True when the fault plan of the test build makes this operation fail.
-bool strikes(FaultOp op, const BinaryFile* file);
+// True when the fault seam makes this operation on the file fail.
+inline bool strikes(FaultOp op, const BinaryFile* file) {
+  return fault_strikes(op, file->path);
+}
 
 // Hands the pending bytes of a file open for writing to the kernel; false
 // when they could not be, now or at an earlier write.

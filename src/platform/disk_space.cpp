@@ -2,15 +2,12 @@
 
 #include <sys/statvfs.h>
 
-#include "platform/fault_plan.h"
+#include "platform/fault_seam.h"
 
 namespace {
-#ifdef V2TO3_TEST_BUILD
 DiskSpaceOverride g_override;
-#endif
 }  // namespace
 
-#ifdef V2TO3_TEST_BUILD
 void set_disk_space_override(const DiskSpaceOverride& value) {
   g_override = value;
 }
@@ -18,11 +15,9 @@ void set_disk_space_override(const DiskSpaceOverride& value) {
 void reset_disk_space_override() {
   g_override = DiskSpaceOverride{};
 }
-#endif
 
 bool query_disk_free_bytes(int drive, std::uint64_t* free_bytes) {
   *free_bytes = 0;
-#ifdef V2TO3_TEST_BUILD
   if (fault_strikes(FaultOp::kFreeSpace, nullptr)) {
     return false;
   }
@@ -33,7 +28,6 @@ bool query_disk_free_bytes(int drive, std::uint64_t* free_bytes) {
     *free_bytes = g_override.free_bytes;
     return true;
   }
-#endif
   if (drive != 0) {
     return false;
   }

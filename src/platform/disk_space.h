@@ -14,7 +14,6 @@
 // this user.
 bool query_disk_free_bytes(int drive, std::uint64_t* free_bytes);
 
-#ifdef V2TO3_TEST_BUILD
 // Replaces what the system says, for tests of the free-space rule.
 struct DiskSpaceOverride {
   bool active = false;
@@ -23,4 +22,3 @@ struct DiskSpaceOverride {
 };
 void set_disk_space_override(const DiskSpaceOverride& value);
 void reset_disk_space_override();
-#endif

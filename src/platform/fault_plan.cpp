@@ -1,60 +1,66 @@
 #include "platform/fault_plan.h"
 
-#ifdef V2TO3_TEST_BUILD
-
 #include <cstring>
 
 namespace {
 
-FaultPlan g_plan;
-int g_seen = 0;  // calls of the planned kind on the planned file so far
-void (*g_open_hook)(const char*) = nullptr;
+// True when path is pattern, or ends in "/" and pattern.
+bool path_matches(const char* pattern, const char* path) {
+  if (pattern == nullptr) {
+    return true;
+  }
+  if (path == nullptr) {
+    return false;
+  }
+  const std::size_t whole = std::strlen(path);
+  const std::size_t part = std::strlen(pattern);
+  if (whole == part) {
+    return std::strcmp(path, pattern) == 0;
+  }
+  return whole > part && path[whole - part - 1] == '/' &&
+         std::strcmp(path + whole - part, pattern) == 0;
+}
+
+class PlanSeam final : public FaultSeam {
+ public:
+  int error_for(FaultOp op, const char* path) override {
+    if (op == FaultOp::kKernelCopyRefused && plan.kernel_copy_refused) {
+      return EXDEV;
+    }
+    // A refused kernel copy is no failure of the run, so kAny leaves it out.
+    const bool any = plan.op == FaultOp::kAny && op != FaultOp::kKernelCopyRefused;
+    if (plan.nth <= 0 || (!any && op != plan.op) || !path_matches(plan.path, path)) {
+      return 0;
+    }
+    return ++seen == plan.nth ? plan.error : 0;
+  }
+  void before_open(const char* path) override {
+    if (plan.open_hook != nullptr) {
+      plan.open_hook(path);
+    }
+  }
+  long kernel_copy_chunk() override { return plan.kernel_copy_chunk; }
+
+  FaultPlan plan;
+  int seen = 0;  // calls of the planned kind on the planned file so far
+};
+
+PlanSeam g_plan_seam;
 
 }  // namespace
 
 void set_fault_plan(const FaultPlan& plan) {
-  g_plan = plan;
-  g_seen = 0;
+  g_plan_seam.plan = plan;
+  g_plan_seam.seen = 0;
+  install_fault_seam(&g_plan_seam);
 }
 
 void clear_fault_plan() {
-  g_plan = FaultPlan{};
-  g_seen = 0;
-  g_open_hook = nullptr;
-}
-
-bool fault_strikes(FaultOp op, const char* path) {
-  // A refused kernel copy is no failure of the run, so kAny leaves it out.
-  const bool any = g_plan.op == FaultOp::kAny && op != FaultOp::kKernelCopyRefused;
-  if (g_plan.nth <= 0 || (!any && op != g_plan.op)) {
-    return false;
-  }
-  if (g_plan.path != nullptr && (path == nullptr || std::strcmp(g_plan.path, path) != 0)) {
-    return false;
-  }
-  return ++g_seen == g_plan.nth;
-}
-
-long fault_plan_kernel_copy_chunk() {
-  return g_plan.kernel_copy_chunk;
-}
-
-bool fault_plan_refuses_kernel_copy() {
-  return g_plan.kernel_copy_refused;
+  g_plan_seam.plan = FaultPlan{};
+  g_plan_seam.seen = 0;
+  reset_fault_seam();
 }
 
 bool fault_has_struck() {
-  return g_plan.nth > 0 && g_seen >= g_plan.nth;
+  return g_plan_seam.plan.nth > 0 && g_plan_seam.seen >= g_plan_seam.plan.nth;
 }
-
-void set_open_hook(void (*hook)(const char* path)) {
-  g_open_hook = hook;
-}
-
-void run_open_hook(const char* path) {
-  if (g_open_hook != nullptr) {
-    g_open_hook(path);
-  }
-}
-
-#endif

@@ -7,18 +7,13 @@
 
 #include <cstring>
 
-#include "platform/fault_plan.h"
+#include "platform/fault_seam.h"
 
 namespace {
 
-// A look-up the test build's fault plan makes fail, as a failed system call.
+// A look-up the fault seam makes fail, as a failed system call.
 bool look_up_fails(const char* path) {
-#ifdef V2TO3_TEST_BUILD
   return fault_strikes(FaultOp::kLookUp, path);
-#else
-  (void)path;
-  return false;
-#endif
 }
 
 unsigned char ascii_lower(unsigned char c) {

@@ -43,11 +43,9 @@ FolderLock lock_current_folder(void (*before_waiting)()) {
   return FolderLock::kHeld;
 }
 
-#ifdef V2TO3_TEST_BUILD
 void reset_folder_lock() {
   if (g_folder_fd >= 0) {
     ::close(g_folder_fd);
   }
   g_folder_fd = -1;
 }
-#endif

@@ -18,7 +18,5 @@ enum class FolderLock {
 // end; before_waiting is called once, before the wait, when there is one.
 FolderLock lock_current_folder(void (*before_waiting)());
 
-#ifdef V2TO3_TEST_BUILD
 // Gives the lock up, as the end of the process does.
 void reset_folder_lock();
-#endif

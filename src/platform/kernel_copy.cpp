@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "platform/binary_file_internal.h"
-#include "platform/fault_plan.h"
+#include "platform/fault_seam.h"
 
 // Bytes asked of the kernel per copy call: one call copies an address area
 // of any ordinary size, and stays below the kernel's limit for one transfer
@@ -20,12 +20,8 @@ constexpr std::int64_t kReserveFrom = std::int64_t{1} << 20;
 namespace {
 
 std::int64_t kernel_copy_chunk() {
-#ifdef V2TO3_TEST_BUILD
-  const std::int64_t chunk = fault_plan_kernel_copy_chunk();
+  const std::int64_t chunk = fault_kernel_copy_chunk();
   return chunk > 0 ? chunk : kKernelCopyChunk;
-#else
-  return kKernelCopyChunk;
-#endif
 }
 
 // The errors with which the kernel says it cannot copy between these two
@@ -61,13 +57,10 @@ KernelCopy copy_in_kernel(BinaryFile* source, BinaryFile* destination, std::int6
   }
   reserve_space(destination->fd, length);
   while (result.copied < length) {
-#ifdef V2TO3_TEST_BUILD
-    if (fault_plan_refuses_kernel_copy() ||
-        fault_strikes(FaultOp::kKernelCopyRefused, source->path)) {
+    if (strikes(FaultOp::kKernelCopyRefused, source)) {
       result.refused = true;
       return result;
     }
-#endif
     if (strikes(FaultOp::kKernelCopy, source)) {
       return result;
     }

@@ -1,26 +1,28 @@
 #pragma once
 
-// A folder of this run's own, made with mkdtemp inside the folder of an
-// output, where the output is written before it is renamed onto its final
-// name. Nobody else writes there, so files that a library opens and names
-// itself (without O_EXCL) cannot meet another run's. Its name starts with
-// the number of the process that makes it, ".stinfo-PID-", so that what a
-// process killed outright leaves can be told from anyone else's.
+// stinfo's signal clean-up of its outputs. A private folder is a folder of
+// this run's own, made inside the folder of an output, where the output is
+// written before it is renamed onto its final name (see
+// inspector/publish/). Its name starts with the number of the process that
+// makes it, ".stinfo-PID-".
 //
-// Every private folder is known to the signal clean-up until it is removed:
-// after arm_output_signals(), SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE
-// remove each such folder with every file in it, whoever named the files,
-// and then end the process by the same signal (the default action restored
-// and the signal raised again). A signal that the process was started with
-// ignored (nohup, a background job) stays ignored. The handler lists each
-// folder through a descriptor kept open on it, so it needs no memory and
-// no path, only async-signal-safe calls.
+// After arm_output_signals(), the signals that end a run
+// (termination_signals.h) first pass the signal on to a helper process
+// (pass_signals_to_child) and wait for it, then remove each private folder
+// known to the clean-up with every file in it, whoever named the files,
+// and end the process by the same signal. The handler lists each folder
+// through a descriptor kept open on it, so it needs no memory and no path,
+// only async-signal-safe calls. Arming also installs the publication
+// guard (publication_guard.h), so the commits of this program's outputs
+// are taken with the signals held.
 //
 // SIGXFSZ is ignored from then on: a write beyond the file size limit
 // fails with EFBIG, which the writer reports, instead of killing the
 // process.
 
 #include <string>
+
+#include "platform/termination_signals.h"
 
 struct PrivateFolder {
   int slot = -1;     // in the clean-up's table; -1 when there is no folder
@@ -30,13 +32,18 @@ struct PrivateFolder {
 // Installs the handlers (once) and ignores SIGXFSZ.
 void arm_output_signals();
 
-// Makes a private folder inside parent; 0, or the errno value of the
-// failure (EMFILE when this process holds too many already).
+// The start of the names of the private folders that process pid makes,
+// and a fresh name of this process's own.
+std::string private_folder_prefix(int pid);
+std::string new_private_folder_name();
+
+// Makes a private folder inside parent, known to the clean-up; 0, or the
+// errno value of the failure (EMFILE when this process holds too many
+// already).
 int make_private_folder(const std::string& parent, PrivateFolder& folder);
 
 // Removes every file in the folder and the folder itself, and forgets it;
-// nothing else is touched. A folder whose entries cannot all be removed
-// stays, forgotten all the same.
+// nothing else is touched.
 void remove_private_folder(PrivateFolder& folder);
 
 // Removes the private folders that process pid made directly in parent
@@ -51,12 +58,6 @@ void remove_private_folders_of(const std::string& parent, int pid);
 // them itself; a child still running about 2 s later is killed. Zero
 // forgets it.
 void pass_signals_to_child(int pid);
-
-// Holds the five signals back (nested holds allowed) over steps that must
-// be done whole or undone, such as renaming several files into place; a
-// signal that arrives meanwhile acts when the last hold is released.
-void hold_signals();
-void release_signals();
 
 // Forgets every private folder without removing it, gives up the child,
 // and puts back the signal actions found when arming: a new process's

@@ -9,22 +9,30 @@
 #include "platform/folder_lock.h"
 #include "platform/interrupt_cleanup.h"
 
+namespace {
+
+ProcessEndHook g_process_end_hook = nullptr;
+
+}  // namespace
+
 void end_process(int status) {
   close_all_binary_files();
   console_flush();
-#ifdef V2TO3_TEST_BUILD
-  throw ProcessEnd{status};
-#else
+  if (g_process_end_hook != nullptr) {
+    g_process_end_hook(status);
+  }
   std::exit(status);
-#endif
 }
 
-#ifdef V2TO3_TEST_BUILD
+void set_process_end_hook(ProcessEndHook hook) {
+  g_process_end_hook = hook;
+}
+
 void reset_platform_state() {
   reset_binary_files();
   clear_fault_plan();
   reset_disk_space_override();
   reset_folder_lock();
   reset_interrupt_cleanup();
+  g_process_end_hook = nullptr;
 }
-#endif

@@ -3,18 +3,19 @@
 // The one point where the process ends before the conversion is through.
 //
 // Open files are flushed and closed and standard output is flushed, as an
-// ordinary end of the process does. The test build throws ProcessEnd
-// instead of leaving, so tests and the fuzzer can run many conversions in
-// one process.
+// ordinary end of the process does; then the process ends through the
+// process-end hook. The programs leave it unset, which is std::exit; tests
+// and the fuzzer set one that throws, so that one process can run many
+// conversions.
 
 [[noreturn]] void end_process(int status);
 
-#ifdef V2TO3_TEST_BUILD
-struct ProcessEnd {
-  int status;
-};
+// Called by end_process with the status in place of std::exit; it must not
+// return (it throws). nullptr puts std::exit back.
+using ProcessEndHook = void (*)(int status);
+void set_process_end_hook(ProcessEndHook hook);
 
-// Puts the state of the file layer, the fault plan and the free-space
-// override back to that of a new process.
+// Puts the state of the file layer, the fault seam, the free-space
+// override, the folder lock, the signal actions and the process-end hook
+// back to that of a new process.
 void reset_platform_state();
-#endif

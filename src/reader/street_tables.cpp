@@ -8,7 +8,6 @@ SegmentRecordV2 street_segment(std::int32_t index) {
   return decode_segment_v2(g_street.segments[index]);
 }
 
-#ifdef V2TO3_TEST_BUILD
 void reset_reader_state() {
   g_street = StreetTables{};
   g_current_address = AddressRecordV2{};
@@ -16,4 +15,3 @@ void reset_reader_state() {
   g_staging_made = false;
   g_staging_identity = FileIdentity{};
 }
-#endif

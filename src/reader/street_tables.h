@@ -28,6 +28,4 @@ extern StreetTables g_street;
 // Segment i of the table, decoded.
 SegmentRecordV2 street_segment(std::int32_t index);
 
-#ifdef V2TO3_TEST_BUILD
 void reset_reader_state();
-#endif

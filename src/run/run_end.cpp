@@ -47,8 +47,6 @@ void end_run_saying(const char* last_text, int status) {
   end_run(status);
 }
 
-#ifdef V2TO3_TEST_BUILD
 void reset_run_end() {
   g_folder_taken = false;
 }
-#endif

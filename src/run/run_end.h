@@ -32,7 +32,5 @@ void remove_staging_file();
 // last text, never after it.
 [[noreturn]] void end_run_saying(const char* last_text, int status);
 
-#ifdef V2TO3_TEST_BUILD
 // Forgets that the folder was taken (the platform state gives the lock up).
 void reset_run_end();
-#endif

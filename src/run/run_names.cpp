@@ -19,10 +19,8 @@ void form_new_file_path(const char* extension, char* path) {
   std::strcat(path, extension);
 }
 
-#ifdef V2TO3_TEST_BUILD
 void reset_run_state() {
   g_run = RunNames{};
   set_header_texts();
   reset_run_end();
 }
-#endif

@@ -28,10 +28,8 @@ extern RunNames g_run;
 // Sets the identity and version texts.
 void set_header_texts();
 
-#ifdef V2TO3_TEST_BUILD
 // The names as a new process starts, header texts set.
 void reset_run_state();
-#endif
 
 // Room for the output base name, a four-character extension and the
 // terminator.

@@ -50,9 +50,7 @@ void write_segment_file() {
   close_or_end(file);
 }
 
-#ifdef V2TO3_TEST_BUILD
 void reset_writers_state() {
   g_st1_header = St1Header{};
   std::memset(g_address_record, 0, sizeof g_address_record);
 }
-#endif

@@ -19,6 +19,4 @@ void write_segment_file();
 // segment_last_index must be set.
 void compute_segment_bounds();
 
-#ifdef V2TO3_TEST_BUILD
 void reset_writers_state();
-#endif

@@ -291,8 +291,7 @@ TEST_F(ReaderTest, ALinkPlantedBeforeTheCopyIsNeverFollowed) {
   write_text_file("victim", "precious");
   // Copied in pieces, a staging file opened through the link would write
   // into the victim.
-  set_fault_plan({.kernel_copy_refused = true});
-  set_open_hook(plant_link);
+  set_fault_plan({.kernel_copy_refused = true, .open_hook = plant_link});
   V2StreetFile f;
   f.addresses = {{1, "A", 2, "B", "C"}};
   const PhaseOutcome outcome = read(f);

@@ -1,6 +1,6 @@
 #pragma once
 
-// In-process runs of the conversion code (its test build): the process-wide
+// In-process runs of the conversion code: the process-wide
 // state back to what a new process starts with, and one phase run with its
 // console output captured and the process end caught.
 

@@ -1,19 +1,30 @@
 #pragma once
 
-// Puts the process-wide state of the conversion code (its test build) back
-// to what a new process starts with, so that one process can run many
-// conversions: the tests and the fuzzer. Each folder of the code resets its
-// own state beside the definitions (CI checks that every process-wide
-// variable is named in its folder's reset).
+// Puts the process-wide state of the conversion code back to what a new
+// process starts with, so that one process can run many conversions: the
+// tests and the fuzzer. Each folder of the code resets its own state beside
+// the definitions (CI checks that every process-wide variable is named in
+// its folder's reset). The process end then throws ProcessEnd instead of
+// leaving, so the caller sees the status and goes on.
 
 #include "platform/process_end.h"
 #include "reader/street_tables.h"
 #include "run/run_names.h"
 #include "writers/segment_file_writer.h"
 
+// What the process end throws in place of std::exit.
+struct ProcessEnd {
+  int status;
+};
+
+[[noreturn]] inline void throw_process_end(int status) {
+  throw ProcessEnd{status};
+}
+
 inline void reset_conversion_state() {
   reset_platform_state();
   reset_run_state();
   reset_reader_state();
   reset_writers_state();
+  set_process_end_hook(throw_process_end);
 }

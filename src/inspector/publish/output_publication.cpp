@@ -1,163 +1,60 @@
 #include "inspector/publish/output_publication.h"
 
 #include <algorithm>
-#include <array>
-#include <cctype>
 #include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <iterator>
 #include <stdexcept>
-#include <streambuf>
 #include <utility>
 
 #include "inspector/common/display_text.h"
+#include "inspector/publish/commit.h"
+#include "inspector/publish/commit_recovery.h"
+#include "platform/folder_files.h"
+#include "platform/folder_removal.h"
 #include "platform/output_files.h"
+#include "platform/publication_guard.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// Beside the new files in the private folder: the earlier file of a name
-// that --overwrite replaces, kept until every rename has worked.
-constexpr const char* kPreviousPrefix = "/.previous-";
-constexpr std::size_t kStagingBuffer = std::size_t{16} * 1024;
-
 std::string last_component(const std::string& name) {
-  return fs::path(name).filename().string();
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
-std::string describe_error(int error) {
-  switch (error) {
-    case ENOSPC:
-      return "the disk is full";
-    case EDQUOT:
-      return "the disk quota is used up";
-    case EFBIG:
-      return "it would pass the file size limit";
-    case EACCES:
-    case EPERM:
-      return "permission denied";
-    case EROFS:
-      return "the file system is read-only";
-    case ENOENT:
-      return "no such folder";
-    case EISDIR:
-      return "it is a folder";
-    case ENOTDIR:
-      return "a part of the path is not a folder";
-    case ENAMETOOLONG:
-      return "the name is too long";
-    case EEXIST:
-      return "another file took the name meanwhile; it is left as it is";
-    case EIO:
-      return "an input/output error";
-    default: {
-      std::string text = std::strerror(error);
-      if (!text.empty()) {
-        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-      }
-      return text;
-    }
-  }
+std::vector<std::string> components_of(const std::vector<std::string>& names) {
+  std::vector<std::string> components;
+  std::transform(names.begin(), names.end(), std::back_inserter(components), last_component);
+  return components;
 }
 
-// Whether link() failed because this file system, or its rules for this
-// user, make no second name for the file (rather than for a reason that
-// moving it would meet too).
-bool no_hard_link(int error) {
-  return error == EPERM || error == EMLINK || error == EOPNOTSUPP || error == ENOSYS;
-}
-
-// Moves the file or link at name to aside, in the private folder. Should
-// something else have taken the name since it was examined (a folder), it
-// is put back at once and EISDIR answered: a private folder is removed with
-// what is in it, and that must never be anyone else's.
-int move_aside(const std::string& name, const std::string& aside) {
-  const int error = rename_replacing(name, aside);
-  if (error != 0) {
-    return error;
-  }
-  const NameState moved = examine_name(aside);
-  if (!moved.is_link && moved.kind != FileKind::kRegular) {
-    (void)rename_without_replacing(aside, name);
-    return EISDIR;
-  }
-  return 0;
-}
-
-// The signals that end a run wait while this lives.
-struct SignalHold {
-  SignalHold() { hold_signals(); }
-  ~SignalHold() { release_signals(); }
-  SignalHold(const SignalHold&) = delete;
-  SignalHold& operator=(const SignalHold&) = delete;
-};
-
-// A stream buffer over a new file's descriptor that keeps the first write
-// error, so that the message can say why (a full disk, the size limit).
-class StagedFileBuffer : public std::streambuf {
- public:
-  explicit StagedFileBuffer(int fd) : fd_(fd) { setp(data_.data(), data_.data() + data_.size()); }
-  int error() const { return error_; }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (!drain()) {
-      return traits_type::eof();
+// A path with its "." components and repeated slashes left out, so that
+// two spellings of one path compare equal.
+std::string plain_path(const std::string& path) {
+  std::string plain = !path.empty() && path[0] == '/' ? "/" : "";
+  for (std::size_t at = 0; at <= path.size();) {
+    std::size_t end = path.find('/', at);
+    end = end == std::string::npos ? path.size() : end;
+    const std::string part = path.substr(at, end - at);
+    if (!part.empty() && part != ".") {
+      plain += (plain.empty() || plain.back() == '/' ? "" : "/") + part;
     }
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      *pptr() = traits_type::to_char_type(c);
-      pbump(1);
-    }
-    return traits_type::not_eof(c);
+    at = end + 1;
   }
-  std::streamsize xsputn(const char* text, std::streamsize count) override {
-    if (count < static_cast<std::streamsize>(data_.size())) {
-      return std::streambuf::xsputn(text, count);
-    }
-    if (!drain()) {
-      return 0;
-    }
-    error_ = write_fully(fd_, text, static_cast<std::size_t>(count));
-    return error_ == 0 ? count : 0;
-  }
-  int sync() override { return drain() ? 0 : -1; }
-
- private:
-  bool drain() {
-    const auto length = static_cast<std::size_t>(pptr() - pbase());
-    if (error_ == 0 && length > 0) {
-      error_ = write_fully(fd_, pbase(), length);
-    }
-    setp(data_.data(), data_.data() + data_.size());
-    return error_ == 0;
-  }
-
-  int fd_;
-  int error_ = 0;
-  std::array<char, kStagingBuffer> data_{};
-};
-
-bool write_to_standard_output(const OutputRules& rules,
-                              const std::function<void(std::ostream&)>& write,
-                              std::ostream& standard_output, std::ostream& err) {
-  arm_output_signals();
-  write(standard_output);
-  if (!standard_output.flush()) {
-    err << "stinfo: standard output: cannot write " << rules.what << '\n';
-    // Said once: the end of the run need not say it again.
-    standard_output.clear();
-    return false;
-  }
-  return true;
+  return plain;
 }
 
 }  // namespace
 
 std::string output_folder(const std::string& name) {
-  const fs::path parent = fs::path(name).parent_path();
-  return parent.empty() ? std::string(".") : parent.string();
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) {
+    return ".";
+  }
+  std::string folder = name.substr(0, slash);
+  while (folder.size() > 1 && folder.back() == '/') {
+    folder.pop_back();
+  }
+  return folder.empty() ? std::string("/") : folder;
 }
 
 OutputPublication::OutputPublication(OutputRules rules, std::ostream& err)
@@ -168,7 +65,7 @@ OutputPublication::~OutputPublication() {
 }
 
 bool OutputPublication::begin(const std::vector<std::string>& final_names) {
-  if (final_names.empty() || folder_.slot >= 0) {
+  if (final_names.empty() || out_fd_ != -1) {
     throw std::logic_error("an output begins once, with its final names");
   }
   const auto folder_name =
@@ -176,176 +73,191 @@ bool OutputPublication::begin(const std::vector<std::string>& final_names) {
                    [](const std::string& name) { return last_component(name).empty(); });
   if (folder_name != final_names.end()) {
     // "adir/": what is there, or else that such a name is no file's.
-    if (may_write(*folder_name)) {
-      refuse(*folder_name, "a name ending in / is a folder's");
-    }
+    const NameState named = examine_name(*folder_name);
+    EntryState state;
+    state.is_link = named.is_link;
+    state.kind = named.kind;
+    state.target_identity = named.identity;
+    const std::string why =
+        named.error != 0 ? describe_error(named.error) : replace_refusal(state, rules_);
+    refuse(*folder_name, why.empty() ? "a name ending in / is a folder's" : why);
     return false;
   }
-  const std::string folder = output_folder(final_names.front());
+  folder_ = output_folder(final_names.front());
   const auto elsewhere =
       std::find_if(final_names.begin(), final_names.end(),
-                   [&folder](const std::string& name) { return output_folder(name) != folder; });
+                   [this](const std::string& name) { return output_folder(name) != folder_; });
   if (elsewhere != final_names.end()) {
     throw std::logic_error("every file of an output lies in OUT's folder: " + *elsewhere);
   }
   names_ = final_names;
-  if (!std::all_of(names_.begin(), names_.end(),
-                   [this](const std::string& name) { return may_write(name); })) {
-    return false;
-  }
-  const int error = make_private_folder(folder, folder_);
+  const int error = open_folder_path(folder_, out_fd_);
   if (error == ENOENT || error == ENOTDIR) {
     // Nothing can be made there: said of the folder, which is what to mend.
     err_ << "stinfo: " << display_name(names_.front())
          << ": cannot create: " << (error == ENOENT ? "no such folder '" : "not a folder: '")
-         << display_name(folder) << "'\n";
+         << display_name(folder_) << "'\n";
     return false;
   }
   if (error != 0) {
     report_failure(names_.front(), error);
     return false;
   }
+  recover_abandoned_commits(out_fd_, folder_, err_);
+  return std::all_of(names_.begin(), names_.end(),
+                     [this](const std::string& name) { return may_write(name); }) &&
+         make_private_folder_here();
+}
+
+bool OutputPublication::make_private_folder_here() {
+  const PublicationGuard* guard = publication_guard();
+  if (guard != nullptr) {
+    guard->hold();
+  }
+  int error = 0;
+  do {
+    private_name_ = new_private_folder_name();
+    error = make_private_entry(out_fd_, private_name_, private_fd_);
+  } while (error == EEXIST);
+  if (error == 0 && guard != nullptr) {
+    slot_ = guard->watch(out_fd_, private_fd_, private_name_.c_str());
+    error = slot_ < 0 ? EMFILE : 0;
+  }
+  if (error == 0) {
+    // Its lock, held for the run's life, tells a live commit from an
+    // abandoned one.
+    tag_ = commit_tag(components_of(names_));
+    error = create_locked_file_at(private_fd_, journal_name(tag_), journal_fd_);
+  }
+  if (error != 0 && private_fd_ >= 0) {
+    (void)remove_folder_at(out_fd_, private_fd_, private_name_.c_str());
+    if (guard != nullptr && slot_ >= 0) {
+      guard->forget(slot_);
+    }
+    slot_ = -1;
+    close_file(journal_fd_);
+    close_file(private_fd_);
+    journal_fd_ = private_fd_ = -1;
+  }
+  if (guard != nullptr) {
+    guard->release(nullptr);
+  }
+  if (error != 0) {
+    report_failure(names_.front(), error);
+    return false;
+  }
+  private_path_ = folder_ + "/" + private_name_;
   return true;
 }
 
 std::string OutputPublication::staged_path(const std::string& final_name) const {
-  return folder_.path + "/" + last_component(final_name);
+  return private_path_ + "/" + last_component(final_name);
+}
+
+int OutputPublication::create_staged(const std::string& final_name, int& fd) const {
+  return create_file_at(private_fd_, last_component(final_name), fd);
+}
+
+std::vector<std::string> OutputPublication::staged_entries() const {
+  std::vector<std::string> names;
+  if (private_fd_ >= 0) {
+    (void)list_folder(private_fd_, names);
+  }
+  const std::string journal = journal_name(tag_);
+  names.erase(std::remove(names.begin(), names.end(), journal), names.end());
+  return names;
 }
 
 bool OutputPublication::publish(const std::vector<std::string>& staged_paths) {
-  std::vector<std::pair<std::string, std::string>> moves;  // staged, final
+  CommitJournal journal;
+  bool ok = plan(staged_paths, journal);
+  if (ok) {
+    const std::string note =
+        "stinfo: " + display_name(names_.front()) + ": " + rules_.what + " was written whole\n";
+    CommitFailure failure;
+    ok =
+        run_commit(CommitFolders{out_fd_, private_fd_, slot_}, journal_fd_, journal, note, failure);
+    if (!ok && failure.refusal.empty()) {
+      const auto name = std::find_if(names_.begin(), names_.end(), [&](const std::string& n) {
+        return last_component(n) == failure.final_name;
+      });
+      report_failure(name == names_.end() ? names_.front() : *name, failure.error);
+    } else if (!ok) {
+      const auto name = std::find_if(names_.begin(), names_.end(), [&](const std::string& n) {
+        return last_component(n) == failure.final_name;
+      });
+      refuse(*name, failure.refusal);
+    }
+    if (failure.folder_kept) {
+      err_ << "stinfo: " << display_name(private_path_)
+           << ": what could not be put back waits there\n";
+      slot_ = -1;
+      close_all();
+    }
+  }
+  abandon();
+  return ok;
+}
+
+bool OutputPublication::plan(const std::vector<std::string>& staged_paths,
+                             CommitJournal& journal) const {
   for (const std::string& staged : staged_paths) {
     const std::string* name = final_name_of(staged);
     if (name == nullptr) {
       refuse(staged, "not a file this output was checked for");
-      abandon();
       return false;
     }
-    const NameState state = examine_name(staged);
-    const int error = state.error != 0 ? state.error : sync_path(staged);
+    CommitStep step;
+    step.final_name = last_component(*name);
+    step.staged = step.final_name;
+    step.aside = tag_ + ".earlier-" + std::to_string(journal.steps.size());
+    const EntryState state = examine_entry(private_fd_, step.staged);
+    const int error = state.error != 0 ? state.error : sync_file_at(private_fd_, step.staged);
     if (error != 0 || state.is_link || state.kind != FileKind::kRegular) {
       if (error != 0) {
         report_failure(*name, error);
       } else {
         refuse(*name, "what was written is not a regular file");
       }
-      abandon();
       return false;
     }
-    moves.emplace_back(staged, *name);
+    step.placed = state.identity;
+    step.may_replace = rules_.overwrite;
+    const EntryState earlier = examine_entry(out_fd_, step.final_name);
+    if (rules_.overwrite && earlier.present()) {
+      // Anything but a file or a link that appeared since the check stays,
+      // and the output with it.
+      if (!earlier.replaceable()) {
+        refuse(*name, std::string("it is ") + file_kind_words(earlier.kind));
+        return false;
+      }
+      step.had_earlier = true;
+      step.earlier = earlier.identity;
+      if (!earlier.is_link) {
+        copy_mode_and_owner(private_fd_, step.staged, earlier);
+      }
+    }
+    journal.steps.push_back(step);
   }
   // The names this output answers for but did not write this time (a
-  // Shapefile's .prj without a coordinate system): an earlier file under
-  // one would describe the new output wrongly.
-  std::vector<std::string> unwritten;
-  std::copy_if(names_.begin(), names_.end(), std::back_inserter(unwritten),
-               [&moves](const std::string& name) {
-                 return std::none_of(moves.begin(), moves.end(),
-                                     [&name](const auto& move) { return move.second == name; });
-               });
-  std::vector<Placement> placed;
-  // Undoes this run's renames: only a name that still holds the file this
-  // run put there is touched.
-  auto undo = [&placed] {
-    for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
-      if (it->set_aside) {
-        (void)rename_without_replacing(it->previous, it->name);
-        continue;
-      }
-      const NameState now = examine_name(it->name);
-      if (now.is_link || now.kind != FileKind::kRegular || !(now.identity == it->placed)) {
-        continue;
-      }
-      if (it->previous.empty() || rename_replacing(it->previous, it->name) != 0) {
-        (void)remove_name(it->name);
-      }
-    }
-  };
-  // Done whole or undone: a signal waits until the renames are over.
-  const SignalHold hold;
-  bool ok = false;
-  try {
-    ok = place_all(moves, unwritten, placed);
-  } catch (...) {
-    undo();
-    throw;
-  }
-  if (!ok) {
-    undo();
-  }
-  abandon();
-  return ok;
-}
-
-bool OutputPublication::place_all(const std::vector<std::pair<std::string, std::string>>& moves,
-                                  const std::vector<std::string>& unwritten,
-                                  std::vector<Placement>& placed) const {
-  for (std::size_t i = 0; i < moves.size(); ++i) {
-    const auto& [staged, name] = moves[i];
-    Placement placement{name, {}, identity_of_path(staged).value_or(FileIdentity{})};
-    bool moved_aside = false;
-    if (rules_.overwrite) {
-      const NameState existing = examine_name(name);
-      const std::string previous = folder_.path + kPreviousPrefix + std::to_string(i);
-      // Anything else that appeared since the check (a folder) is left
-      // alone, and the rename onto it fails.
-      if (existing.is_link || existing.kind == FileKind::kRegular) {
-        // Kept by a second name, so the name never stands empty; where the
-        // file system makes no hard link, moved aside instead. An earlier
-        // file that cannot be kept either way is not replaced at all.
-        int kept = link_name(name, previous);
-        if (kept != 0 && no_hard_link(kept)) {
-          kept = move_aside(name, previous);
-          moved_aside = kept == 0;
-        }
-        if (kept != 0) {
-          report_failure(name, kept);
-          return false;
-        }
-        placement.previous = previous;
-      }
-    }
-    const int error =
-        rules_.overwrite ? rename_replacing(staged, name) : rename_without_replacing(staged, name);
-    if (error != 0) {
-      if (moved_aside) {
-        (void)rename_without_replacing(placement.previous, name);
-      }
-      report_failure(name, error);
-      return false;
-    }
-    placed.push_back(placement);
-  }
-  // With --overwrite, what an earlier OUT had under a name this output no
-  // longer writes goes into the private folder, and with it away: a file,
-  // or a link as itself, never what it names. Whatever else is there now
-  // stays, and so does a file this run has just placed (one name of a file
-  // system that ignores case).
-  for (std::size_t i = 0; rules_.overwrite && i < unwritten.size(); ++i) {
-    const NameState existing = examine_name(unwritten[i]);
-    const bool placed_here = std::any_of(
-        placed.begin(), placed.end(),
-        [&existing](const Placement& p) { return !p.set_aside && existing.identity == p.placed; });
-    if ((!existing.is_link && existing.kind != FileKind::kRegular) || placed_here) {
+  // Shapefile's .prj without a coordinate system): with overwrite, an
+  // earlier file under one, which would describe the new output wrongly,
+  // goes.
+  for (std::size_t i = 0; rules_.overwrite && i < names_.size(); ++i) {
+    CommitStep step;
+    step.kind = CommitStep::kSetAside;
+    step.final_name = last_component(names_[i]);
+    const bool written =
+        std::any_of(journal.steps.begin(), journal.steps.end(),
+                    [&step](const CommitStep& s) { return s.final_name == step.final_name; });
+    const EntryState earlier = examine_entry(out_fd_, step.final_name);
+    if (written || !earlier.replaceable()) {
       continue;
     }
-    const std::string aside = folder_.path + kPreviousPrefix + "unwritten-" + std::to_string(i);
-    const int error = move_aside(unwritten[i], aside);
-    if (error == EISDIR) {
-      continue;  // no longer a file: left where it is
-    }
-    if (error != 0) {
-      report_failure(unwritten[i], error);
-      return false;
-    }
-    placed.push_back(Placement{unwritten[i], aside, FileIdentity{}, true});
-  }
-  // A folder this process may write but not read cannot be opened to be
-  // synced; its entries are as safe as the file system keeps them.
-  const int error = sync_path(output_folder(names_.front()));
-  if (error != 0 && error != EACCES) {
-    report_failure(names_.front(), error);
-    return false;
+    step.aside = tag_ + ".unwritten-" + std::to_string(i);
+    step.had_earlier = true;
+    step.earlier = earlier.identity;
+    journal.steps.push_back(step);
   }
   return true;
 }
@@ -360,37 +272,25 @@ void OutputPublication::refuse(const std::string& name, const std::string& why) 
 }
 
 bool OutputPublication::may_write(const std::string& name) const {
-  const NameState state = examine_name(name);
+  const EntryState state = examine_entry(out_fd_, last_component(name));
   if (state.error != 0) {
     report_failure(name, state.error);
     return false;
   }
-  std::string why;
-  const std::string link = state.is_link ? "a link to " : "";
-  if (state.is_link && state.kind == FileKind::kAbsent) {
-    why = "it is a link to nothing";
-  } else if (state.kind != FileKind::kAbsent && state.kind != FileKind::kRegular) {
-    why = "it is " + link + file_kind_words(state.kind);
-  } else if (state.kind == FileKind::kRegular &&
-             std::find(rules_.inputs.begin(), rules_.inputs.end(), state.identity) !=
-                 rules_.inputs.end()) {
-    why = "it is " + link + "an input of this run";
-  } else if (state.kind != FileKind::kAbsent && !rules_.overwrite) {
-    why = "it exists (--overwrite replaces it)";
+  const std::string why = replace_refusal(state, rules_);
+  if (!why.empty()) {
+    refuse(name, why);
   }
-  if (why.empty()) {
-    return true;
-  }
-  refuse(name, why);
-  return false;
+  return why.empty();
 }
 
 const std::string* OutputPublication::final_name_of(const std::string& staged) const {
-  if (folder_.slot < 0 || fs::path(staged).parent_path().lexically_normal() !=
-                              fs::path(folder_.path).lexically_normal()) {
+  const std::size_t slash = staged.rfind('/');
+  if (private_fd_ < 0 || slash == std::string::npos ||
+      plain_path(output_folder(staged)) != plain_path(private_path_)) {
     return nullptr;
   }
-  const std::string component = last_component(staged);
+  const std::string component = staged.substr(slash + 1);
   const auto it = std::find_if(names_.begin(), names_.end(), [&](const std::string& name) {
     return last_component(name) == component;
   });
@@ -398,38 +298,27 @@ const std::string* OutputPublication::final_name_of(const std::string& staged) c
 }
 
 void OutputPublication::abandon() {
-  remove_private_folder(folder_);
+  if (private_fd_ >= 0) {
+    const PublicationGuard* guard = publication_guard();
+    if (guard != nullptr) {
+      guard->hold();
+    }
+    (void)remove_folder_at(out_fd_, private_fd_, private_name_.c_str());
+    if (guard != nullptr && slot_ >= 0) {
+      guard->forget(slot_);
+    }
+    slot_ = -1;
+    if (guard != nullptr) {
+      guard->release(nullptr);
+    }
+  }
+  close_all();
 }
 
-bool publish_single_output(const std::string& out, const OutputRules& rules,
-                           const std::function<void(std::ostream&)>& write,
-                           std::ostream& standard_output, std::ostream& err) {
-  if (out == "-") {
-    return write_to_standard_output(rules, write, standard_output, err);
-  }
-  OutputPublication publication(rules, err);
-  if (!publication.begin({out})) {
-    return false;
-  }
-  const std::string staged = publication.staged_path(out);
-  int fd = -1;
-  int error = create_new_file(staged, fd);
-  if (error == 0) {
-    StagedFileBuffer buffer(fd);
-    std::ostream stream(&buffer);
-    try {
-      write(stream);
-    } catch (...) {
-      (void)sync_and_close(fd);
-      throw;
-    }
-    stream.flush();
-    error = buffer.error() != 0 ? buffer.error() : (stream ? 0 : EIO);
-    const int closed = sync_and_close(fd);
-    error = error != 0 ? error : closed;
-  }
-  if (error != 0) {
-    publication.report_failure(out, error);
-  }
-  return error == 0 && publication.publish({staged});
+void OutputPublication::close_all() {
+  close_file(journal_fd_);
+  close_file(private_fd_);
+  close_file(out_fd_);
+  journal_fd_ = private_fd_ = -1;
+  out_fd_ = -2;  // begun: begin() is not called again
 }

@@ -3,42 +3,42 @@
 // How stinfo writes a file the user names (the map, the export, the page):
 // published whole, never patched in place.
 //
-// Each output is written into a private folder that this run makes inside
-// OUT's folder (so on the same file system), flushed, synced and closed with
-// every error checked, and only then renamed onto its final name. Until
-// that rename nothing of it is visible under the user's names; on any
-// failure (a full disk, the file size limit, an exception) the private
-// folder and the names this run itself placed are removed, and nothing
-// else. A signal that ends the run removes the private folder too.
+// OUT's folder is resolved once, by the name as typed (links followed),
+// and held open; every later step is taken relative to it, so a folder
+// swapped on the path meanwhile cannot send the output elsewhere. Each
+// output is written into a private folder that this run makes there (so
+// on the same file system), flushed, synced and closed with every error
+// checked, and only then put in place by one commit (commit.h): a journal
+// in the private folder, written and synced first, then the renames, with
+// the signals held where the program handles them. On any failure (a full
+// disk, the file size limit, an exception) the commit is undone and the
+// private folder removed, and nothing else is touched. A run killed
+// outright leaves its private folder with the journal; the next
+// publication into the folder finishes or undoes that commit
+// (commit_recovery.h) and says which.
 //
-// One rule says what may be replaced, checked for every final name before
-// anything is written:
-//   * never a folder, a device, a FIFO or a socket, even with overwrite;
-//   * never an input of this run (same device and inode), even with
-//     overwrite, nor a link to one;
-//   * never a link to nothing;
-//   * anything else that exists only with overwrite; a link is then
-//     replaced by the new file, never followed.
-// Without overwrite each rename itself refuses a name that appeared in the
-// meantime, so of two runs racing for one OUT one publishes it and the
-// other fails. A failed overwrite leaves the earlier files as they were.
+// What may be replaced is replace_rule.h's. With overwrite a regular file
+// or link is exchanged for the new file in one rename, and the replaced
+// file's mode, owner and group (as far as this process may set them) go to
+// the new one; without overwrite each rename itself refuses a name that
+// appeared in the meantime, so of two runs racing for one OUT one
+// publishes it and the other fails. A failed overwrite leaves the earlier
+// files as they were.
+//
+// Nothing here installs a signal handler or touches the signal mask: a
+// program that handles the signals lends its guard
+// (platform/publication_guard.h).
 //
 // Messages go to err as "stinfo: NAME: cannot write WHAT: why".
 
 #include <functional>
 #include <ostream>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "inspector/publish/replace_rule.h"
 #include "platform/file_identity.h"
 #include "platform/private_folder.h"
-
-struct OutputRules {
-  std::string what;  // named in messages: "the map", "the export", "the page"
-  bool overwrite = false;
-  std::vector<FileIdentity> inputs;  // every file this run reads
-};
 
 // The folder of an output's name ("." for a bare name), where its private
 // folder is made.
@@ -46,9 +46,10 @@ std::string output_folder(const std::string& name);
 
 // An output of one or several files. Declare every final name it may write
 // (all in OUT's folder, OUT itself first); begin() checks the rule for each
-// and makes the private folder. Write each file at its staged_path(), then
-// publish() the files that were written. Destroyed unpublished (a failure,
-// an early return, an exception), it removes its private folder.
+// and makes the private folder. Write each file at its staged_path() (or
+// create_staged() it), then publish() the files that were written.
+// Destroyed unpublished (a failure, an early return, an exception), it
+// removes its private folder.
 //
 //   OutputPublication output({"the export", overwrite, inputs}, err);
 //   if (!output.begin({"out.shp", "out.shx", "out.dbf", "out_names.dbf"})) ...
@@ -63,23 +64,34 @@ class OutputPublication {
   OutputPublication& operator=(const OutputPublication&) = delete;
 
   // False, after a message, when a name may not be written or the private
-  // folder cannot be made.
+  // folder cannot be made. Before the check, a commit that an earlier run
+  // left unfinished in OUT's folder is finished or undone.
   bool begin(const std::vector<std::string>& final_names);
 
   // The private folder, for a library that names its files itself: a
   // file there called as a final name's last component is that name's.
-  const std::string& private_folder() const { return folder_.path; }
+  const std::string& private_folder() const { return private_path_; }
+  // The private folder, open for reading (O_RDONLY | O_DIRECTORY), for a
+  // helper that writes there through the descriptor; -1 before begin().
+  int private_folder_descriptor() const { return private_fd_; }
   // Where the file of a declared final name is written.
   std::string staged_path(const std::string& final_name) const;
+  // Creates the file of a declared final name in the private folder, for
+  // writing; 0 or the errno value of the failure.
+  int create_staged(const std::string& final_name, int& fd) const;
+  // The names of what is now in the private folder (its journal left out),
+  // for a check of what a helper wrote there.
+  std::vector<std::string> staged_entries() const;
 
-  // Renames the given staged files (paths in the private folder, each of
+  // Publishes the given staged files (paths in the private folder, each of
   // a declared final name) onto their final names in this order, the main
-  // file first; each is synced before any is renamed. On failure, after a
-  // message, every name this run placed is removed (a replaced file is
-  // put back) and false is answered. Either way the private folder is
-  // removed, with anything else left in it. With overwrite, a declared
-  // name that was not written this time loses what an earlier output left
-  // there, which would otherwise pass for part of this one.
+  // file first, in one commit; each is synced before any is renamed. On
+  // failure, after a message, every name this run placed is put back as it
+  // was and false is answered. Either way the private folder is removed,
+  // with anything else left in it (never what is not this run's own). With
+  // overwrite, a declared name that was not written this time loses what
+  // an earlier output left there, which would otherwise pass for part of
+  // this one.
   bool publish(const std::vector<std::string>& staged_paths);
 
   // Reports a failure of the writing, with the errno value that caused it,
@@ -87,28 +99,25 @@ class OutputPublication {
   void report_failure(const std::string& name, int error) const;
 
  private:
-  // A name this run placed: the file it put there, and where the file it
-  // replaced waits (empty when none was kept).
-  // A name this run emptied instead (set_aside): previous is where the
-  // earlier file waits.
-  struct Placement {
-    std::string name;
-    std::string previous;
-    FileIdentity placed;
-    bool set_aside = false;
-  };
-
-  bool place_all(const std::vector<std::pair<std::string, std::string>>& moves,
-                 const std::vector<std::string>& unwritten, std::vector<Placement>& placed) const;
   bool may_write(const std::string& name) const;
+  bool make_private_folder_here();
+  bool plan(const std::vector<std::string>& staged_paths, struct CommitJournal& journal) const;
   void refuse(const std::string& name, const std::string& why) const;
   const std::string* final_name_of(const std::string& staged) const;
   void abandon();
+  void close_all();
 
   OutputRules rules_;
   std::ostream& err_;
   std::vector<std::string> names_;
-  PrivateFolder folder_;
+  std::string folder_;        // OUT's folder, as named
+  std::string private_name_;  // in it
+  std::string private_path_;
+  std::string tag_;  // the start of the names of the journal and the earlier files
+  int out_fd_ = -1;
+  int private_fd_ = -1;
+  int journal_fd_ = -1;
+  int slot_ = -1;  // in the program's signal clean-up
 };
 
 // The whole-file form for an output of one file: "-" writes to standard

@@ -1,0 +1,74 @@
+#include "inspector/publish/commit.h"
+
+#include "platform/folder_files.h"
+#include "platform/publication_guard.h"
+
+namespace {
+
+// The signals wait while this lives, in a program that handles them.
+class CommitHold {
+ public:
+  CommitHold() : guard_(publication_guard()) {
+    if (guard_ != nullptr) {
+      guard_->hold();
+    }
+  }
+  ~CommitHold() { release(nullptr); }
+  CommitHold(const CommitHold&) = delete;
+  CommitHold& operator=(const CommitHold&) = delete;
+
+  void release(const char* note) {
+    if (guard_ != nullptr && !released_) {
+      guard_->release(note);
+    }
+    released_ = true;
+  }
+
+ private:
+  const PublicationGuard* guard_;
+  bool released_ = false;
+};
+
+}  // namespace
+
+bool run_commit(const CommitFolders& folders, int journal_fd, const CommitJournal& journal,
+                const std::string& note, CommitFailure& failure) {
+  // Written down first: the journal, and the private folder's entries.
+  failure = CommitFailure{};
+  failure.error = rewrite_whole(journal_fd, encode_journal(journal));
+  if (failure.error == 0) {
+    failure.error = sync_folder(folders.private_folder);
+  }
+  if (failure.error != 0) {
+    return false;
+  }
+  CommitHold hold;
+  std::size_t taken = 0;
+  for (; taken < journal.steps.size() && failure.error == 0; ++taken) {
+    failure.final_name = journal.steps[taken].final_name;
+    failure.error = take_step(folders, journal.steps[taken], failure.refusal);
+  }
+  if (failure.error == 0) {
+    failure.final_name.clear();
+    failure.error = sync_folder(folders.out);
+  }
+  if (failure.error == 0) {
+    failure.error = write_byte_synced(journal_fd, 0, kJournalCommitted);
+  }
+  if (failure.error != 0) {
+    const std::vector<CommitStep> steps(journal.steps.begin(),
+                                        journal.steps.begin() + static_cast<long>(taken));
+    failure.folder_kept = !undo_steps(folders, steps);
+    (void)sync_folder(folders.out);
+    const PublicationGuard* guard = publication_guard();
+    if (failure.folder_kept && guard != nullptr && folders.watched >= 0) {
+      // What is not the run's own stays in the private folder: no signal
+      // may now clear it.
+      guard->forget(folders.watched);
+    }
+    return false;
+  }
+  hold.release(note.c_str());
+  drop_earlier_files(folders, journal.steps);
+  return true;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// The journal of a publication's commit, written into its private folder
+// and synced before the first rename, in the manner of SQLite's rollback
+// journal: every step the commit will take, in order, with the identity
+// of each file it moves, so that whoever reads it later (the run itself
+// after a failure, or the next run after a crash) can tell from what is on
+// disk which steps were taken, and undo them or finish the commit.
+//
+// Its first byte is its state: 'P' while the commit may still be undone,
+// 'C' once every rename is done and synced. An empty journal, or one cut
+// short while it was written, is of a commit that has not begun.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_identity.h"
+
+struct CommitStep {
+  enum Kind : char { kPlace = 'p', kSetAside = 's' };
+  Kind kind = kPlace;
+  std::string final_name;    // in OUT's folder
+  std::string staged;        // in the private folder: the new file (kPlace)
+  std::string aside;         // in the private folder: where an earlier file may wait
+  FileIdentity placed;       // the new file (kPlace)
+  bool may_replace = false;  // with overwrite
+  bool had_earlier = false;
+  FileIdentity earlier;  // the file the name held when the commit was planned
+};
+
+struct CommitJournal {
+  bool committed = false;
+  std::vector<CommitStep> steps;  // the main file's first
+};
+
+inline constexpr char kJournalPending = 'P';
+inline constexpr char kJournalCommitted = 'C';
+
+std::string encode_journal(const CommitJournal& journal);
+// None for a journal that is empty or was cut short while written.
+std::optional<CommitJournal> decode_journal(const std::string& text);

@@ -1,0 +1,27 @@
+#pragma once
+
+// What a run killed outright in the middle of a commit leaves: its private
+// folder, with the journal (commit_journal.h). The next publication into
+// that folder finds it and finishes the commit, when the journal says it
+// was complete, or else undoes it (commit_steps.h), and says which.
+//
+// A journal is abandoned when nobody holds its lock (flock, held by the
+// run that writes it for the run's whole life), never judged by a process
+// number that may have been reused. Only private folders of the user
+// running it, of mode 0700, are obeyed, so a journal planted by another
+// user is never followed. One whose commit had not begun holds nothing but
+// that run's unfinished files, and is removed without a word.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+// The start of the names of a journal and of the earlier files in a
+// private folder whose other files have these names: no such file's name
+// starts with it.
+std::string commit_tag(const std::vector<std::string>& staged_names);
+std::string journal_name(const std::string& tag);
+
+// Finishes or undoes the commits left unfinished in OUT's folder (open),
+// named folder_shown in messages.
+void recover_abandoned_commits(int out_fd, const std::string& folder_shown, std::ostream& err);

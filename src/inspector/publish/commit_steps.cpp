@@ -1,0 +1,215 @@
+#include "inspector/publish/commit_steps.h"
+
+#include <cerrno>
+
+#include "inspector/common/display_text.h"
+#include "platform/folder_files.h"
+
+namespace {
+
+// Whether link() failed because this file system, or its rules for this
+// user, make no second name for the file.
+bool no_hard_link(int error) {
+  return error == EPERM || error == EMLINK || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// from (in from_folder) onto to (in to_folder) while nothing has the name
+// to: EEXIST otherwise. A file system without RENAME_NOREPLACE gets a hard
+// link and an unlink, and one without hard links a plain rename after a
+// look, the best it allows.
+int move_without_replacing(int from_folder, const std::string& from, int to_folder,
+                           const std::string& to) {
+  const int renamed = rename_entry(from_folder, from, to_folder, to, RenameMode::kNoReplace);
+  if (!refuses_rename_flag(renamed)) {
+    return renamed;
+  }
+  const int linked = link_entry(from_folder, from, to_folder, to);
+  if (linked == 0) {
+    (void)unlink_entry(from_folder, from);
+    return 0;
+  }
+  if (linked != EPERM && !refuses_rename_flag(linked)) {
+    return linked;
+  }
+  if (examine_entry(to_folder, to).present()) {
+    return EEXIST;
+  }
+  return rename_entry(from_folder, from, to_folder, to, RenameMode::kReplacing);
+}
+
+std::string refusal_of(const EntryState& state) {
+  return std::string("it is ") + file_kind_words(state.kind);
+}
+
+// The earlier file kept in the private folder by a hard link (or moved
+// there), and the new file renamed over its name.
+int place_by_link(const CommitFolders& f, const CommitStep& step, std::string& refusal) {
+  bool moved_aside = false;
+  int kept = link_entry(f.out, step.final_name, f.private_folder, step.aside);
+  if (kept != 0 && no_hard_link(kept)) {
+    kept =
+        rename_entry(f.out, step.final_name, f.private_folder, step.aside, RenameMode::kReplacing);
+    moved_aside = kept == 0;
+    const EntryState out = moved_aside ? examine_entry(f.private_folder, step.aside) : EntryState{};
+    if (moved_aside && !out.replaceable()) {
+      (void)move_without_replacing(f.private_folder, step.aside, f.out, step.final_name);
+      refusal = refusal_of(out);
+      return EISDIR;
+    }
+  }
+  if (kept != 0) {
+    return kept;
+  }
+  if (!moved_aside) {
+    return rename_entry(f.private_folder, step.staged, f.out, step.final_name,
+                        RenameMode::kReplacing);
+  }
+  const int placed = move_without_replacing(f.private_folder, step.staged, f.out, step.final_name);
+  if (placed != 0) {
+    (void)move_without_replacing(f.private_folder, step.aside, f.out, step.final_name);
+  }
+  return placed;
+}
+
+int exchange_in(const CommitFolders& f, const CommitStep& step, std::string& refusal);
+
+int place(const CommitFolders& f, const CommitStep& step, std::string& refusal) {
+  if (step.had_earlier) {
+    return exchange_in(f, step, refusal);
+  }
+  const int placed = move_without_replacing(f.private_folder, step.staged, f.out, step.final_name);
+  // With leave to replace, a file that took the free name meanwhile (another
+  // run's) is replaced as an earlier one would be.
+  if (placed == EEXIST && step.may_replace && examine_entry(f.out, step.final_name).replaceable()) {
+    return exchange_in(f, step, refusal);
+  }
+  return placed;
+}
+
+int exchange_in(const CommitFolders& f, const CommitStep& step, std::string& refusal) {
+  const int exchanged =
+      rename_entry(f.private_folder, step.staged, f.out, step.final_name, RenameMode::kExchange);
+  if (exchanged == ENOENT) {
+    // The earlier file went meanwhile: the name is taken as a free one.
+    return move_without_replacing(f.private_folder, step.staged, f.out, step.final_name);
+  }
+  if (refuses_rename_flag(exchanged)) {
+    return place_by_link(f, step, refusal);
+  }
+  if (exchanged != 0) {
+    return exchanged;
+  }
+  const EntryState out = examine_entry(f.private_folder, step.staged);
+  if (!out.replaceable()) {
+    (void)rename_entry(f.private_folder, step.staged, f.out, step.final_name,
+                       RenameMode::kExchange);
+    refusal = refusal_of(out);
+    return EISDIR;
+  }
+  return 0;
+}
+
+// An earlier file out of a name this output no longer writes. What is not
+// the file that was there when the commit was planned is put back and
+// left, as is anything that is no regular file or link.
+int set_aside(const CommitFolders& f, const CommitStep& step) {
+  const int moved =
+      rename_entry(f.out, step.final_name, f.private_folder, step.aside, RenameMode::kReplacing);
+  if (moved == ENOENT) {
+    return 0;
+  }
+  if (moved != 0) {
+    return moved;
+  }
+  const EntryState out = examine_entry(f.private_folder, step.aside);
+  if (!out.replaceable() || !(out.identity == step.earlier)) {
+    (void)move_without_replacing(f.private_folder, step.aside, f.out, step.final_name);
+  }
+  return 0;
+}
+
+bool undo_place(const CommitFolders& f, const CommitStep& step) {
+  const EntryState now = examine_entry(f.out, step.final_name);
+  const EntryState staged = examine_entry(f.private_folder, step.staged);
+  const EntryState aside =
+      step.aside.empty() ? EntryState{} : examine_entry(f.private_folder, step.aside);
+  const bool placed = now.present() && !now.is_link && now.identity == step.placed;
+  if (placed && staged.present() && !(staged.identity == step.placed)) {
+    return rename_entry(f.private_folder, step.staged, f.out, step.final_name,
+                        RenameMode::kExchange) == 0;
+  }
+  if (placed && step.had_earlier && aside.present()) {
+    return rename_entry(f.private_folder, step.aside, f.out, step.final_name,
+                        RenameMode::kReplacing) == 0;
+  }
+  if (placed && staged.present()) {
+    return unlink_entry(f.out, step.final_name) == 0;  // both names of the new file
+  }
+  if (placed) {
+    return rename_entry(f.out, step.final_name, f.private_folder, step.staged,
+                        RenameMode::kReplacing) == 0;
+  }
+  if (step.had_earlier && !now.present() && aside.present()) {
+    return move_without_replacing(f.private_folder, step.aside, f.out, step.final_name) == 0;
+  }
+  return true;
+}
+
+bool undo_set_aside(const CommitFolders& f, const CommitStep& step) {
+  if (!examine_entry(f.private_folder, step.aside).present()) {
+    return true;
+  }
+  return !examine_entry(f.out, step.final_name).present() &&
+         move_without_replacing(f.private_folder, step.aside, f.out, step.final_name) == 0;
+}
+
+// Whether the private folder holds only what is the run's own: no earlier
+// file, bar a second name of one that is back under its own.
+bool holds_only_its_own(const CommitFolders& f, const CommitStep& step) {
+  if (step.kind == CommitStep::kPlace) {
+    const EntryState staged = examine_entry(f.private_folder, step.staged);
+    if (staged.present() && !(staged.identity == step.placed)) {
+      return false;
+    }
+  }
+  const EntryState aside =
+      step.aside.empty() ? EntryState{} : examine_entry(f.private_folder, step.aside);
+  if (!aside.present()) {
+    return true;
+  }
+  const EntryState now = examine_entry(f.out, step.final_name);
+  return aside.replaceable() && now.present() && now.identity == aside.identity;
+}
+
+}  // namespace
+
+int take_step(const CommitFolders& folders, const CommitStep& step, std::string& refusal) {
+  return step.kind == CommitStep::kPlace ? place(folders, step, refusal) : set_aside(folders, step);
+}
+
+bool undo_steps(const CommitFolders& folders, const std::vector<CommitStep>& steps) {
+  bool ok = true;
+  for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+    ok = (it->kind == CommitStep::kPlace ? undo_place(folders, *it)
+                                         : undo_set_aside(folders, *it)) &&
+         ok;
+  }
+  for (const CommitStep& step : steps) {
+    ok = ok && holds_only_its_own(folders, step);
+  }
+  return ok;
+}
+
+void drop_earlier_files(const CommitFolders& folders, const std::vector<CommitStep>& steps) {
+  for (const CommitStep& step : steps) {
+    if (step.kind == CommitStep::kPlace) {
+      const EntryState staged = examine_entry(folders.private_folder, step.staged);
+      if (staged.replaceable() && !(staged.identity == step.placed)) {
+        (void)unlink_entry(folders.private_folder, step.staged);
+      }
+    }
+    if (!step.aside.empty() && examine_entry(folders.private_folder, step.aside).replaceable()) {
+      (void)unlink_entry(folders.private_folder, step.aside);
+    }
+  }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// The steps of a commit (commit_journal.h), taken forward by the run and
+// undone or finished by whoever reads the journal: each told apart by what
+// is on disk, the identity of the files under their names, so that one
+// rule serves the run's own undo and a later run's recovery.
+//
+// A step places a new file on its final name:
+//   * over a regular file or a link with renameat2(RENAME_EXCHANGE): the
+//     earlier file comes out into the private folder under the new file's
+//     name. Should what came out be anything else (a FIFO, a device, a
+//     folder that appeared since it was looked at), it is exchanged back at
+//     once and the step refused: a private folder's clean-up must never
+//     hold what is not the run's;
+//   * on a free name with RENAME_NOREPLACE;
+//   * where the file system knows neither flag, as before them: the earlier
+//     file kept by a hard link in the private folder (or moved there where
+//     no hard link can be made) and the new file renamed over it, or a new
+//     name made by link and unlink.
+// or sets an earlier file aside, out of a name the output no longer
+// writes. No step deletes an earlier file: that waits until the commit is
+// complete.
+
+#include <string>
+#include <vector>
+
+#include "inspector/publish/commit_journal.h"
+
+struct CommitFolders {
+  int out = -1;             // OUT's folder (O_PATH)
+  int private_folder = -1;  // the private folder, inside it (O_RDONLY)
+  int watched = -1;         // its slot in the program's signal clean-up
+};
+
+// 0, or the errno value of the failure; refusal is set when the step was
+// refused for what it met (then the answer is EEXIST or EISDIR).
+int take_step(const CommitFolders& folders, const CommitStep& step, std::string& refusal);
+
+// Undoes the steps that were taken, last first, by what is on disk. True
+// when every earlier file is back under its name and nothing of another's
+// is left in the private folder.
+bool undo_steps(const CommitFolders& folders, const std::vector<CommitStep>& steps);
+
+// After a complete commit: removes the earlier files that wait in the
+// private folder (regular files and links only; nothing else is removed).
+void drop_earlier_files(const CommitFolders& folders, const std::vector<CommitStep>& steps);

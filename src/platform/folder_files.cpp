@@ -1,0 +1,253 @@
+#include "platform/folder_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/output_files.h"
+
+namespace {
+
+int result_of(int status) {
+  return status == 0 ? 0 : errno;
+}
+
+FileIdentity identity_from(const struct stat& info) {
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino)};
+}
+
+int open_at(int folder_fd, const char* name, int flags, int& fd, unsigned int mode = 0) {
+  do {
+    fd = ::openat(folder_fd, name, flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd < 0 ? errno : 0;
+}
+
+}  // namespace
+
+int open_folder_path(const std::string& path, int& fd) {
+  return open_at(AT_FDCWD, path.c_str(), O_PATH | O_DIRECTORY, fd);
+}
+
+EntryState examine_entry(int folder_fd, const std::string& name) {
+  EntryState state;
+  struct stat info {};
+  if (::fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    state.error = errno == ENOENT ? 0 : errno;
+    return state;
+  }
+  state.identity = identity_from(info);
+  state.mode = static_cast<unsigned int>(info.st_mode) & 07777U;
+  state.owner = info.st_uid;
+  state.group = info.st_gid;
+  if (S_ISLNK(info.st_mode)) {
+    state.is_link = true;
+    if (::fstatat(folder_fd, name.c_str(), &info, 0) != 0) {
+      // A link to nothing, or to something this process cannot reach.
+      state.error = errno == ENOENT ? 0 : errno;
+      return state;
+    }
+  }
+  state.kind = file_kind_of_mode(info.st_mode);
+  state.target_identity = identity_from(info);
+  return state;
+}
+
+int make_private_entry(int folder_fd, const std::string& name, int& opened) {
+  opened = -1;
+  if (::mkdirat(folder_fd, name.c_str(), 0700) != 0) {
+    return errno;
+  }
+  const int error = open_subfolder(folder_fd, name, opened);
+  if (error != 0) {
+    (void)::unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR);
+  }
+  return error;
+}
+
+int open_subfolder(int folder_fd, const std::string& name, int& opened) {
+  return open_at(folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, opened);
+}
+
+int create_file_at(int folder_fd, const std::string& name, int& fd) {
+  return open_at(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, fd, 0666);
+}
+
+int open_file_at(int folder_fd, const std::string& name, int& fd) {
+  return open_at(folder_fd, name.c_str(), O_RDWR | O_NOFOLLOW, fd);
+}
+
+int sync_file_at(int folder_fd, const std::string& name) {
+  int fd = -1;
+  const int error = open_at(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW, fd);
+  if (error != 0) {
+    return error;
+  }
+  int synced = result_of(::fsync(fd));
+  (void)::close(fd);
+  return synced;
+}
+
+int sync_folder(int folder_fd) {
+  int fd = -1;
+  const int error = open_at(folder_fd, ".", O_RDONLY | O_DIRECTORY, fd);
+  if (error == EACCES || error == EPERM) {
+    return 0;
+  }
+  if (error != 0) {
+    return error;
+  }
+  int synced = result_of(::fsync(fd));
+  // Some file systems cannot sync a folder; what they hold is as safe as
+  // they make it.
+  if (synced == EINVAL) {
+    synced = 0;
+  }
+  (void)::close(fd);
+  return synced;
+}
+
+int rename_entry(int from_folder, const std::string& from, int to_folder, const std::string& to,
+                 RenameMode mode) {
+  if (mode == RenameMode::kReplacing) {
+    return result_of(::renameat(from_folder, from.c_str(), to_folder, to.c_str()));
+  }
+  const unsigned int flag = mode == RenameMode::kExchange ? RENAME_EXCHANGE : RENAME_NOREPLACE;
+  return result_of(::renameat2(from_folder, from.c_str(), to_folder, to.c_str(), flag));
+}
+
+bool refuses_rename_flag(int error) {
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
+int link_entry(int from_folder, const std::string& from, int to_folder, const std::string& to) {
+  return result_of(::linkat(from_folder, from.c_str(), to_folder, to.c_str(), 0));
+}
+
+int unlink_entry(int folder_fd, const std::string& name) {
+  return result_of(::unlinkat(folder_fd, name.c_str(), 0));
+}
+
+int remove_empty_folder(int folder_fd, const std::string& name) {
+  return result_of(::unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR));
+}
+
+void copy_mode_and_owner(int folder_fd, const std::string& name, const EntryState& from) {
+  // The owner first: a change of owner clears the set-user-ID bits.
+  if (::fchownat(folder_fd, name.c_str(), from.owner, from.group, AT_SYMLINK_NOFOLLOW) != 0) {
+    (void)::fchownat(folder_fd, name.c_str(), static_cast<uid_t>(-1), from.group,
+                     AT_SYMLINK_NOFOLLOW);
+  }
+  (void)::fchmodat(folder_fd, name.c_str(), from.mode, 0);
+}
+
+int list_folder(int folder_fd, std::vector<std::string>& names) {
+  // fdopendir takes the descriptor it is given: listed through a copy.
+  const int copy = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (copy < 0) {
+    return errno;
+  }
+  DIR* folder = ::fdopendir(copy);
+  if (folder == nullptr) {
+    const int error = errno;
+    (void)::close(copy);
+    return error;
+  }
+  errno = 0;
+  while (const dirent* entry = ::readdir(folder)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+      names.emplace_back(entry->d_name);
+    }
+  }
+  const int error = errno;
+  (void)::closedir(folder);
+  return error;
+}
+
+int create_locked_file_at(int folder_fd, const std::string& name, int& fd) {
+  int error = open_at(folder_fd, ".", O_TMPFILE | O_RDWR, fd, 0600);
+  if (error == 0) {
+    error = lock_file(fd);
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (error == 0 && ::linkat(AT_FDCWD, self.c_str(), folder_fd, name.c_str(),
+                               AT_SYMLINK_FOLLOW) != 0) {
+      error = errno;
+    }
+    if (error != 0) {
+      (void)::close(fd);
+      fd = -1;
+    }
+    if (error != ENOENT) {
+      return error;  // ENOENT: no /proc to link it in by
+    }
+  }
+  if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL && error != ENOENT) {
+    return error;
+  }
+  error = open_at(folder_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, fd, 0600);
+  return error != 0 ? error : lock_file(fd);
+}
+
+int lock_file(int fd) {
+  int locked = 0;
+  do {
+    locked = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  return result_of(locked);
+}
+
+int read_whole(int fd, std::string& contents) {
+  contents.clear();
+  std::array<char, 4096> piece{};
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(fd, piece.data(), piece.size(), at);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      return errno;
+    }
+    if (got == 0) {
+      return 0;
+    }
+    contents.append(piece.data(), static_cast<std::size_t>(got));
+    at += got;
+  }
+}
+
+int rewrite_whole(int fd, const std::string& contents) {
+  if (::lseek(fd, 0, SEEK_SET) != 0 || ::ftruncate(fd, 0) != 0) {
+    return errno;
+  }
+  const int written = write_fully(fd, contents.data(), contents.size());
+  return written != 0 ? written : result_of(::fsync(fd));
+}
+
+int write_byte_synced(int fd, std::uint64_t offset, char byte) {
+  ssize_t n = -1;
+  do {
+    n = ::pwrite(fd, &byte, 1, static_cast<off_t>(offset));
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    return errno;
+  }
+  return n == 1 ? result_of(::fsync(fd)) : EIO;
+}
+
+std::uint32_t effective_user() {
+  return ::geteuid();
+}
+
+void close_file(int fd) {
+  if (fd >= 0) {
+    (void)::close(fd);
+  }
+}
