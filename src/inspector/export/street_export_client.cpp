@@ -10,6 +10,7 @@
 // ends by that signal once the helper has ended (or been killed after its
 // grace) and the private folder is removed.
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -240,14 +241,10 @@ bool export_streets(const StreetContent& content, const std::array<OpenedFile, 3
     return false;
   }
   PassedInput input;
-  const int folder = open_for_reading(publication.private_folder());
-  const int opened = folder >= 0 ? 0 : errno;
-  if (folder < 0 || !input.pass_as(folder, kFolderDescriptor)) {
-    close_descriptor(folder);
-    publication.report_failure(request.output, opened != 0 ? opened : errno);
+  if (!input.pass_as(publication.private_folder_descriptor(), kFolderDescriptor)) {
+    publication.report_failure(request.output, errno);
     return false;
   }
-  close_descriptor(folder);
   pass_input(content, files, input);
   // The helper writes its own messages on the same standard error.
   err.flush();
@@ -265,8 +262,13 @@ bool export_streets(const StreetContent& content, const std::array<OpenedFile, 3
   }
   StagedCheck check;
   if (fault.empty()) {
+    // What the helper left, the publication's journal aside.
     std::vector<FolderEntry> entries;
     const int error = list_folder(publication.private_folder(), entries);
+    const std::vector<std::string> staged_names = publication.staged_entries();
+    std::erase_if(entries, [&staged_names](const FolderEntry& e) {
+      return std::find(staged_names.begin(), staged_names.end(), e.name) == staged_names.end();
+    });
     check = check_staged(plan, !request.srs.empty(), entries);
     fault = error != 0 ? "left a folder that cannot be read: " + error_text(error) : check.fault;
   }
