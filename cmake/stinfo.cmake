@@ -41,9 +41,15 @@ set(STINFO_SOURCES
   ${PROJECT_SOURCE_DIR}/src/inspector/export/export_names.cpp
   ${PROJECT_SOURCE_DIR}/src/inspector/export/export_staged_check.cpp
 )
-add_library(stinfo_core OBJECT ${STINFO_SOURCES} src/inspector/command/stinfo_command.cpp
+# The rooms below the command, built once, position-independent, for the
+# programs and for the GDAL driver's plugin alike.
+add_library(stinfo_rooms STATIC ${STINFO_SOURCES})
+target_link_libraries(stinfo_rooms PUBLIC street_format termination_signals)
+set_target_properties(street_format termination_signals stinfo_rooms PROPERTIES
+                      POSITION_INDEPENDENT_CODE ON)
+add_library(stinfo_core OBJECT src/inspector/command/stinfo_command.cpp
                                src/platform/child_process.cpp)
-target_link_libraries(stinfo_core PUBLIC street_format termination_signals CLI11::CLI11 nlohmann_json::nlohmann_json)
+target_link_libraries(stinfo_core PUBLIC stinfo_rooms CLI11::CLI11 nlohmann_json::nlohmann_json)
 target_compile_definitions(stinfo_core PUBLIC V2TO3_VERSION="${PROJECT_VERSION}")
 include(${CMAKE_CURRENT_LIST_DIR}/viewer.cmake)
 
@@ -83,7 +89,8 @@ if(V2TO3_WITH_GDAL AND GDAL_FOUND)
     src/inspector/export/gdal/street_export_layers.cpp)
   set_target_properties(stinfo_gdal_export PROPERTIES OUTPUT_NAME stinfo-gdal-export)
   target_link_libraries(stinfo_gdal_export PRIVATE stinfo_core GDAL::GDAL)
-  install(TARGETS stinfo_gdal_export RUNTIME DESTINATION ${STINFO_HELPER_DIR})
+  install(TARGETS stinfo_gdal_export RUNTIME DESTINATION ${STINFO_HELPER_DIR} COMPONENT gdal)
+  include(${CMAKE_CURRENT_LIST_DIR}/gdal_driver.cmake)
 else()
   message(STATUS "stinfo --export: without GDAL")
   target_sources(stinfo_core PRIVATE src/inspector/export/street_export_unavailable.cpp)

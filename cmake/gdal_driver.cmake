@@ -1,0 +1,53 @@
+# The GDAL driver of the street files, "StreetFile": a library of its own,
+# position-independent like the rooms it uses, linked into the plugin
+# ogr_StreetFile.so that GDAL's programs load from their plugin folder,
+# and into the export helper, which registers the driver directly.
+# Included from cmake/stinfo.cmake where GDAL is found.
+
+set(STREET_DRIVER_DIR ${PROJECT_SOURCE_DIR}/src/inspector/driver)
+add_library(street_gdal_driver STATIC
+  ${STREET_DRIVER_DIR}/latin1_text.cpp
+  ${STREET_DRIVER_DIR}/set_commit.cpp
+  ${STREET_DRIVER_DIR}/set_draft.cpp
+  ${STREET_DRIVER_DIR}/street_driver_metadata.cpp
+  ${STREET_DRIVER_DIR}/street_feature_records.cpp
+  ${STREET_DRIVER_DIR}/street_file_driver.cpp
+  ${STREET_DRIVER_DIR}/street_identify.cpp
+  ${STREET_DRIVER_DIR}/street_layer_schema.cpp
+  ${STREET_DRIVER_DIR}/street_read_dataset.cpp
+  ${STREET_DRIVER_DIR}/street_read_layer.cpp
+  ${STREET_DRIVER_DIR}/street_write_dataset.cpp
+  ${STREET_DRIVER_DIR}/street_write_layer.cpp
+)
+target_link_libraries(street_gdal_driver PUBLIC stinfo_rooms GDAL::GDAL)
+set_target_properties(street_gdal_driver PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# GDAL's plugin loader takes ogr_NAME.so and calls RegisterOGRNAME (or
+# GDALRegisterMe). In the build tree it lies alone in gdalplugins/, which
+# the tests name in GDAL_DRIVER_PATH.
+add_library(ogr_StreetFile MODULE ${STREET_DRIVER_DIR}/street_file_plugin.cpp)
+target_link_libraries(ogr_StreetFile PRIVATE street_gdal_driver)
+set_target_properties(ogr_StreetFile PROPERTIES PREFIX "" OUTPUT_NAME ogr_StreetFile
+  LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/gdalplugins)
+target_link_options(ogr_StreetFile PRIVATE -Wl,--no-undefined)
+if(TARGET stinfo)
+  add_dependencies(stinfo ogr_StreetFile)
+endif()
+
+# The plugin goes into gdalplugins under the library folder of the
+# install's prefix, decided when installing: /usr gives GDAL's own
+# folder, /usr/lib/<multiarch>/gdalplugins, another prefix (~/.local)
+# its lib folder, where GDAL_DRIVER_PATH finds it.
+set(STREET_PLUGIN_MULTIARCH_LIBDIR lib)
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(STREET_PLUGIN_MULTIARCH_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE})
+endif()
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX MATCHES [[^/usr/?$]])
+    set(street_plugin_dir \"\${CMAKE_INSTALL_PREFIX}/${STREET_PLUGIN_MULTIARCH_LIBDIR}/gdalplugins\")
+  else()
+    set(street_plugin_dir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/gdalplugins\")
+  endif()
+  file(INSTALL DESTINATION \"\${street_plugin_dir}\" TYPE MODULE
+       FILES [[$<TARGET_FILE:ogr_StreetFile>]])
+" COMPONENT gdal)

@@ -1,0 +1,54 @@
+#include "inspector/driver/set_commit.h"
+
+#include <sstream>
+#include <vector>
+
+#include "inspector/publish/output_publication.h"
+#include "platform/output_files.h"
+
+namespace {
+
+// The publication's messages, without the line end of the last.
+std::string said(const std::ostringstream& messages) {
+  std::string text = messages.str();
+  while (!text.empty() && text.back() == '\n') {
+    text.pop_back();
+  }
+  return text;
+}
+
+// The errno value of a failed write, 0 when the file was written.
+int write_file(const std::string& path, const std::vector<unsigned char>& bytes) {
+  int fd = -1;
+  int error = create_new_file(path, fd);
+  if (error == 0) {
+    error = write_fully(fd, bytes.data(), bytes.size());
+    const int closed = sync_and_close(fd);
+    error = error != 0 ? error : closed;
+  }
+  return error;
+}
+
+}  // namespace
+
+std::optional<std::string> commit_set(const std::array<std::string, 3>& files,
+                                      const SetBytes& bytes, bool overwrite) {
+  std::ostringstream messages;
+  OutputPublication output({"the set", overwrite, {}}, messages);
+  const std::vector<std::string> names(files.begin(), files.end());
+  if (!output.begin(names)) {
+    return said(messages);
+  }
+  std::vector<std::string> staged;
+  for (std::size_t m = 0; m < 3; ++m) {
+    staged.push_back(output.staged_path(files[m]));
+    if (const int error = write_file(staged.back(), bytes[m]); error != 0) {
+      output.report_failure(files[m], error);
+      return said(messages);
+    }
+  }
+  if (!output.publish(staged)) {
+    return said(messages);
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// A version 3.0 set gathered record by record from a GIS program's layers,
+// and its three files as the format document gives them. Nothing here
+// knows GDAL: the layers decode each feature into a record
+// (street_feature_records.h), and assemble_set checks what only the whole
+// table shows and encodes the files through format/.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "format/street_set_v3.h"
+
+struct DraftSegment {
+  SegmentRecordV3 record{};
+  std::optional<AddressRecordV3> address;  // none: the segment has no address record
+  std::size_t feature = 0;                 // its place in its layer, for messages
+};
+
+struct DraftName {
+  std::string name;  // Latin-1, at most 29 bytes
+  std::size_t feature = 0;
+};
+
+struct SetDraft {
+  std::map<std::int64_t, DraftSegment> segments;  // by the segment field
+  std::map<std::int64_t, DraftName> names;        // by name_index
+  std::string title;                              // Latin-1, at most 84 bytes
+  double P1 = 0;
+};
+
+// .st1, .st2, .st3 in that order.
+using SetBytes = std::array<std::vector<unsigned char>, 3>;
+
+// The three files of the draft, or the refusal: an index that does not
+// run from 0 without a gap, or a segment without an address record
+// followed by one with a record (only the last segments may have none, as
+// in an incomplete conversion).
+std::optional<std::string> assemble_set(const SetDraft& draft, SetBytes& bytes);

@@ -1,0 +1,41 @@
+#include "inspector/driver/street_driver_metadata.h"
+
+namespace {
+
+constexpr const char* kOpenOptions =
+    "<OpenOptionList>"
+    "  <Option name='NAMES_FROM_CARRIED_WORD' type='boolean' default='NO' description="
+    "'The segments layer gains the field name: the street name its carried word indexes, "
+    "null outside the names table (nothing in a file says that it uses the word so)'/>"
+    "</OpenOptionList>";
+
+constexpr const char* kCreationOptions =
+    "<CreationOptionList>"
+    "  <Option name='TITLE' type='string' description="
+    "'The map title, at most 84 Latin-1 characters; wins over the source metadata TITLE'/>"
+    "  <Option name='P1_BITS' type='string' description="
+    "'The scale value as its 8 bytes in file order, 16 hexadecimal digits; wins over P1 and "
+    "over the source metadata'/>"
+    "  <Option name='P1' type='string' description="
+    "'The scale value as a decimal number; wins over the source metadata'/>"
+    "  <Option name='OVERWRITE' type='boolean' default='NO' description="
+    "'Replace an existing set of this name, whole, through one commit (ogr2ogr -overwrite "
+    "does not apply: a set is never opened for update)'/>"
+    "</CreationOptionList>";
+
+}  // namespace
+
+void describe_street_driver(GDALDriver& driver) {
+  driver.SetMetadataItem(GDAL_DCAP_VECTOR, "YES");
+  driver.SetMetadataItem(GDAL_DCAP_CREATE, "YES");
+  driver.SetMetadataItem(GDAL_DCAP_MULTIPLE_VECTOR_LAYERS, "YES");
+  driver.SetMetadataItem(GDAL_DMD_LONGNAME,
+                         "Street files (old single file 1.0/2.0 read; version 3.0 set read and "
+                         "written)");
+  driver.SetMetadataItem(GDAL_DMD_EXTENSIONS, "st st1 st2 st3");
+  driver.SetMetadataItem(GDAL_DMD_HELPTOPIC, "man 7 v2to3-gdal");
+  driver.SetMetadataItem(GDAL_DMD_OPENOPTIONLIST, kOpenOptions);
+  driver.SetMetadataItem(GDAL_DMD_CREATIONOPTIONLIST, kCreationOptions);
+  driver.SetMetadataItem(GDAL_DS_LAYER_CREATIONOPTIONLIST, "<LayerCreationOptionList/>");
+  driver.SetMetadataItem(GDAL_DMD_CREATIONFIELDDATATYPES, "Integer String");
+}

@@ -1,0 +1,204 @@
+#include "inspector/driver/street_write_dataset.h"
+
+#include <cpl_error.h>
+
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+#include "inspector/common/letter_case.h"
+#include "inspector/driver/latin1_text.h"
+#include "inspector/driver/set_commit.h"
+#include "inspector/driver/street_driver_metadata.h"
+#include "inspector/driver/street_layer_schema.h"
+#include "inspector/driver/street_read_dataset.h"
+#include "platform/output_files.h"
+
+namespace {
+
+constexpr std::size_t kTitleWidth = 84;
+
+// The title in Latin-1, or none after why.
+std::optional<std::string> title_of(const char* utf8, std::string& why) {
+  std::optional<std::string> latin1 = utf8_to_latin1(utf8, why);
+  if (latin1 && latin1->size() > kTitleWidth) {
+    why = "has " + std::to_string(latin1->size()) + " bytes, more than the 84 of a set's title";
+    return std::nullopt;
+  }
+  if (!latin1) {
+    why = "holds " + why;
+  }
+  return latin1;
+}
+
+std::optional<double> p1_of_decimal(const char* text) {
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (end == text || *end != '\0') {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// The extension of a set's file, .st1 to .st3 in any case, or -1.
+int set_extension(const std::string& name) {
+  if (name.size() < 4) {
+    return -1;
+  }
+  const std::string ext = ascii_lower(name.substr(name.size() - 4));
+  return ext == ".st1" ? 0 : ext == ".st2" ? 1 : ext == ".st3" ? 2 : -1;
+}
+
+}  // namespace
+
+StreetWriteDataset::StreetWriteDataset(std::array<std::string, 3> files, CPLStringList options)
+    : files_(std::move(files)), options_(std::move(options)) {
+  writing_.name = files_[0];
+  SetDescription(files_[0].c_str());
+}
+
+StreetWriteDataset::~StreetWriteDataset() {
+  finish();
+}
+
+int StreetWriteDataset::GetLayerCount() {
+  return (layers_[0] ? 1 : 0) + (layers_[1] ? 1 : 0);
+}
+
+OGRLayer* StreetWriteDataset::GetLayer(int index) {
+  int seen = 0;
+  for (auto& layer : layers_) {
+    if (layer && seen++ == index) {
+      return layer.get();
+    }
+  }
+  return nullptr;
+}
+
+int StreetWriteDataset::TestCapability(const char* capability) {
+  return EQUAL(capability, ODsCCreateLayer) ? TRUE : FALSE;
+}
+
+OGRLayer* StreetWriteDataset::ICreateLayer(const char* name, OGRSpatialReference* /*srs*/,
+                                           OGRwkbGeometryType /*type*/, char** /*options*/) {
+  const int table = EQUAL(name, kSegmentsLayer) ? 0 : EQUAL(name, kNamesLayer) ? 1 : -1;
+  if (table < 0) {
+    writing_.refuse(std::string("a set is written from the layers segments and street_names; ") +
+                    name + " is neither (ogr2ogr -nln names a layer)");
+    return nullptr;
+  }
+  auto& layer = layers_[static_cast<std::size_t>(table)];
+  if (layer) {
+    writing_.refuse(std::string("the layer ") + name + " twice");
+    return nullptr;
+  }
+  layer = std::make_unique<StreetWriteLayer>(
+      writing_, table == 0 ? StreetWriteLayer::Table::kSegments : StreetWriteLayer::Table::kNames);
+  return layer.get();
+}
+
+bool StreetWriteDataset::take_texts() {
+  const char* title = options_.FetchNameValue(kTitleOption);
+  title = title != nullptr ? title : GetMetadataItem(kTitleOption);
+  if (title == nullptr) {
+    writing_.refuse("no title: give -dsco TITLE=..., or write from a format with metadata");
+    return false;
+  }
+  std::string why;
+  const std::optional<std::string> latin1 = title_of(title, why);
+  if (!latin1) {
+    writing_.refuse(std::string("the title \"") + title + "\" " + why);
+    return false;
+  }
+  writing_.draft.title = *latin1;
+  // Options win over the metadata, and in each P1_BITS over P1.
+  for (const bool from_options : {true, false}) {
+    const char* bits =
+        from_options ? options_.FetchNameValue(kP1BitsOption) : GetMetadataItem(kP1BitsOption);
+    const char* decimal =
+        from_options ? options_.FetchNameValue(kP1Option) : GetMetadataItem(kP1Option);
+    const char* given = bits != nullptr ? bits : decimal;
+    if (given == nullptr) {
+      continue;
+    }
+    const std::optional<double> p1 =
+        bits != nullptr ? p1_from_bits_text(bits) : p1_of_decimal(decimal);
+    if (!p1) {
+      writing_.refuse(std::string(bits != nullptr ? "P1_BITS \"" : "P1 \"") + given +
+                      (bits != nullptr ? "\" is not 16 hexadecimal digits" : "\" is not a number"));
+      return false;
+    }
+    writing_.draft.P1 = *p1;
+    return true;
+  }
+  writing_.refuse(
+      "no P1: give -dsco P1_BITS=... (or P1=...), or write from a format with "
+      "metadata");
+  return false;
+}
+
+void StreetWriteDataset::finish() {
+  if (writing_.refused) {
+    return;
+  }
+  if (!writing_.unknown_fields.empty()) {
+    std::string names;
+    for (const std::string& field : writing_.unknown_fields) {
+      names += (names.empty() ? "" : ", ") + field;
+    }
+    CPLError(CE_Warning, CPLE_AppDefined, "%s: fields a set does not hold, ignored: %s",
+             files_[0].c_str(), names.c_str());
+  }
+  for (std::size_t t = 0; t < 2; ++t) {
+    if (!layers_[t]) {
+      writing_.refuse(std::string("no layer ") + (t == 0 ? kSegmentsLayer : kNamesLayer));
+      return;
+    }
+  }
+  if (!take_texts()) {
+    return;
+  }
+  SetBytes bytes;
+  if (const std::optional<std::string> refusal = assemble_set(writing_.draft, bytes)) {
+    writing_.refuse(*refusal);
+    return;
+  }
+  const bool overwrite = CPLTestBool(options_.FetchNameValueDef(kOverwriteOption, "NO"));
+  if (const std::optional<std::string> failure = commit_set(files_, bytes, overwrite)) {
+    CPLError(CE_Failure, CPLE_FileIO, "%s", failure->c_str());
+  }
+}
+
+GDALDataset* create_street_set(const char* name, char** options) {
+  const std::string path = name;
+  const int member = set_extension(path);
+  if (member < 0) {
+    const bool old = path.size() >= 3 && ascii_lower(path.substr(path.size() - 3)) == ".st";
+    CPLError(CE_Failure, CPLE_NotSupported, "%s: %s", name,
+             old ? "the old layout is read only; the driver writes a version 3.0 set "
+                   "(name its .st1), and v2to3 makes a set of an old file"
+                 : "name the set by its .st1 file");
+    return nullptr;
+  }
+  const std::string base = path.substr(0, path.size() - 4);
+  const char* const extensions[] = {".st1", ".st2", ".st3"};
+  const std::string extension = path.substr(path.size() - 4);
+  const bool upper = extension != ascii_lower(extension);
+  std::array<std::string, 3> files;
+  for (std::size_t m = 0; m < 3; ++m) {
+    files[m] = base + (upper ? ascii_upper(extensions[m]) : extensions[m]);
+  }
+  CPLStringList list(CSLDuplicate(options), TRUE);
+  const bool overwrite = CPLTestBool(list.FetchNameValueDef(kOverwriteOption, "NO"));
+  for (const std::string& file : files) {
+    const NameState state = examine_name(file);
+    if (!overwrite && (state.is_link || state.kind != FileKind::kAbsent)) {
+      CPLError(CE_Failure, CPLE_AppDefined,
+               "%s exists; a set is replaced only with -dsco OVERWRITE=YES (ogr2ogr's "
+               "-overwrite does not apply); nothing is written",
+               file.c_str());
+      return nullptr;
+    }
+  }
+  return new StreetWriteDataset(std::move(files), std::move(list));
+}

@@ -1,0 +1,215 @@
+"""Reading through the StreetFile driver, checked against stinfo --json."""
+import math
+import os
+import shutil
+import struct
+import sys
+import unittest
+
+from osgeo import gdal, ogr
+
+import street_files as sf
+from street_files import ScratchTest
+
+gdal.UseExceptions()
+
+
+class Messages:
+    """GDAL's errors and warnings while it lives, as (level, text)."""
+
+    def __enter__(self):
+        self.seen = []
+        gdal.PushErrorHandler(lambda level, _no, text: self.seen.append((level, text)))
+        return self
+
+    def __exit__(self, *exc):
+        gdal.PopErrorHandler()
+
+    def texts(self, level):
+        return [t for lv, t in self.seen if lv == level]
+
+
+def open_street(path, **options):
+    opts = [f"{k}={v}" for k, v in options.items()]
+    return gdal.OpenEx(path, gdal.OF_VECTOR, allowed_drivers=["StreetFile"], open_options=opts)
+
+
+class ReadAgainstStinfo(ScratchTest):
+    def check_against_stinfo(self, path):
+        doc = sf.stinfo_json(path)
+        with Messages() as messages:
+            ds = open_street(path)
+        self.assertEqual(ds.GetDriver().ShortName, "StreetFile")
+        self.assertEqual(sorted(messages.texts(gdal.CE_Warning)),
+                         sorted(doc["problems"] + doc["notes"]))
+        md = ds.GetMetadata()
+        self.assertEqual(md["TITLE"], doc["title"])
+        self.assertEqual(md["P1_BITS"], struct.pack("<d", doc["p1"]).hex().upper())
+        self.assertEqual(struct.pack("<d", float(md["P1"])), struct.pack("<d", doc["p1"]))
+        self.assertEqual([ds.GetLayer(i).GetName() for i in range(ds.GetLayerCount())],
+                         ["segments", "street_names"])
+        old = doc["format"] == "street-v2"
+        segments = ds.GetLayer("segments")
+        self.assertEqual(segments.GetFeatureCount(), len(doc["segments"]))
+        self.assertEqual(segments.GetGeomType(), ogr.wkbLineString)
+        if doc["segments"]:
+            b = doc["spanned_bounds"]
+            self.assertEqual(segments.GetExtent(), (b["min_x"], b["max_x"], b["min_y"], b["max_y"]))
+        address_fields = (["first", "second", "tag1", "tag2", "tag3"] if old else
+                          ["left_from", "left_to", "right_from", "right_to", "left_tag1",
+                           "right_tag1", "left_tag3", "right_tag3"])
+        defn = segments.GetLayerDefn()
+        self.assertEqual([defn.GetFieldDefn(i).GetName() for i in range(defn.GetFieldCount())],
+                         ["segment", "kind", "subkind", "carried_wd"] + address_fields)
+        json_fields = (["first", "second", "tag1", "tag2", "tag3"] if old else address_fields)
+        for i, feature in enumerate(segments):
+            s = doc["segments"][i]
+            self.assertEqual(feature.GetFID(), i)
+            self.assertEqual([feature["segment"], feature["kind"], feature["subkind"],
+                              feature["carried_wd"]], [i, s["kind"], s["subkind"], s["carried_word"]])
+            g = feature.GetGeometryRef()
+            self.assertEqual(g.GetPoints(), [(s["x1"], s["y1"]), (s["x2"], s["y2"])])
+            record = doc["addresses"][i] if i < len(doc["addresses"]) else None
+            self.assertEqual([feature[f] for f in address_fields],
+                             [record[f] if record else None for f in json_fields])
+        names = ds.GetLayer("street_names")
+        self.assertEqual(names.GetGeomType(), ogr.wkbNone)
+        self.assertEqual(names.GetFeatureCount(), len(doc["names"]))
+        self.assertEqual([(f.GetFID(), f["name_index"], f["name"]) for f in names],
+                         [(i, i, n) for i, n in enumerate(doc["names"])])
+        # Random access, last first.
+        for fid in reversed(range(len(doc["segments"]))[-3:]):
+            self.assertEqual(segments.GetFeature(fid)["segment"], fid)
+        self.assertIsNone(segments.GetFeature(len(doc["segments"])))
+        return ds
+
+    def test_the_sample_and_its_set(self):
+        shutil.copy(sf.SAMPLE, self.path("springfield.st"))
+        self.check_against_stinfo(self.path("springfield.st"))
+        sf.translate(self.path("springfield.st"), self.path("spring3"))
+        for member in ["spring3.st1", "spring3.st2", "spring3.st3"]:
+            self.check_against_stinfo(self.path(member))
+
+    def test_builder_files_of_each_version(self):
+        # An old file with fewer address records than segments, Latin-1
+        # texts and a title cut at its carriage return.
+        segs = [(10, 20, 30, 40, 1, 0x0302), (-5, 7, 1000, -32768, 0, 0x0F0F), (0, 0, 0, 0, 9, 1)]
+        old = sf.old_file(segs, ["\xc9COLE ST", "MAIN"], [(100, "N", 198, "x", "AVE")],
+                          title="Caf\xe9 map\r\nrest")
+        sf.write(self.path("built.st"), old)
+        self.check_against_stinfo(self.path("built.st"))
+        # A set of one segment: the fixed box, and no address record.
+        one = sf.st1_bytes("One", struct.pack("<d", 2.5), [(1, 2, 3, 4, 5, 0x0301)],
+                           (15000, 15000, 16000, 16000))
+        sf.write(self.path("one.st1"), one)
+        sf.write(self.path("one.st2"), sf.st2_bytes([]))
+        sf.write(self.path("one.st3"), sf.st3_bytes(["A\xff"]))
+        ds = self.check_against_stinfo(self.path("one.st1"))
+        self.assertEqual(ds.GetLayer(0).GetExtent(), (1, 3, 2, 4))
+
+    def test_the_largest_file(self):
+        big = self.path("big.st")
+        result = sf.run([sf.MAKE_BENCH, "--random-addresses", big, "4001", "1501", "400000"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.check_against_stinfo(big)
+        sf.translate(big, self.path("big3"))
+        self.check_against_stinfo(self.path("big3.st1"))
+
+    def test_dos_names_and_two_datasets_at_once(self):
+        shutil.copy(sf.SAMPLE, self.path("SPRING.ST"))
+        sf.translate(self.path("SPRING.ST"), self.path("spring3"))
+        for m in ["1", "2", "3"]:
+            os.rename(self.path("spring3.st" + m), self.path("SPRING3.ST" + m))
+        a = open_street(self.path("SPRING.ST"))
+        b = open_street(self.path("SPRING3.ST2"))
+        la, lb = a.GetLayer(0), b.GetLayer(0)
+        pairs = [(fa.GetGeometryRef().ExportToWkt(), fb.GetGeometryRef().ExportToWkt())
+                 for fa, fb in zip(la, lb)]
+        self.assertEqual(len(pairs), 50)
+        self.assertTrue(all(x == y for x, y in pairs))
+        self.assertEqual(sorted(b.GetFileList()),
+                         sorted(self.path("SPRING3.ST" + m) for m in "123"))
+
+
+class Filters(ScratchTest):
+    def test_attribute_and_spatial_filters(self):
+        shutil.copy(sf.SAMPLE, self.path("s.st"))
+        doc = sf.stinfo_json(self.path("s.st"))
+        ds = open_street(self.path("s.st"))  # a layer lives only as long as its dataset
+        layer = ds.GetLayer("segments")
+        layer.SetAttributeFilter("kind = 1")
+        self.assertEqual(layer.GetFeatureCount(), sum(s["kind"] == 1 for s in doc["segments"]))
+        self.assertTrue(all(f["kind"] == 1 for f in layer))
+        layer.SetAttributeFilter(None)
+        layer.SetSpatialFilterRect(11000, 11000, 12500, 12500)
+        inside = [i for i, s in enumerate(doc["segments"])
+                  if min(s["x1"], s["x2"]) <= 12500 and min(s["y1"], s["y2"]) <= 12500]
+        self.assertEqual(sorted(f.GetFID() for f in layer), inside)
+        names = ds.GetLayer("street_names")
+        names.SetAttributeFilter("name LIKE 'WASH%'")
+        self.assertEqual([f["name"] for f in names], ["WASHINGTON AVE"])
+
+    def test_names_from_the_carried_word(self):
+        segs = [(0, 0, 1, 1, 1, 0), (0, 0, 2, 2, 0, 0), (0, 0, 3, 3, 7, 0)]
+        sf.write(self.path("c.st"), sf.old_file(segs, ["ZERO", "ONE"], []))
+        plain = open_street(self.path("c.st"))
+        self.assertLess(plain.GetLayer(0).GetLayerDefn().GetFieldIndex("name"), 0)
+        ds = open_street(self.path("c.st"), NAMES_FROM_CARRIED_WORD="YES")
+        layer = ds.GetLayer(0)
+        self.assertEqual([f["name"] for f in layer], ["ONE", "ZERO", None])
+
+
+class Claims(ScratchTest):
+    def test_only_street_files_by_their_bytes(self):
+        shutil.copy(sf.SAMPLE, self.path("s.st"))
+        sf.run(["ogr2ogr", "-f", "GeoJSON", self.path("s.geojson"), self.path("s.st"), "segments"])
+        sf.run(["ogr2ogr", "-f", "CSV", self.path("names.csv"), self.path("s.st"), "street_names"])
+        png = (b"\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x02\0\0\0\x90wS\xde"
+               b"\0\0\0\x0cIDATx\x9cc\xf8\x0f\0\0\x01\x01\0\x05\x18\xd8N\0\0\0\0IEND\xaeB`\x82")
+        sf.write(self.path("pixel.png"), png)
+        sf.write(self.path("fake.st1"), png)
+        sf.write(self.path("words.st"), b"Street names of the old town, one a line\n")
+        shutil.copy(self.path("s.geojson"), self.path("json.st"))
+        for name, owner in [("s.geojson", "GeoJSON"), ("names.csv", "CSV"), ("pixel.png", "PNG"),
+                            ("json.st", "GeoJSON"), ("fake.st1", "PNG"), ("words.st", None)]:
+            driver = gdal.IdentifyDriverEx(self.path(name))
+            self.assertEqual(driver.ShortName if driver else None, owner, name)
+
+    def test_a_refused_old_file_in_stinfos_words(self):
+        sf.write(self.path("v3.st"), sf.old_file([(0, 0, 1, 1, 0, 0)], [], [],
+                                                 header="Street File Version 3.5"))
+        cut = sf.old_file([(0, 0, 1, 1, 0, 0)] * 3, ["A"], [])[:130]
+        sf.write(self.path("cut.st"), cut)
+        for name in ["v3.st", "cut.st"]:
+            doc = sf.stinfo_json(self.path(name))
+            self.assertTrue(doc["problems"])
+            with Messages() as messages:
+                with self.assertRaises(RuntimeError):
+                    open_street(self.path(name))
+            self.assertEqual(messages.texts(gdal.CE_Failure)[:len(doc["problems"])],
+                             doc["problems"])
+
+    def test_a_set_without_its_segment_file(self):
+        shutil.copy(sf.SAMPLE, self.path("s.st"))
+        sf.translate(self.path("s.st"), self.path("t"))
+        os.remove(self.path("t.st1"))
+        with Messages() as messages:
+            with self.assertRaises(RuntimeError):
+                open_street(self.path("t.st2"))
+        self.assertIn(self.path("t.st1") + ": missing from the set: cannot open: no such file",
+                      messages.texts(gdal.CE_Failure))
+
+
+class Documents(ScratchTest):
+    def test_formats_and_format(self):
+        listed = sf.run(["ogrinfo", "--formats"]).stdout
+        self.assertIn("StreetFile -vector- (rw+)", listed)
+        described = sf.run(["ogrinfo", "--format", "StreetFile"]).stdout
+        for text in ["Long Name: Street files", "Extensions: st st1 st2 st3",
+                     "NAMES_FROM_CARRIED_WORD", "OVERWRITE", "P1_BITS", "TITLE",
+                     "Help Topic: man 7 v2to3-gdal"]:
+            self.assertIn(text, described)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1] + sys.argv[1:])

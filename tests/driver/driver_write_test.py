@@ -1,0 +1,323 @@
+"""Writing a set through the StreetFile driver: round trips through the
+usual formats, an edit, the refusals, an existing set, a full disk."""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import unittest
+
+from osgeo import gdal, ogr
+
+import street_files as sf
+from street_files import ScratchTest
+
+gdal.UseExceptions()
+
+# The text fields of each file of a set, (offset, width) in a header and
+# in a record; bytes behind a terminator carry nothing.
+TEXTS = {".st1": ([(0, 25), (25, 10), (35, 85)], 14, []),
+         ".st2": ([(0, 40), (40, 10)], 34, [(16, 3), (19, 3), (22, 6), (28, 6)]),
+         ".st3": ([(0, 40), (40, 10)], 30, [(0, 30)])}
+
+
+def masked(ext, data):
+    """The bytes with every byte behind a text's terminator zero."""
+    out = bytearray(data)
+    header, size, fields = TEXTS[ext]
+
+    def clear(at, width):
+        end = out.find(b"\0", at, at + width)
+        if end >= 0:
+            out[end:at + width] = bytes(at + width - end)
+    for at, width in header:
+        clear(at, width)
+    for start in range(300, len(out) - size + 1, size):
+        for at, width in fields:
+            clear(start + at, width)
+    return bytes(out)
+
+
+def set_options(base):
+    """-dsco TITLE and P1_BITS of a set, for formats without metadata."""
+    st1 = sf.read(base + ".st1")
+    title = st1[35:120].split(b"\0")[0].decode("latin-1")
+    return ["-dsco", "TITLE=" + title, "-dsco", "P1_BITS=" + st1[128:136].hex().upper()]
+
+
+class RoundTrip(ScratchTest):
+    def assert_same_set(self, made, written, old):
+        for ext in [".st1", ".st2", ".st3"]:
+            self.assertEqual(masked(ext, sf.read(written + ext)), masked(ext, sf.read(made + ext)),
+                             written + ext)
+            self.assertEqual(sf.read(written + ext)[300:] if ext == ".st1" else b"",
+                             sf.read(made + ext)[300:] if ext == ".st1" else b"")
+        result = sf.run([sf.STINFO, "--compare", old, written + ".st1"])
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+    def test_random_sets_through_four_formats(self):
+        for seed in [1, 2, 3, 4]:
+            with self.subTest(seed=seed):
+                old = self.path(f"old{seed}.st")
+                sf.write(old, sf.random_old_file(seed))
+                made = self.path(f"made{seed}")
+                sf.translate(old, made)
+                self.round_trips(seed, old, made)
+
+    def round_trips(self, seed, old, made):
+        options = set_options(made)
+        gpkg = self.path(f"r{seed}.gpkg")
+        self.ogr2ogr("-f", "GPKG", gpkg, made + ".st1")
+        self.ogr2ogr("-f", "StreetFile", self.path(f"g{seed}.st1"), gpkg)
+        self.assert_same_set(made, self.path(f"g{seed}"), old)
+        shp = self.path(f"shp{seed}")
+        self.ogr2ogr("-f", "ESRI Shapefile", shp, made + ".st1")
+        self.ogr2ogr("-f", "StreetFile", self.path(f"s{seed}.st1"), shp, *options)
+        self.assert_same_set(made, self.path(f"s{seed}"), old)
+        csv = self.path(f"csv{seed}")
+        self.ogr2ogr("-f", "CSV", csv, made + ".st1", "-lco", "GEOMETRY=AS_WKT")
+        back = self.ogr2ogr("-f", "StreetFile", self.path(f"c{seed}.st1"), csv, *options)
+        self.assertIn("fields a set does not hold, ignored: segments.WKT", back.stderr)
+        self.assert_same_set(made, self.path(f"c{seed}"), old)
+        for layer in ["segments", "street_names"]:
+            self.ogr2ogr("-f", "GeoJSON", self.path(f"{layer}{seed}.geojson"), made + ".st1", layer)
+        vrt = self.path(f"j{seed}.vrt")
+        with open(vrt, "w") as f:
+            f.write("<OGRVRTDataSource>" + "".join(
+                f'<OGRVRTLayer name="{layer}"><SrcDataSource>{self.path(layer + str(seed))}.geojson'
+                f"</SrcDataSource></OGRVRTLayer>" for layer in ["segments", "street_names"]) +
+                "</OGRVRTDataSource>")
+        self.ogr2ogr("-f", "StreetFile", self.path(f"j{seed}.st1"), vrt, *options)
+        self.assert_same_set(made, self.path(f"j{seed}"), old)
+
+
+def sample_package(test):
+    """The sample's set and a GeoPackage of it, in the test's folder."""
+    shutil.copy(sf.SAMPLE, test.path("springfield.st"))
+    sf.translate(test.path("springfield.st"), test.path("spring3"))
+    test.ogr2ogr("-f", "GPKG", test.path("spring3.gpkg"), test.path("spring3.st1"))
+    return test.path("spring3.gpkg")
+
+
+class Edit(ScratchTest):
+    def test_an_edit_shows_in_stinfo(self):
+        gpkg = sample_package(self)
+        before = sf.stinfo_json(self.path("spring3.st1"))
+        ds = gdal.OpenEx(gpkg, gdal.OF_VECTOR | gdal.OF_UPDATE)
+        segments = ds.GetLayer("segments")
+        segments.SetAttributeFilter("segment = 0")
+        f = segments.GetNextFeature()
+        f.SetGeometry(ogr.CreateGeometryFromWkt("LINESTRING (11000 11500,12000 12400)"))
+        segments.SetFeature(f)
+        segments.SetAttributeFilter("segment = 1")
+        f = segments.GetNextFeature()
+        f["left_from"] = 111
+        segments.SetFeature(f)
+        names = ds.GetLayer("street_names")
+        f = ogr.Feature(names.GetLayerDefn())
+        f["name_index"] = before["name_count"]
+        f["name"] = "NEUE STRA\xdfE"
+        names.CreateFeature(f)
+        ds = None
+        self.ogr2ogr("-f", "StreetFile", self.path("edited.st1"), gpkg)
+        after = sf.stinfo_json(self.path("edited.st1"))
+        expected = dict(before)
+        expected["segments"] = [dict(s) for s in before["segments"]]
+        expected["segments"][0].update(x1=11000, y1=11500)
+        expected["addresses"] = [dict(a) for a in before["addresses"]]
+        expected["addresses"][1]["left_from"] = 111
+        expected["names"] = before["names"] + ["NEUE STRA\xdfE"]
+        expected["name_count"] = before["name_count"] + 1
+        xs = [s[k] for s in expected["segments"] for k in ("x1", "x2")]
+        ys = [s[k] for s in expected["segments"] for k in ("y1", "y2")]
+        box = {"min_x": min(xs), "min_y": min(ys), "max_x": max(xs), "max_y": max(ys)}
+        expected["bounds"] = expected["spanned_bounds"] = box
+        self.assertEqual(box, {"min_x": 11000, "min_y": 11500, "max_x": 14000, "max_y": 13600})
+        for key in ["base", "files"]:
+            expected.pop(key)
+            after.pop(key)
+        self.assertEqual(after, expected)
+
+
+def edit_feature(gpkg, layer_name, where, change):
+    ds = gdal.OpenEx(gpkg, gdal.OF_VECTOR | gdal.OF_UPDATE)
+    layer = ds.GetLayer(layer_name)
+    layer.SetAttributeFilter(where)
+    f = layer.GetNextFeature()
+    change(f)
+    layer.SetFeature(f)
+
+
+def set_field(name, value):
+    def change(f):
+        f[name] = value
+    return change
+
+
+def set_line(wkt):
+    def change(f):
+        f.SetGeometry(ogr.CreateGeometryFromWkt(wkt))
+    return change
+
+
+def clear_addresses(f):
+    for name in ["left_from", "left_to", "right_from", "right_to", "left_tag1", "right_tag1",
+                 "left_tag3", "right_tag3"]:
+        f.SetFieldNull(name)
+
+
+def drop_field(gpkg, layer_name, field):
+    ds = gdal.OpenEx(gpkg, gdal.OF_VECTOR | gdal.OF_UPDATE)
+    layer = ds.GetLayer(layer_name)
+    layer.DeleteField(layer.GetLayerDefn().GetFieldIndex(field))
+
+
+# What is changed in the sample's GeoPackage, and what the refusal says.
+REFUSALS = [
+    ("three points", lambda g: edit_feature(g, "segments", "segment = 2",
+                                            set_line("LINESTRING (0 0,1 1,2 2)")),
+     "segments feature 2: the geometry is LINESTRING of 3 points, not a line of exactly two"),
+    ("a point", lambda g: edit_feature(g, "segments", "segment = 2", set_line("POINT (0 0)")),
+     "the geometry is POINT, not a line"),
+    ("a fraction", lambda g: edit_feature(g, "segments", "segment = 4",
+                                          set_line("LINESTRING (10.5 0,1 1)")),
+     "segments feature 4: x1 10.5 is not a whole number of map units in -32768..32767"),
+    ("out of range", lambda g: edit_feature(g, "segments", "segment = 4",
+                                            set_line("LINESTRING (1 0,1 40000)")),
+     "y2 40000 is not a whole number of map units"),
+    ("too many segments", lambda g: edit_feature(g, "segments", "segment = 49",
+                                                 set_field("segment", 4001)),
+     "segment 4001: a set holds at most 4001 segments"),
+    ("too many names", lambda g: edit_feature(g, "street_names", "name_index = 10",
+                                              set_field("name_index", 1501)),
+     "name_index 1501: a set holds at most 1501 names"),
+    ("long name", lambda g: edit_feature(g, "street_names", "name_index = 3",
+                                         set_field("name", "A" * 30)),
+     "street_names feature 3: name \"" + "A" * 30 + "\" has 30 bytes, more than its 29"),
+    ("wide tag", lambda g: edit_feature(g, "segments", "segment = 5", set_field("left_tag1", "NNE")),
+     "left_tag1 \"NNE\" has 3 bytes, more than its 2"),
+    ("not Latin-1", lambda g: edit_feature(g, "street_names", "name_index = 1",
+                                           set_field("name", "EURO \u20ac")),
+     "the character U+20AC, outside Latin-1"),
+    ("kind", lambda g: edit_feature(g, "segments", "segment = 6", set_field("kind", 5)),
+     "segments feature 6: kind 5 is not 1, 3, 11 or 12"),
+    ("subkind", lambda g: edit_feature(g, "segments", "segment = 6", set_field("subkind", 16)),
+     "subkind 16 is not a whole number in 0..15"),
+    ("a gap", lambda g: edit_feature(g, "street_names", "name_index = 10",
+                                     set_field("name_index", 12)),
+     "name_index 12 where 10 comes next"),
+    ("twice", lambda g: edit_feature(g, "segments", "segment = 7", set_field("segment", 3)),
+     "segment 3 again, after feature 3"),
+    ("no kind", lambda g: drop_field(g, "segments", "kind"),
+     "segments feature 0: no field kind, which has no default"),
+    ("no address inside", lambda g: edit_feature(g, "segments", "segment = 8", clear_addresses),
+     "segment 9 has an address record, but segment 8 before it has none"),
+    ("half an address", lambda g: edit_feature(g, "segments", "segment = 8",
+                                               lambda f: f.SetFieldNull("right_to")),
+     "right_to is missing, which has no default"),
+]
+
+
+class Refusals(ScratchTest):
+    def test_each_refusal_writes_nothing(self):
+        gpkg = sample_package(self)
+        for label, change, words in REFUSALS:
+            with self.subTest(label):
+                case = self.path(label.replace(" ", "_") + ".gpkg")
+                shutil.copy(gpkg, case)
+                change(case)
+                before = self.snapshot()
+                result = self.ogr2ogr("-f", "StreetFile", self.path("out.st1"), case, ok=False)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertIn(words, result.stderr)
+                self.assertIn("nothing is written", result.stderr)
+                self.assertEqual(self.snapshot(), before)
+
+    def test_what_is_not_a_set(self):
+        gpkg = sample_package(self)
+        old_gpkg = self.path("old.gpkg")
+        self.ogr2ogr("-f", "GPKG", old_gpkg, self.path("springfield.st"))
+        for args, words in [
+                ([self.path("o.st1"), old_gpkg], "an old file's address records: the old layout "
+                                                 "becomes a set only through v2to3"),
+                ([self.path("o.st"), gpkg], "the old layout is read only"),
+                ([self.path("o.st1"), gpkg, "segments"], "no layer street_names"),
+                ([self.path("o.st1"), gpkg, "-nln", "roads", "segments"], "roads is neither"),
+                ([self.path("o.st1"), self.path("shp")], "no title: give -dsco TITLE"),
+                ([self.path("o.st1"), gpkg, "-dsco", "P1_BITS=12"], "is not 16 hexadecimal"),
+                ([self.path("o.st1"), gpkg, "-dsco", "TITLE=" + "x" * 85], "more than the 84")]:
+            if "shp" in args[1] and not os.path.exists(args[1]):
+                self.ogr2ogr("-f", "ESRI Shapefile", args[1], self.path("spring3.st1"))
+            with self.subTest(words):
+                before = self.snapshot()
+                result = self.ogr2ogr("-f", "StreetFile", *args, ok=False)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertIn(words, result.stderr)
+                self.assertEqual(self.snapshot(), before)
+
+    def test_unknown_fields_are_named_once(self):
+        gpkg = sample_package(self)
+        ds = gdal.OpenEx(gpkg, gdal.OF_VECTOR | gdal.OF_UPDATE)
+        ds.GetLayer("segments").CreateField(ogr.FieldDefn("colour", ogr.OFTString))
+        ds.GetLayer("street_names").CreateField(ogr.FieldDefn("note", ogr.OFTString))
+        ds = None
+        result = self.ogr2ogr("-f", "StreetFile", self.path("u.st1"), gpkg)
+        self.assertEqual(result.stderr.count("fields a set does not hold"), 1)
+        self.assertIn("ignored: segments.colour, street_names.note", result.stderr)
+        for ext in [".st1", ".st2", ".st3"]:
+            self.assertEqual(sf.read(self.path("u" + ext)), sf.read(self.path("spring3" + ext)))
+
+
+class ExistingSet(ScratchTest):
+    def test_kept_unless_overwrite_yes(self):
+        gpkg = sample_package(self)
+        self.ogr2ogr("-f", "StreetFile", self.path("out.st1"), gpkg)
+        edited = self.path("edited.gpkg")
+        shutil.copy(gpkg, edited)
+        edit_feature(edited, "segments", "segment = 0", set_field("carried_wd", 77))
+        bad = self.path("bad.gpkg")
+        shutil.copy(gpkg, bad)
+        edit_feature(bad, "segments", "segment = 0", set_field("kind", 2))
+        kept = self.snapshot()
+        for args in [[self.path("out.st1"), edited], ["-overwrite", self.path("out.st1"), edited],
+                     [self.path("out.st2"), edited],
+                     ["-dsco", "OVERWRITE=YES", self.path("out.st1"), bad]]:
+            with self.subTest(args=args):
+                result = self.ogr2ogr("-f", "StreetFile", *args, ok=False)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertEqual(self.snapshot(), kept)
+        self.ogr2ogr("-f", "StreetFile", "-dsco", "OVERWRITE=YES", self.path("out.st1"), edited)
+        doc = sf.stinfo_json(self.path("out.st1"))
+        self.assertEqual(doc["segments"][0]["carried_word"], 77)
+        self.assertEqual(sorted(os.listdir(self.dir)), sorted(kept))
+
+    def test_delete_never_removes_a_set(self):
+        gpkg = sample_package(self)
+        self.ogr2ogr("-f", "StreetFile", self.path("out.st1"), gpkg)
+        kept = self.snapshot()
+        gdal.GetDriverByName("StreetFile").Delete(self.path("out.st1"))
+        self.assertEqual(self.snapshot(), kept)
+
+
+class FullDisk(ScratchTest):
+    def test_a_full_tmpfs_leaves_nothing(self):
+        if os.geteuid() != 0:
+            self.fail("this test mounts a tmpfs: run it as root")
+        big = self.path("big.st")
+        sf.run([sf.MAKE_BENCH, "--random-addresses", big, "4001", "1501", "200000"])
+        sf.translate(big, self.path("big3"))
+        gpkg = self.path("big.gpkg")
+        self.ogr2ogr("-f", "GPKG", gpkg, self.path("big3.st1"))
+        disk = self.path("disk")
+        os.mkdir(disk)
+        # Room for the segment file, not for the address file after it.
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=96k", "tmpfs", disk], check=True)
+        self.addCleanup(subprocess.run, ["umount", disk])
+        result = self.ogr2ogr("-f", "StreetFile", os.path.join(disk, "out.st1"), gpkg, ok=False)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("the disk is full", result.stderr)
+        self.assertEqual(os.listdir(disk), [])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1] + sys.argv[1:])
