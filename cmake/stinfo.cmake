@@ -85,12 +85,11 @@ if(V2TO3_WITH_GDAL AND GDAL_FOUND)
     src/inspector/export/gdal/export_datasets.cpp
     src/inspector/export/gdal/export_driver_probe.cpp
     src/inspector/export/gdal/export_staged_files.cpp
-    src/inspector/export/gdal/export_write_errors.cpp
-    src/inspector/export/gdal/street_export_layers.cpp)
+    src/inspector/export/gdal/export_failure.cpp)
   set_target_properties(stinfo_gdal_export PROPERTIES OUTPUT_NAME stinfo-gdal-export)
-  target_link_libraries(stinfo_gdal_export PRIVATE stinfo_core GDAL::GDAL)
-  install(TARGETS stinfo_gdal_export RUNTIME DESTINATION ${STINFO_HELPER_DIR} COMPONENT gdal)
   include(${CMAKE_CURRENT_LIST_DIR}/gdal_driver.cmake)
+  target_link_libraries(stinfo_gdal_export PRIVATE stinfo_core street_gdal_driver GDAL::GDAL)
+  install(TARGETS stinfo_gdal_export RUNTIME DESTINATION ${STINFO_HELPER_DIR} COMPONENT gdal)
 else()
   message(STATUS "stinfo --export: without GDAL")
   target_sources(stinfo_core PRIVATE src/inspector/export/street_export_unavailable.cpp)

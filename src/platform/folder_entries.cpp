@@ -3,8 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -40,39 +38,4 @@ int list_folder(const std::string& path, std::vector<FolderEntry>& entries) {
   }
   (void)::closedir(folder);
   return error;
-}
-
-int remove_folder_tree(const std::string& path) {
-  std::vector<FolderEntry> entries;
-  int error = list_folder(path, entries);
-  for (const FolderEntry& e : entries) {
-    const std::string inner = path + "/" + e.name;
-    const int removed = e.kind == FileKind::kFolder && !e.is_link
-                            ? remove_folder_tree(inner)
-                            : (::unlink(inner.c_str()) == 0 ? 0 : errno);
-    error = error != 0 ? error : removed;
-  }
-  if (::rmdir(path.c_str()) != 0 && error == 0) {
-    error = errno;
-  }
-  return error;
-}
-
-int resize_file(const std::string& path, std::uint64_t size) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
-    return errno;
-  }
-  const int error = ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? 0 : errno;
-  (void)::close(fd);
-  return error;
-}
-
-bool available_bytes(const std::string& path, std::uint64_t& bytes) {
-  struct statvfs info {};
-  if (::statvfs(path.c_str(), &info) != 0) {
-    return false;
-  }
-  bytes = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
-  return true;
 }

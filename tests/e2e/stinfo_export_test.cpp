@@ -391,7 +391,8 @@ TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
   const std::string gpx_out = "q" + controls + ".gpx";
   const std::string gpx = "stinfo: q" + shown +
                           ".gpx: the GDAL driver \"GPX\" is not supported for the export: "
-                          "cannot add the field segment\n";
+                          "cannot copy the layers\nstinfo: GDAL says: Field of name 'segment' is "
+                          "not supported in GPX schema.";
   const struct {
     std::vector<std::string> args;
     std::string err;  // the start of the message
@@ -459,7 +460,7 @@ TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
       // GDAL's own text too: this one ends in a line feed of its own.
       {{"--format", "Selafin", "--export", "e.out", "springfield.st"},
        "stinfo: e.out: the GDAL driver \"Selafin\" is not supported for the export: cannot "
-       "create the layer segments\nstinfo: GDAL says: Selafin format can only handle Point "
+       "copy the layers\nstinfo: GDAL says: Selafin format can only handle Point "
        "layers whereas input is Line String\\x0a.\n"},
       // Never the input itself, even with --overwrite: the helper knows it
       // by the descriptor it read it from.
@@ -1049,7 +1050,9 @@ TEST(StreetExport, NamesFromCarriedWordsAreAFieldOfTheSegments) {
 std::map<std::string, Bytes> export_files(const std::string& folder) {
   std::map<std::string, Bytes> files;
   for (const std::string& name : entries(folder)) {
-    if (name != "big.st" && name != "small.st") {
+    // A run of stinfo's killed outright leaves its private folder, with
+    // the journal of a commit it never began.
+    if (name != "big.st" && name != "small.st" && name.rfind(".stinfo-", 0) != 0) {
       files[name] = read_whole_file(folder + "/" + name);
     }
   }
@@ -1076,12 +1079,16 @@ std::map<std::string, int> helper_calls(const std::string& log) {
   return calls;
 }
 
-// The helper killed outright at each of its renames, links and unlinks of
-// a Shapefile export with --overwrite: the earlier export stays byte for
-// byte, since stinfo alone publishes and publishes nothing of a helper
-// that crashed; never a mix of the two.
-TEST(StreetExport, AHelperKilledAtEachRenameLinkOrUnlinkLeavesTheEarlierExport) {
-  const std::string calls = "rename,renameat,renameat2,link,linkat,unlink,unlinkat";
+// The helper killed outright at each of its renames, links, unlinks and
+// syncs of a Shapefile export with --overwrite (it renames nothing into
+// OUT's folder, and syncs each file it stages): the earlier export stays
+// byte for byte, since stinfo alone publishes and publishes nothing of a
+// helper that crashed; never a mix of the two. strace counts each process
+// on its own, so the same call of stinfo's may be hit instead: stinfo is
+// then killed before it publishes anything, and the earlier export stays
+// all the same.
+TEST(StreetExport, AHelperKilledAtEachRenameLinkUnlinkOrSyncLeavesTheEarlierExport) {
+  const std::string calls = "rename,renameat,renameat2,link,linkat,unlink,unlinkat,fsync";
   for (const char* out : {"o.shp", "O.SHP"}) {
     ScratchDir dir;
     write_whole_file(dir.file("big.st"), largest_file());
@@ -1094,28 +1101,30 @@ TEST(StreetExport, AHelperKilledAtEachRenameLinkOrUnlinkLeavesTheEarlierExport) 
     ASSERT_EQ(shell(dir, run), 0) << run;
     const std::map<std::string, int> counts = helper_calls(text_of(dir.file("trace.log")));
     ASSERT_EQ(shell(dir, "rm trace.log"), 0);
-    const std::map<std::string, Bytes> later = export_files(dir.path());
-    ASSERT_NE(later, earlier);
-    int kills = 0;
+    ASSERT_NE(export_files(dir.path()), earlier);
+    int helper_kills = 0;
     for (const auto& [call, count] : counts) {
       for (int n = 1; n <= count; ++n) {
         const std::string what = std::string(out) + ": " + call + " " + std::to_string(n);
+        ASSERT_EQ(shell(dir, "rm -rf .stinfo-*"), 0);
         ASSERT_EQ(stinfo(dir, earlier_args).status, 0) << what;
-        std::string err;
         const int status = shell(
             dir, "strace -f -qq -o /dev/null -e trace=" + call + " -e inject=" + call +
                      ":signal=KILL:when=" + std::to_string(n) +
                      " " STINFO_PROGRAM " --overwrite --export " + out + " small.st 2>err.txt");
-        err = text_of(dir.file("err.txt"));
+        const std::string err = text_of(dir.file("err.txt"));
         ASSERT_EQ(shell(dir, "rm err.txt"), 0);
-        EXPECT_EQ(status, 2) << what << ": " << err;
-        EXPECT_NE(err.find("stinfo-gdal-export crashed (Killed)"), std::string::npos)
-            << what << ": " << err;
+        if (status == 2) {
+          EXPECT_NE(err.find("stinfo-gdal-export crashed (Killed)"), std::string::npos)
+              << what << ": " << err;
+          ++helper_kills;
+        } else {
+          EXPECT_EQ(status, 128 + SIGKILL) << what << ": " << err;
+        }
         EXPECT_EQ(export_files(dir.path()), earlier) << what;
-        ++kills;
       }
     }
-    EXPECT_GT(kills, 0) << out << ": the helper made none of the calls";
+    EXPECT_GT(helper_kills, 0) << out << ": the helper was never killed";
   }
 }
 

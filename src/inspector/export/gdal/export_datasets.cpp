@@ -1,6 +1,7 @@
 #include "inspector/export/gdal/export_datasets.h"
 
 #include <cpl_error.h>
+#include <gdal_utils.h>
 #include <ogrsf_frmts.h>
 
 #include <algorithm>
@@ -8,7 +9,7 @@
 #include <memory>
 
 #include "inspector/common/display_text.h"
-#include "inspector/export/gdal/street_export_layers.h"
+#include "inspector/export/gdal/export_failure.h"
 #include "inspector/export/name_pieces.h"
 #include "platform/output_files.h"
 
@@ -19,21 +20,13 @@ namespace {
 // that read that instead).
 constexpr const char kDbfEncoding[] = "ISO-8859-1";
 
+constexpr const char* kSegmentsLayer = "segments";
+constexpr const char* kNamesLayer = "street_names";
+
 struct DatasetCloser {
   void operator()(GDALDataset* dataset) const { GDALClose(GDALDataset::ToHandle(dataset)); }
 };
 using Dataset = std::unique_ptr<GDALDataset, DatasetCloser>;
-
-Dataset create(GDALDriver* driver, const std::string& path) {
-  Dataset dataset(driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
-  gdal_check(dataset != nullptr, "cannot create the file");
-  return dataset;
-}
-
-void set_metadata(GDALDataset& dataset, const StreetContent& content) {
-  dataset.SetMetadataItem("TITLE", latin1_to_utf8(content.title).c_str());
-  dataset.SetMetadataItem("P1", content.P1 ? real_text(*content.P1).c_str() : "");
-}
 
 // Closing writes what the driver still holds; an error then is a failure
 // too.
@@ -42,6 +35,82 @@ void close_checked(Dataset& dataset) {
   dataset.reset();
   gdal_check(CPLGetLastErrorType() != CE_Failure && CPLGetLastErrorType() != CE_Fatal,
              "cannot finish the file");
+}
+
+const char* metadata_of(GDALDataset& source, const char* item) {
+  const char* value = source.GetMetadataItem(item);
+  return value != nullptr ? value : "";
+}
+
+// ogr2ogr's words for one dataset of the export: the layers named, the
+// metadata the export has always carried (the title and the scale as a
+// decimal), the system assigned, and a CSV's numbers unquoted with a
+// .csvt beside it, so that numbers read back as integers and tags that
+// look like numbers stay texts.
+CPLStringList translate_words(const std::string& driver_name, GDALDataset& source,
+                              const LayerChoices& choices,
+                              std::initializer_list<const char*> layers) {
+  CPLStringList words;
+  words.AddString("-f");
+  words.AddString(driver_name.c_str());
+  words.AddString("-nomd");
+  words.AddString("-mo");
+  words.AddString((std::string("TITLE=") + metadata_of(source, "TITLE")).c_str());
+  words.AddString("-mo");
+  words.AddString((std::string("P1=") + metadata_of(source, "P1")).c_str());
+  const bool segments = std::find(layers.begin(), layers.end(), kSegmentsLayer) != layers.end();
+  // Only the segments have a geometry, and so a system.
+  if (!choices.srs.empty() && segments) {
+    words.AddString("-a_srs");
+    words.AddString(choices.srs.c_str());
+  }
+  if (choices.limit > 0) {
+    words.AddString("-limit");
+    words.AddString(std::to_string(choices.limit).c_str());
+  }
+  if (EQUAL(driver_name.c_str(), "CSV")) {
+    for (const char* option : {"CREATE_CSVT=YES", "STRING_QUOTING=IF_NEEDED"}) {
+      words.AddString("-lco");
+      words.AddString(option);
+    }
+    if (segments) {
+      words.AddString("-lco");
+      words.AddString("GEOMETRY=AS_WKT");
+    }
+  }
+  for (const char* layer : layers) {
+    words.AddString(layer);
+  }
+  return words;
+}
+
+// The first failure GDAL reports during a translation: the cause, where
+// the last is only "Terminating translation prematurely".
+void CPL_STDCALL keep_first_failure(CPLErr level, CPLErrorNum /*number*/, const char* message) {
+  auto* first = static_cast<std::string*>(CPLGetErrorHandlerUserData());
+  if ((level == CE_Failure || level == CE_Fatal) && first->empty() && message != nullptr) {
+    *first = message;
+  }
+}
+
+void translate(const std::string& driver_name, const std::string& path, GDALDataset& source,
+               const LayerChoices& choices, std::initializer_list<const char*> layers) {
+  CPLStringList words = translate_words(driver_name, source, choices, layers);
+  GDALVectorTranslateOptions* options = GDALVectorTranslateOptionsNew(words.List(), nullptr);
+  gdal_check(options != nullptr, "cannot copy the layers");
+  GDALDatasetH from = GDALDataset::ToHandle(&source);
+  int usage_error = FALSE;
+  std::string first_failure;
+  CPLPushErrorHandlerEx(keep_first_failure, &first_failure);
+  Dataset copy(GDALDataset::FromHandle(
+      GDALVectorTranslate(path.c_str(), nullptr, 1, &from, options, &usage_error)));
+  const int error = errno;
+  CPLPopErrorHandler();
+  GDALVectorTranslateOptionsFree(options);
+  if (copy == nullptr) {
+    throw ExportFailure("cannot copy the layers", error, first_failure);
+  }
+  close_checked(copy);
 }
 
 void collect_dataset_files(const std::string& path, const std::string& driver_name,
@@ -73,26 +142,25 @@ bool is_write_error(int error) {
   return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
-void write_datasets(GDALDriver* driver, const DatasetPaths& paths, const StreetContent& content,
+std::vector<GIntBig> layer_records(GDALDataset& source, const LayerChoices& choices) {
+  std::vector<GIntBig> records;
+  for (const char* name : {kSegmentsLayer, kNamesLayer}) {
+    OGRLayer* layer = source.GetLayerByName(name);
+    GIntBig count = layer != nullptr ? layer->GetFeatureCount(TRUE) : 0;
+    records.push_back(choices.limit > 0 ? std::min<GIntBig>(count, choices.limit) : count);
+  }
+  return records;
+}
+
+void write_datasets(const std::string& driver_name, const DatasetPaths& paths, GDALDataset& source,
                     const LayerChoices& choices) {
   errno = 0;
-  Dataset dataset = create(driver, paths.main);
-  const bool transaction = dataset->StartTransaction(FALSE) == OGRERR_NONE;
-  set_metadata(*dataset, content);
-  write_segments(*dataset, content, choices.srs, choices.names_from_carried_word);
-  Dataset names_dataset;
   if (paths.names.empty()) {
-    write_names(*dataset, content);
+    translate(driver_name, paths.main, source, choices, {kSegmentsLayer, kNamesLayer});
   } else {
-    names_dataset = create(driver, paths.names);
-    set_metadata(*names_dataset, content);
-    write_names(*names_dataset, content);
+    translate(driver_name, paths.main, source, choices, {kSegmentsLayer});
+    translate(driver_name, paths.names, source, choices, {kNamesLayer});
   }
-  if (transaction) {
-    gdal_check(dataset->CommitTransaction() == OGRERR_NONE, "cannot commit the export");
-  }
-  close_checked(dataset);
-  close_checked(names_dataset);
   // A driver that went on without a word (GeoJSON, CSV) may still have
   // left the errno of a write that failed.
   const int error = errno;
@@ -102,15 +170,13 @@ void write_datasets(GDALDriver* driver, const DatasetPaths& paths, const StreetC
 }
 
 std::vector<std::string> dataset_files(const std::string& driver_name, const DatasetPaths& paths,
-                                       const StreetContent& content) {
-  const auto segments = static_cast<GIntBig>(segment_total(content));
-  const auto names = static_cast<GIntBig>(content.names.size());
+                                       const std::vector<GIntBig>& records) {
   std::vector<std::string> files;
   if (paths.names.empty()) {
-    collect_dataset_files(paths.main, driver_name, {segments, names}, files);
+    collect_dataset_files(paths.main, driver_name, records, files);
   } else {
-    collect_dataset_files(paths.main, driver_name, {segments}, files);
-    collect_dataset_files(paths.names, driver_name, {names}, files);
+    collect_dataset_files(paths.main, driver_name, {records[0]}, files);
+    collect_dataset_files(paths.names, driver_name, {records[1]}, files);
   }
   return files;
 }

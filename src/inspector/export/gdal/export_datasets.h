@@ -1,16 +1,15 @@
 #pragma once
 
-// The export's datasets written through GDAL, closed with every error
-// checked, and read back: their layers and the records of each counted,
-// and the files GDAL names for them listed.
+// The export's datasets, copied from the street file as the StreetFile
+// driver reads it (inspector/driver/) by GDAL's own translation
+// (GDALVectorTranslate, as ogr2ogr), closed with every error checked, and
+// read back: their layers and the records of each counted, and the files
+// GDAL names for them listed.
 
 #include <gdal_priv.h>
-#include <ogr_spatialref.h>
 
 #include <string>
 #include <vector>
-
-#include "inspector/common/street_content.h"
 
 // Where the two datasets of an export are written: the private folder's
 // staged paths, or the probe's in-memory folder.
@@ -19,22 +18,27 @@ struct DatasetPaths {
   std::string names;  // empty when the main dataset holds both layers
 };
 
-// What the layers hold beyond the content itself.
+// What the copy adds to the layers, and how much of them it takes.
 struct LayerChoices {
-  OGRSpatialReference* srs = nullptr;  // null: no coordinate system
-  bool names_from_carried_word = false;
+  std::string srs;  // as GDAL reads a system from the user; empty: none
+  long limit = 0;   // the records of each layer at most; 0: every one
 };
 
-// Throws ExportFailure (street_export_layers.h) when a step fails.
-void write_datasets(GDALDriver* driver, const DatasetPaths& paths, const StreetContent& content,
+// The records of the source's two layers, segments first, as a copy with
+// choices holds them.
+std::vector<GIntBig> layer_records(GDALDataset& source, const LayerChoices& choices);
+
+// Copies the source's layers with the driver named driver_name; throws
+// ExportFailure (export_failure.h) when a step fails.
+void write_datasets(const std::string& driver_name, const DatasetPaths& paths, GDALDataset& source,
                     const LayerChoices& choices);
 
 // The files of both datasets as GDAL names them once they are reopened by
-// the driver named driver_name, after a check that they hold what was
-// written: their layers and the features of each. Throws ExportFailure
-// when they do not.
+// the driver named driver_name, after a check that they hold records
+// (layer_records): their layers and the features of each. Throws
+// ExportFailure when they do not.
 std::vector<std::string> dataset_files(const std::string& driver_name, const DatasetPaths& paths,
-                                       const StreetContent& content);
+                                       const std::vector<GIntBig>& records);
 
 // A Shapefile's .cpg: its .dbf's texts are Latin-1, as the street file's.
 void write_code_page(const std::string& path);

@@ -11,15 +11,13 @@
 
 #include <string>
 
-#include "inspector/common/street_content.h"
 #include "inspector/export/export_names.h"
 #include "inspector/export/gdal/export_datasets.h"
 
 // The driver named name; throws ExportFailure when GDAL has none that
-// creates vector data in files.
+// creates vector data in files, or when it is the street files' own.
 GDALDriver* file_driver(const std::string& name);
 
 // Throws ExportFailure, in words that name the driver, when the sample
-// export shows it unfit.
-void probe_driver(const ExportPlan& plan, GDALDriver* driver, const StreetContent& content,
-                  const LayerChoices& choices);
+// export (the first record of each layer of source) shows it unfit.
+void probe_driver(const ExportPlan& plan, GDALDataset& source, LayerChoices choices);

@@ -1,13 +1,13 @@
 #include "inspector/export/gdal/export_staged_files.h"
 
-#include <utility>
-#include <vector>
+#include <cpl_vsi.h>
+
+#include <atomic>
 
 #include "inspector/common/display_text.h"
-#include "inspector/export/gdal/street_export_layers.h"
+#include "inspector/export/gdal/export_failure.h"
 #include "inspector/export/name_pieces.h"
 #include "inspector/export/quoted_text.h"
-#include "platform/folder_entries.h"
 #include "platform/output_files.h"
 
 namespace {
@@ -16,48 +16,83 @@ std::string driver_words(const ExportPlan& plan) {
   return "the GDAL driver " + quoted(plan.driver);
 }
 
+std::string beside_out(const ExportPlan& plan, const std::string& file) {
+  return display_name(folder_prefix(plan.main) + last_component(file));
+}
+
+void copy_file(const std::string& from, const std::string& to) {
+  vsi_l_offset length = 0;
+  const GByte* bytes = VSIGetMemFileBuffer(from.c_str(), &length, FALSE);
+  int fd = -1;
+  int error = create_new_file(to, fd);
+  if (error == 0) {
+    error = length == 0 ? 0 : write_fully(fd, bytes, static_cast<std::size_t>(length));
+    const int closed = sync_and_close(fd);
+    error = error != 0 ? error : closed;
+  }
+  if (error != 0) {
+    throw ExportFailure("cannot write " + display_name(last_component(to)), error);
+  }
+}
+
 }  // namespace
 
-void settle_staged_files(const ExportPlan& plan, const std::string& folder) {
-  std::vector<FolderEntry> entries;
-  const int error = list_folder(folder, entries);
-  if (error != 0) {
-    throw ExportFailure("cannot read what was written", error);
-  }
-  bool made_folder = false;
-  std::vector<std::pair<std::string, std::string>> renames;
-  for (const FolderEntry& entry : entries) {
-    const std::string path = folder + "/" + entry.name;
-    if (entry.kind == FileKind::kFolder && !entry.is_link) {
-      (void)remove_folder_tree(path);
-      made_folder = true;
-      continue;
+MemoryFolder::MemoryFolder() {
+  static std::atomic<int> made{0};
+  path_ = "/vsimem/stinfo-export-" + std::to_string(made++);
+  VSIMkdir(path_.c_str(), 0700);
+}
+
+MemoryFolder::~MemoryFolder() {
+  VSIRmdirRecursive(path_.c_str());
+}
+
+std::string MemoryFolder::file(const std::string& name) const {
+  return name.empty() ? name : path_ + "/" + last_component(name);
+}
+
+void settle_written_names(const ExportPlan& plan, const MemoryFolder& memory) {
+  char** entries = VSIReadDir(memory.path().c_str());
+  for (char** e = entries; e != nullptr && *e != nullptr; ++e) {
+    const ExportFile* file = plan.declared(*e);
+    if (file != nullptr && last_component(file->name) != *e) {
+      VSIRename((memory.path() + "/" + *e).c_str(), memory.file(file->name).c_str());
     }
-    const ExportFile* file = plan.declared(entry.name);
-    if (file != nullptr && last_component(file->name) != entry.name) {
-      renames.emplace_back(path, folder + "/" + last_component(file->name));
-    }
   }
-  if (made_folder) {
-    throw ExportFailure(driver_words(plan) +
-                        " writes a folder, not a file; --export writes "
-                        "files only");
-  }
-  for (const auto& [from, to] : renames) {
-    const int renamed = rename_replacing(from, to);
-    if (renamed != 0) {
-      throw ExportFailure("cannot name " + display_name(last_component(to)), renamed);
+  CSLDestroy(entries);
+}
+
+void check_written_files(const ExportPlan& plan, const DatasetPaths& paths,
+                         const std::vector<GIntBig>& records) {
+  for (const std::string& file : dataset_files(plan.driver, paths, records)) {
+    if (plan.declared(file) == nullptr) {
+      throw ExportFailure("it also writes " + beside_out(plan, file) +
+                          ", which is not a file of this export");
     }
   }
 }
 
-void check_staged_files(const ExportPlan& plan, const DatasetPaths& paths,
-                        const StreetContent& content) {
-  for (const std::string& file : dataset_files(plan.driver, paths, content)) {
-    if (plan.declared(file) == nullptr) {
-      throw ExportFailure(driver_words(plan) + " also wrote " +
-                          display_name(folder_prefix(plan.main) + last_component(file)) +
+void stage_written_files(const ExportPlan& plan, const MemoryFolder& memory,
+                         const std::string& folder) {
+  char** entries = VSIReadDir(memory.path().c_str());
+  std::vector<std::string> names;
+  for (char** e = entries; e != nullptr && *e != nullptr; ++e) {
+    names.emplace_back(*e);
+  }
+  CSLDestroy(entries);
+  for (const std::string& name : names) {
+    const std::string from = memory.path() + "/" + name;
+    VSIStatBufL stat{};
+    if (VSIStatL(from.c_str(), &stat) == 0 && VSI_ISDIR(stat.st_mode)) {
+      throw ExportFailure(driver_words(plan) +
+                          " writes a folder, not a file; --export writes "
+                          "files only");
+    }
+    const ExportFile* file = plan.declared(name);
+    if (file == nullptr) {
+      throw ExportFailure(driver_words(plan) + " also wrote " + beside_out(plan, name) +
                           ", which is not a file of this export");
     }
+    copy_file(from, folder + "/" + last_component(file->name));
   }
 }

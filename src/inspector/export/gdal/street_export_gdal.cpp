@@ -11,9 +11,8 @@
 #include "inspector/common/letter_case.h"
 #include "inspector/export/gdal/export_datasets.h"
 #include "inspector/export/gdal/export_driver_probe.h"
+#include "inspector/export/gdal/export_failure.h"
 #include "inspector/export/gdal/export_staged_files.h"
-#include "inspector/export/gdal/export_write_errors.h"
-#include "inspector/export/gdal/street_export_layers.h"
 #include "inspector/export/name_pieces.h"
 #include "inspector/export/quoted_text.h"
 #include "inspector/export/street_export_protocol.h"
@@ -25,38 +24,31 @@ namespace {
 // (srs_id -1), which map units without a coordinate system are.
 constexpr const char kUndefinedCartesian[] = "Undefined Cartesian SRS";
 
-// GDAL's drivers, built in: none is loaded from a plugin folder, whatever
-// the environment names (GDAL_DRIVER_PATH), so nothing outside the
-// installation of GDAL runs in the helper.
-void register_drivers() {
-  CPLSetConfigOption("GDAL_DRIVER_PATH", "disable");
-  GDALAllRegister();
-}
-
-void write_export(const ExportPlan& plan, GDALDriver* driver, const std::string& folder,
-                  const StreetContent& content, const LayerChoices& choices) {
-  const auto staged = [&folder](const std::string& name) {
-    return name.empty() ? name : folder + "/" + last_component(name);
-  };
-  const DatasetPaths paths{staged(plan.main), staged(plan.names)};
-  write_datasets(driver, paths, content, choices);
-  settle_staged_files(plan, folder);
+// Written whole in memory, checked there, then copied into the private
+// folder by the helper's own writes, so that every failure of the disk is
+// known by its errno.
+void write_export(const ExportPlan& plan, const std::string& folder, GDALDataset& source,
+                  const LayerChoices& choices) {
+  const MemoryFolder memory;
+  const DatasetPaths paths{memory.file(plan.main), memory.file(plan.names)};
+  write_datasets(plan.driver, paths, source, choices);
+  settle_written_names(plan, memory);
+  check_written_files(plan, paths, layer_records(source, choices));
+  stage_written_files(plan, memory, folder);
   for (const ExportFile& file : plan.files) {
     if (ascii_lower(extension_of(file.name)) == ".cpg") {
-      write_code_page(staged(file.name));
+      write_code_page(folder + "/" + last_component(file.name));
     }
   }
-  check_staged_files(plan, paths, content);
 }
 
 }  // namespace
 
-bool export_through_gdal(const StreetContent& content, const ExportRequest& request,
+bool export_through_gdal(GDALDataset& source, const ExportRequest& request,
                          const std::string& folder, std::ostream& out, std::ostream& err) {
   // A write beyond the file size limit fails with EFBIG, said in words,
   // rather than killing the helper.
   arm_output_signals();
-  register_drivers();
   CPLPushErrorHandler(CPLQuietErrorHandler);
   const std::string prefix = "stinfo: " + display_name(request.output) + ": ";
   bool writing = false;
@@ -73,27 +65,24 @@ bool export_through_gdal(const StreetContent& content, const ExportRequest& requ
       throw ExportFailure(misnamed);
     }
     OGRSpatialReference srs;
-    srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     if (!request.srs.empty() && srs.SetFromUserInput(request.srs.c_str()) != OGRERR_NONE) {
       throw ExportFailure("--srs " + quoted(request.srs) + " is no coordinate system GDAL reads");
     }
-    const bool gpkg = EQUAL(plan.driver.c_str(), "GPKG");
-    if (request.srs.empty() && gpkg) {
+    LayerChoices choices{request.srs, 0};
+    if (request.srs.empty() && EQUAL(plan.driver.c_str(), "GPKG")) {
       srs.SetLocalCS(kUndefinedCartesian);
+      char* wkt = nullptr;
+      srs.exportToWkt(&wkt);
+      choices.srs = wkt != nullptr ? wkt : "";
+      CPLFree(wkt);
     }
-    const LayerChoices choices{!request.srs.empty() || gpkg ? &srs : nullptr,
-                               request.names_from_carried_word};
-    probe_driver(plan, driver, content, choices);
+    probe_driver(plan, source, choices);
     writing = true;
-    write_export(plan, driver, folder, content, choices);
+    write_export(plan, folder, source, choices);
     CPLPopErrorHandler();
     return true;
   } catch (const ExportFailure& failure) {
-    int error = failure.error();
-    if (writing && !is_write_error(error) && error != EIO && error != EROFS) {
-      error = unreported_write_error(folder, failure.gdal_text());
-      error = error != 0 ? error : failure.error();
-    }
+    const int error = failure.error();
     const bool failed_write = writing && (is_write_error(error) || error == EIO || error == EROFS);
     if (failed_write) {
       // stinfo says it, in the words of its other outputs.

@@ -1,7 +1,8 @@
 #pragma once
 
-// The export through GDAL, the export helper's work: the decoded content
-// written into the private folder that stinfo made beside OUT and passed
+// The export through GDAL, the export helper's work: the street file, as
+// the StreetFile driver reads it, copied by GDAL's own translation into
+// the private folder that stinfo made beside OUT and passed
 // to the helper, closed with every error checked, and reopened and its
 // layers counted. The helper never publishes: stinfo checks what it left
 // and renames it into place itself (street_export_protocol.h).
@@ -15,11 +16,12 @@
 #include <ostream>
 #include <string>
 
-#include "inspector/common/street_content.h"
+#include <gdal_priv.h>
+
 #include "inspector/export/street_export.h"
 
 // False, after a message "stinfo: OUT: ..." on err or the protocol's words
 // of a failed write on out, when the export failed. folder is the private
 // folder, as a path this process can reach it by.
-bool export_through_gdal(const StreetContent& content, const ExportRequest& request,
+bool export_through_gdal(GDALDataset& source, const ExportRequest& request,
                          const std::string& folder, std::ostream& out, std::ostream& err);

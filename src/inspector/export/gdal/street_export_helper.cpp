@@ -1,12 +1,19 @@
 #include "inspector/export/gdal/street_export_helper.h"
 
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <gdal_priv.h>
 #include <CLI/CLI.hpp>
+
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "inspector/common/display_text.h"
+#include "inspector/driver/street_file_driver.h"
 #include "inspector/export/gdal/street_export_gdal.h"
 #include "inspector/export/street_export.h"
 #include "inspector/export/street_export_protocol.h"
@@ -50,23 +57,46 @@ OpenedFile passed_file(const PassedFile& file) {
   return opened;
 }
 
-// The content, loaded from what stinfo passed by the same loaders stinfo
-// used; none, after a message, when the input cannot be read at all.
-std::optional<StreetContent> load_passed_input(const HelperOptions& o, std::ostream& err) {
-  LoadedInput loaded;
+struct SourceCloser {
+  void operator()(GDALDataset* dataset) const { GDALClose(GDALDataset::ToHandle(dataset)); }
+};
+using Source = std::unique_ptr<GDALDataset, SourceCloser>;
+
+// GDAL's drivers, built in, and the street files' own, registered
+// directly: none is loaded from a plugin folder, whatever the environment
+// names (GDAL_DRIVER_PATH), so nothing outside the installation runs in
+// the helper.
+void register_drivers() {
+  CPLSetConfigOption("GDAL_DRIVER_PATH", "disable");
+  GDALAllRegister();
+  RegisterOGRStreetFile();
+}
+
+// The street file, opened by the StreetFile driver from the descriptors
+// stinfo passed, as stinfo read them; none, after a message, when it
+// cannot be read at all.
+Source open_passed_input(const HelperOptions& o, std::ostream& err) {
+  std::array<OpenedFile, 3> files;
+  StreetFormat format = StreetFormat::kOldFile;
+  std::string name;
   if (!o.old_file.empty()) {
-    loaded = load_old_file_from(passed_file({o.old_file[0], o.old_file[1]}));
+    files[0] = passed_file({o.old_file[0], o.old_file[1]});
+    name = o.old_file[0];
   } else {
-    std::array<OpenedFile, 3> files;
+    format = StreetFormat::kNewSet;
+    name = o.set_base;
     for (std::size_t m = 0; m < 3; ++m) {
       files[m] = passed_file({o.members[2 * m], o.members[2 * m + 1]});
     }
-    loaded = load_set_from(o.set_base, files);
   }
-  if (!loaded.content) {
-    err << "stinfo: " << loaded.error << '\n';
+  CPLPushErrorHandler(CPLQuietErrorHandler);
+  Source source(open_street_descriptors(format, name, files, o.request.names_from_carried_word));
+  if (!source) {
+    err << "stinfo: " << display_name(CPLGetLastErrorMsg()) << '\n';
   }
-  return std::move(loaded.content);
+  CPLErrorReset();
+  CPLPopErrorHandler();
+  return source;
 }
 
 }  // namespace
@@ -112,11 +142,12 @@ int run_export_helper(int argc, const char* const* argv, std::ostream& out, std:
     err << kExportHelperFile << ": stinfo, which started it, has ended; nothing was written\n";
     return kHelperFailed;
   }
-  const std::optional<StreetContent> content = load_passed_input(o, err);
-  if (!content) {
+  register_drivers();
+  const Source source = open_passed_input(o, err);
+  if (!source) {
     return kHelperFailed;
   }
   const std::string folder = "/proc/self/fd/" + std::to_string(kFolderDescriptor);
-  return export_through_gdal(*content, o.request, folder, out, err) ? kHelperExported
-                                                                    : kHelperFailed;
+  return export_through_gdal(*source, o.request, folder, out, err) ? kHelperExported
+                                                                   : kHelperFailed;
 }
