@@ -159,6 +159,14 @@ TEST(StreetExport, TheSampleInEachFormatReadBackWithGdal) {
     const ProgramRun run = stinfo(dir, {"--export", c.out, "springfield.st"});
     ASSERT_EQ(run.status, 0) << c.out << ": " << run.err;
     EXPECT_EQ(run.out, "");
+    // Readers take GeoJSON without a system as WGS 84 degrees.
+    EXPECT_EQ(run.err, std::string(c.out) == "map.geojson"
+                           ? "stinfo: map.geojson: note: programs that read GeoJSON take "
+                             "coordinates without a coordinate system as WGS 84 degrees, which "
+                             "map units are not; give one with --srs, or export to a GeoPackage "
+                             "(.gpkg), which keeps map units as they are\n"
+                           : "")
+        << c.out;
     std::vector<std::string> expected = c.files;
     expected.emplace_back("springfield.st");
     std::sort(expected.begin(), expected.end());
@@ -475,9 +483,12 @@ TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"springfield.st"}) << c.err;
   }
   EXPECT_EQ(read_whole_file(dir.file("springfield.st")), read_whole_file(SAMPLE_FILE));
-  // --format names the driver whatever the extension.
-  EXPECT_EQ(stinfo(dir, {"--format", "GeoJSON", "--export", "map.txt", "springfield.st"}).status,
-            0);
+  // --format names the driver whatever the extension; with a system,
+  // GeoJSON needs no note.
+  const ProgramRun txt = stinfo(
+      dir, {"--srs", "EPSG:3857", "--format", "GeoJSON", "--export", "map.txt", "springfield.st"});
+  EXPECT_EQ(txt.status, 0);
+  EXPECT_EQ(txt.err, "");
   EXPECT_TRUE(open_vector(dir.file("map.txt")));
 }
 
@@ -532,7 +543,10 @@ TEST(StreetExport, WhatAnExportMayReplace) {
       EXPECT_EQ(text_of(dir.file(shadow)), "the user's own");
     }
   }
-  for (const char* out : {"map.gpkg", "map.csv", "map.geojson"}) {
+  // Which names each format writes is a table in process
+  // (export_names_test); here one run shows that the files it leaves out
+  // are never touched.
+  for (const char* out : {"map.csv"}) {
     ScratchDir dir;
     write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
     for (const char* user : {"map.dbf", "map.shx"}) {
