@@ -78,6 +78,17 @@ status=0
 build/nogdal/stinfo --export "$unpacked/nogdal.gpkg" examples/springfield.st 2>"$unpacked/err" || status=$?
 grep -q 'export needs a build of stinfo with GDAL' "$unpacked/err"
 [ "$status" = 2 ] && [ ! -e "$unpacked/nogdal.gpkg" ]
+# The name in that message is shown terminal-safe, as in every other: an
+# escape byte in it reaches the terminal as the text \x1b.
+status=0
+build/nogdal/stinfo --export "$unpacked/"$'map\e[2J.gpkg' examples/springfield.st \
+  2>"$unpacked/err" || status=$?
+expected="stinfo: $unpacked/map\\x1b[2J.gpkg: export needs a build of stinfo with GDAL; this one has none"
+if [ "$status" != 2 ] || [ "$(cat "$unpacked/err")" != "$expected" ]; then
+  echo "the build without GDAL shows the output's name raw:" >&2
+  od -c "$unpacked/err" | head >&2
+  exit 1
+fi
 if ldd build/nogdal/stinfo | grep gdal >/dev/null; then
   echo "the build without GDAL links GDAL" >&2
   exit 1

@@ -1,7 +1,6 @@
 # Installation of the documents beside the programs, and the Debian
 # package of it all (cpack --preset release, or the "package" workflow).
 
-include(GNUInstallDirs)
 set(V2TO3_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/v2to3)
 install(FILES LICENSE docs/file-formats.md DESTINATION ${V2TO3_DOC_DIR})
 # The translator's man page names where the file formats document is. That

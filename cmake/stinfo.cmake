@@ -1,54 +1,55 @@
 # stinfo, the inspector: one object library of everything it does (loading,
 # the outputs, the comparison, the export's side in stinfo), built once and
-# used by the program, its export helper and its tests, plus a thin main.
-# The fuzz tree compiles the loaders and outputs itself, instrumented.
+# linked by the program, its export helper, its tests and its fuzzer, plus a
+# thin main. Paths are relative to the project's folder.
 
-include(GNUInstallDirs)
 find_package(CLI11 REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 
-set(STINFO_SOURCES
-  ${PROJECT_SOURCE_DIR}/src/inspector/common/street_content.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/load/byte_source.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/file_kind.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/input_file.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/common/display_text.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/load/old_file_loader.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/load/set_loader.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/load/street_input.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/report/summary_report.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/report/record_listing.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/report/json_document.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/report/expected_translation.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/report/set_comparison.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/draw/map_kinds.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/draw/svg_map.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/publish/replace_rule.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/publish/commit_journal.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/publish/commit_steps.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/publish/commit.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/publish/commit_recovery.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/publish/output_publication.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/publish/single_output.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/output_files.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/folder_files.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/folder_removal.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/publication_guard.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/private_folder.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/folder_entries.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/parent_process.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/export/name_pieces.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/export/export_names.cpp
-  ${PROJECT_SOURCE_DIR}/src/inspector/export/export_staged_check.cpp
-)
 # The rooms below the command, built once, position-independent, for the
 # programs and for the GDAL driver's plugin alike.
-add_library(stinfo_rooms STATIC ${STINFO_SOURCES})
-target_link_libraries(stinfo_rooms PUBLIC street_format termination_signals)
-set_target_properties(street_format termination_signals stinfo_rooms PROPERTIES
+add_library(stinfo_rooms STATIC
+  src/inspector/common/street_content.cpp
+  src/inspector/common/display_text.cpp
+  src/inspector/load/byte_source.cpp
+  src/inspector/load/old_file_loader.cpp
+  src/inspector/load/set_loader.cpp
+  src/inspector/load/street_input.cpp
+  src/inspector/report/summary_report.cpp
+  src/inspector/report/record_listing.cpp
+  src/inspector/report/json_document.cpp
+  src/inspector/report/expected_translation.cpp
+  src/inspector/report/set_comparison.cpp
+  src/inspector/draw/map_kinds.cpp
+  src/inspector/draw/svg_map.cpp
+  src/inspector/publish/replace_rule.cpp
+  src/inspector/publish/commit_journal.cpp
+  src/inspector/publish/commit_steps.cpp
+  src/inspector/publish/commit.cpp
+  src/inspector/publish/commit_recovery.cpp
+  src/inspector/publish/output_publication.cpp
+  src/inspector/publish/single_output.cpp
+  src/inspector/export/name_pieces.cpp
+  src/inspector/export/export_names.cpp
+  src/inspector/export/export_staged_check.cpp
+  src/platform/file_kind.cpp
+  src/platform/input_file.cpp
+  src/platform/output_files.cpp
+  src/platform/folder_files.cpp
+  src/platform/folder_removal.cpp
+  src/platform/folder_entries.cpp
+  src/platform/publication_guard.cpp
+  src/platform/private_folder.cpp
+  src/platform/parent_process.cpp
+)
+target_link_libraries(stinfo_rooms PUBLIC street_format platform_shared)
+set_target_properties(street_format platform_shared stinfo_rooms PROPERTIES
                       POSITION_INDEPENDENT_CODE ON)
-add_library(stinfo_core OBJECT src/inspector/command/stinfo_command.cpp
-                               src/platform/child_process.cpp)
+add_library(stinfo_core OBJECT
+  src/inspector/draw/html_page.cpp
+  src/inspector/command/stinfo_command.cpp
+  src/platform/child_process.cpp
+)
 target_link_libraries(stinfo_core PUBLIC stinfo_rooms CLI11::CLI11 nlohmann_json::nlohmann_json)
 target_compile_definitions(stinfo_core PUBLIC V2TO3_VERSION="${PROJECT_VERSION}")
 include(${CMAKE_CURRENT_LIST_DIR}/viewer.cmake)
@@ -78,8 +79,7 @@ if(V2TO3_WITH_GDAL AND GDAL_FOUND)
   target_compile_definitions(stinfo_core PRIVATE
     V2TO3_EXPORT_HELPER_DIR="${STINFO_HELPER_DIR_FROM_PREFIX}"
     V2TO3_INSTALL_BINDIR="${STINFO_BIN_DIR_FROM_PREFIX}")
-  add_executable(stinfo_gdal_export
-    src/stinfo_gdal_export_main.cpp
+  add_executable(stinfo_gdal_export src/stinfo_gdal_export_main.cpp
     src/inspector/export/gdal/street_export_helper.cpp
     src/inspector/export/gdal/street_export_gdal.cpp
     src/inspector/export/gdal/export_datasets.cpp
@@ -95,7 +95,10 @@ else()
   target_sources(stinfo_core PRIVATE src/inspector/export/street_export_unavailable.cpp)
 endif()
 
-add_executable(stinfo src/stinfo_main.cpp)
+# The main is compiled once, for the program and its dynamic variant.
+add_library(stinfo_main OBJECT src/stinfo_main.cpp)
+target_link_libraries(stinfo_main PRIVATE stinfo_core)
+add_executable(stinfo $<TARGET_OBJECTS:stinfo_main>)
 target_link_libraries(stinfo PRIVATE stinfo_core)
 if(V2TO3_STATIC_PROGRAM)
   # Wholly static, as the translator: with GDAL in the helper nothing is
@@ -104,7 +107,7 @@ if(V2TO3_STATIC_PROGRAM)
   target_link_options(stinfo PRIVATE -static)
   # The same program against the shared C library, for valgrind, which
   # cannot follow a static C library's internals.
-  add_executable(stinfo_dynamic src/stinfo_main.cpp)
+  add_executable(stinfo_dynamic $<TARGET_OBJECTS:stinfo_main>)
   target_link_libraries(stinfo_dynamic PRIVATE stinfo_core)
 endif()
 if(TARGET stinfo_gdal_export)

@@ -123,6 +123,6 @@ add_custom_command(
           ${CMAKE_CURRENT_LIST_DIR}/viewer.cmake
   COMMENT "Embedding the map viewer page"
   VERBATIM)
-target_sources(stinfo_core PRIVATE ${PROJECT_SOURCE_DIR}/src/inspector/draw/html_page.cpp
-                                   ${VIEWER_HEADER})
+# html_page.cpp, listed with stinfo_core's sources, includes the header.
+target_sources(stinfo_core PRIVATE ${VIEWER_HEADER})
 target_include_directories(stinfo_core PRIVATE ${PROJECT_BINARY_DIR}/generated)

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 jobs=${2:-1}
 
-cmake --preset fuzz >/dev/null
+bash tools/configure-preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" --target street_file_fuzzer make_fuzz_seeds >/dev/null
 fuzzer=$PWD/build/fuzz/fuzz/street_file_fuzzer
 work=$PWD/build/fuzz/work

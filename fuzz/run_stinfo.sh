@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 jobs=${2:-1}
 
-cmake --preset fuzz >/dev/null
+bash tools/configure-preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" --target stinfo_fuzzer make_fuzz_seeds v2to3 >/dev/null
 fuzzer=$PWD/build/fuzz/fuzz/stinfo_fuzzer
 work=$PWD/build/fuzz/stinfo-work

@@ -9,19 +9,21 @@
 // decoded segments.
 
 #include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "inspector/report/json_document.h"
+#include "format/street_set_v3.h"
+#include "inspector/draw/svg_map.h"
 #include "inspector/load/old_file_loader.h"
+#include "inspector/load/set_loader.h"
+#include "inspector/report/json_document.h"
 #include "inspector/report/record_listing.h"
 #include "inspector/report/set_comparison.h"
-#include "inspector/load/set_loader.h"
 #include "inspector/report/summary_report.h"
-#include "inspector/draw/svg_map.h"
 
 namespace {
 
@@ -31,20 +33,28 @@ void require(bool condition) {
   }
 }
 
-// The headers of an empty, sound set.
-std::vector<unsigned char> sound_header(const char* identity, std::size_t version_at) {
-  std::vector<unsigned char> bytes(300, 0);
-  for (std::size_t i = 0; identity[i] != '\0'; ++i) {
-    bytes[i] = static_cast<unsigned char>(identity[i]);
-  }
-  const std::string version = "V3.0";
-  std::copy(version.begin(), version.end(), bytes.begin() + static_cast<long>(version_at));
-  // Last index -1: no segments, no names.
-  const std::size_t count_at = identity[11] == '1' ? 124 : 50;
-  if (identity[11] != '2') {
-    for (std::size_t i = 0; i < 4; ++i) {
-      bytes[count_at + i] = 0xFF;
-    }
+// The headers of an empty, sound set (last index -1: no segments, no
+// names), made by the format's encoders.
+std::vector<unsigned char> sound_header(std::size_t file) {
+  std::vector<unsigned char> bytes(kV3HeaderSize, 0);
+  const HeaderBytes header(bytes.data(), kV3HeaderSize);
+  if (file == 0) {
+    St1Header st1{};
+    std::strcpy(st1.identity, kSt1Identity);
+    std::strcpy(st1.version, kV3VersionText);
+    st1.segment_last_index = -1;
+    encode_st1_header(st1, header);
+  } else if (file == 1) {
+    St2Header st2{};
+    std::strcpy(st2.identity, kSt2Identity);
+    std::strcpy(st2.version, kV3VersionText);
+    encode_st2_header(st2, header);
+  } else {
+    St3Header st3{};
+    std::strcpy(st3.identity, kSt3Identity);
+    std::strcpy(st3.version, kV3VersionText);
+    st3.name_last_index = -1;
+    encode_st3_header(st3, header);
   }
   return bytes;
 }
@@ -77,9 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<unsigned char> bytes(data, data + size);
   const StreetContent old = load_old_street_file(bytes, "in.st");
   every_output(old);
-  const std::vector<unsigned char> headers[3] = {sound_header("STREET FILE1", 25),
-                                                 sound_header("STREET FILE2", 40),
-                                                 sound_header("STREET FILE3", 40)};
+  const std::vector<unsigned char> headers[3] = {sound_header(0), sound_header(1), sound_header(2)};
   const MemoryBytes sound[3] = {MemoryBytes(headers[0]), MemoryBytes(headers[1]),
                                 MemoryBytes(headers[2])};
   const MemoryBytes input(bytes);

@@ -4,7 +4,8 @@
 // fatal report return here instead of ending the fuzzer.
 //
 // Beyond the sanitizers, a conversion that completes is checked against
-// the sizes its tables fix.
+// the sizes its tables fix, and stinfo's loader must refuse the same bytes
+// exactly when the reader does.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <span>
 
+#include "inspector/load/old_file_loader.h"
 #include "platform/process_end.h"
 #include "reader/street_file_reader.h"
 #include "reader/street_tables.h"
@@ -63,9 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   write_input(data, size);
   std::strcpy(g_run.input_file_name, "in.st");
   std::strcpy(g_run.output_base_name, "out");
+  bool read = false;
   bool complete = false;
   try {
     read_v2_street_file();
+    read = true;
     write_segment_file();
     write_address_file();
     write_name_file();
@@ -73,6 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const ProcessEnd& end) {
     require(end.status == 1);
   }
+  // stinfo calls refused exactly the files the reader refuses.
+  require(load_old_street_file(std::span(data, size), "in.st").refused == !read);
   if (complete) {
     const long segments = g_street.segment_last_index + 1L;
     const long names = g_street.name_last_index + 1L;

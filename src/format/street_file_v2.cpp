@@ -35,24 +35,24 @@ void encode_last_index(std::int16_t last_index, std::span<unsigned char, kCountF
 SegmentRecordV2 decode_segment_v2(std::span<const unsigned char, kSegmentRecordV2Size> bytes) {
   const unsigned char* p = bytes.data();
   return SegmentRecordV2{
-      .x1 = read_le16s(p + 0),
-      .x2 = read_le16s(p + 2),
-      .y1 = read_le16s(p + 4),
-      .y2 = read_le16s(p + 6),
-      .carried_word = read_le16(p + 8),
-      .attributes = read_le16(p + 10),
+      .x1 = read_le16s(p + kSegmentV2X1At),
+      .x2 = read_le16s(p + kSegmentV2X2At),
+      .y1 = read_le16s(p + kSegmentV2Y1At),
+      .y2 = read_le16s(p + kSegmentV2Y2At),
+      .carried_word = read_le16(p + kSegmentV2CarriedWordAt),
+      .attributes = read_le16(p + kSegmentV2AttributesAt),
   };
 }
 
 void encode_segment_v2(const SegmentRecordV2& record,
                        std::span<unsigned char, kSegmentRecordV2Size> bytes) {
   unsigned char* p = bytes.data();
-  write_le16s(p + 0, record.x1);
-  write_le16s(p + 2, record.x2);
-  write_le16s(p + 4, record.y1);
-  write_le16s(p + 6, record.y2);
-  write_le16(p + 8, record.carried_word);
-  write_le16(p + 10, record.attributes);
+  write_le16s(p + kSegmentV2X1At, record.x1);
+  write_le16s(p + kSegmentV2X2At, record.x2);
+  write_le16s(p + kSegmentV2Y1At, record.y1);
+  write_le16s(p + kSegmentV2Y2At, record.y2);
+  write_le16(p + kSegmentV2CarriedWordAt, record.carried_word);
+  write_le16(p + kSegmentV2AttributesAt, record.attributes);
 }
 
 NameRecord decode_name_record(std::span<const unsigned char, kNameRecordSize> bytes) {
@@ -67,19 +67,19 @@ void encode_name_record(const NameRecord& record, std::span<unsigned char, kName
 
 AddressRecordV2 decode_address_v2(std::span<const unsigned char, kAddressRecordV2Size> bytes) {
   AddressRecordV2 record{};
-  record.first_address = read_le32s(bytes.data() + 0);
-  read_text_field(bytes.subspan<4, kTag1Size>(), record.tag1);
-  record.second_address = read_le32s(bytes.data() + 7);
-  read_text_field(bytes.subspan<11, kTag2Size>(), record.tag2);
-  read_text_field(bytes.subspan<14, kTag3Size>(), record.tag3);
+  record.first_address = read_le32s(bytes.data() + kAddressV2FirstAddressAt);
+  read_text_field(bytes.subspan<kAddressV2Tag1At, kTag1Size>(), record.tag1);
+  record.second_address = read_le32s(bytes.data() + kAddressV2SecondAddressAt);
+  read_text_field(bytes.subspan<kAddressV2Tag2At, kTag2Size>(), record.tag2);
+  read_text_field(bytes.subspan<kAddressV2Tag3At, kTag3Size>(), record.tag3);
   return record;
 }
 
 void encode_address_v2(const AddressRecordV2& record,
                        std::span<unsigned char, kAddressRecordV2Size> bytes) {
-  write_le32s(bytes.data() + 0, record.first_address);
-  write_text_field(bytes.subspan<4, kTag1Size>(), record.tag1);
-  write_le32s(bytes.data() + 7, record.second_address);
-  write_text_field(bytes.subspan<11, kTag2Size>(), record.tag2);
-  write_text_field(bytes.subspan<14, kTag3Size>(), record.tag3);
+  write_le32s(bytes.data() + kAddressV2FirstAddressAt, record.first_address);
+  write_text_field(bytes.subspan<kAddressV2Tag1At, kTag1Size>(), record.tag1);
+  write_le32s(bytes.data() + kAddressV2SecondAddressAt, record.second_address);
+  write_text_field(bytes.subspan<kAddressV2Tag2At, kTag2Size>(), record.tag2);
+  write_text_field(bytes.subspan<kAddressV2Tag3At, kTag3Size>(), record.tag3);
 }

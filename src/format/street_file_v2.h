@@ -73,11 +73,29 @@ constexpr std::size_t kNameCapacity = 1501;
 inline constexpr const char* kV2FirstWord = "Street";
 inline constexpr const char* kV2Versions[] = {"1.0", "2.0"};
 
-// x1, x2, y1, y2, carried word, attributes
-static_assert(4 * sizeof(std::int16_t) + 2 * sizeof(std::uint16_t) == kSegmentRecordV2Size);
-// first address, tag1, second address, tag2, tag3
-static_assert(sizeof(std::int32_t) + kTag1Size + sizeof(std::int32_t) + kTag2Size + kTag3Size ==
-              kAddressRecordV2Size);
+// Where each field of a record starts, as in the tables above: the one
+// place the encoders, the decoders and the checks of the bytes take them
+// from.
+constexpr std::size_t kSegmentV2X1At = 0;
+constexpr std::size_t kSegmentV2X2At = 2;
+constexpr std::size_t kSegmentV2Y1At = 4;
+constexpr std::size_t kSegmentV2Y2At = 6;
+constexpr std::size_t kSegmentV2CarriedWordAt = 8;
+constexpr std::size_t kSegmentV2AttributesAt = 10;
+constexpr std::size_t kAddressV2FirstAddressAt = 0;
+constexpr std::size_t kAddressV2Tag1At = 4;
+constexpr std::size_t kAddressV2SecondAddressAt = 7;
+constexpr std::size_t kAddressV2Tag2At = 11;
+constexpr std::size_t kAddressV2Tag3At = 14;
+
+// x1, x2, y1, y2, carried word, attributes, back to back
+static_assert(kSegmentV2AttributesAt + sizeof(std::uint16_t) == kSegmentRecordV2Size);
+// first address, tag1, second address, tag2, tag3, back to back
+static_assert(kAddressV2Tag1At == kAddressV2FirstAddressAt + sizeof(std::int32_t));
+static_assert(kAddressV2SecondAddressAt == kAddressV2Tag1At + kTag1Size);
+static_assert(kAddressV2Tag2At == kAddressV2SecondAddressAt + sizeof(std::int32_t));
+static_assert(kAddressV2Tag3At == kAddressV2Tag2At + kTag2Size);
+static_assert(kAddressV2Tag3At + kTag3Size == kAddressRecordV2Size);
 
 // Offsets of the parts of a file with these counts.
 struct V2Layout {

@@ -84,6 +84,54 @@ inline constexpr const char* kSt2Identity = "STREET FILE2";
 inline constexpr const char* kSt3Identity = "STREET FILE3";
 inline constexpr const char* kV3VersionText = "V3.0";
 
+// Where each field of a header or record starts, as in the tables above:
+// the one place the encoders, the decoders and the checks of the bytes
+// take them from.
+constexpr std::size_t kSt1IdentityAt = 0;
+constexpr std::size_t kSt1VersionAt = 25;
+constexpr std::size_t kSt1TitleAt = 35;
+constexpr std::size_t kSt1ReservedAt = 120;
+constexpr std::size_t kSt1SegmentLastIndexAt = 124;
+constexpr std::size_t kSt1P1At = 128;
+constexpr std::size_t kSt1ZeroRealsAt = 136;
+constexpr std::size_t kSt1MinXAt = 168;
+constexpr std::size_t kSt1MinYAt = 170;
+constexpr std::size_t kSt1MaxXAt = 172;
+constexpr std::size_t kSt1MaxYAt = 174;
+constexpr std::size_t kSt23IdentityAt = 0;  // the address and name files
+constexpr std::size_t kSt23VersionAt = 40;
+constexpr std::size_t kSt3NameLastIndexAt = 50;
+constexpr std::size_t kSegmentV3X1At = 0;
+constexpr std::size_t kSegmentV3Y1At = 2;
+constexpr std::size_t kSegmentV3X2At = 4;
+constexpr std::size_t kSegmentV3Y2At = 6;
+constexpr std::size_t kSegmentV3CarriedWordAt = 8;
+constexpr std::size_t kSegmentV3ReservedAt = 10;
+constexpr std::size_t kSegmentV3FlagsAt = 12;
+constexpr std::size_t kAddressV3LeftFromAt = 0;
+constexpr std::size_t kAddressV3LeftToAt = 4;
+constexpr std::size_t kAddressV3RightFromAt = 8;
+constexpr std::size_t kAddressV3RightToAt = 12;
+constexpr std::size_t kAddressV3LeftTag1At = 16;
+constexpr std::size_t kAddressV3RightTag1At = 19;
+constexpr std::size_t kAddressV3LeftTag3At = 22;
+constexpr std::size_t kAddressV3RightTag3At = 28;
+
+// The fields follow one another as the tables say.
+static_assert(kSt1VersionAt == kSt1IdentityAt + kSt1IdentitySize);
+static_assert(kSt1TitleAt == kSt1VersionAt + kVersionFieldSize);
+static_assert(kSt1ReservedAt == kSt1TitleAt + kSt1TitleSize);
+static_assert(kSt1SegmentLastIndexAt == kSt1ReservedAt + sizeof(std::int32_t));
+static_assert(kSt1P1At == kSt1SegmentLastIndexAt + sizeof(std::int32_t));
+static_assert(kSt1ZeroRealsAt == kSt1P1At + sizeof(double));
+static_assert(kSt1MinXAt == kSt1ZeroRealsAt + 4 * sizeof(double));
+static_assert(kSt23VersionAt == kSt23IdentityAt + kSt23IdentitySize);
+static_assert(kSt3NameLastIndexAt == kSt23VersionAt + kVersionFieldSize);
+static_assert(kSegmentV3FlagsAt + sizeof(std::uint16_t) == kSegmentRecordV3Size);
+static_assert(kAddressV3LeftTag1At == kAddressV3RightToAt + sizeof(std::int32_t));
+static_assert(kAddressV3LeftTag3At == kAddressV3RightTag1At + kV3Tag1Size);
+static_assert(kAddressV3RightTag3At + kV3Tag3Size == kAddressRecordV3Size);
+
 // identity, version, title, 0, last index, P1, four reals, four bounds, zeros
 static_assert(kSt1IdentitySize + kVersionFieldSize + kSt1TitleSize + sizeof(std::int32_t) +
                   sizeof(std::int32_t) + sizeof(double) + 4 * sizeof(double) +

@@ -15,33 +15,33 @@ void note_field(FieldNames& names, std::span<const unsigned char> field, const c
 FieldNames unterminated_address_v2_tags(
     std::span<const unsigned char, kAddressRecordV2Size> bytes) {
   FieldNames names;
-  note_field(names, bytes.subspan<4, kTag1Size>(), "tag1");
-  note_field(names, bytes.subspan<11, kTag2Size>(), "tag2");
-  note_field(names, bytes.subspan<14, kTag3Size>(), "tag3");
+  note_field(names, bytes.subspan<kAddressV2Tag1At, kTag1Size>(), "tag1");
+  note_field(names, bytes.subspan<kAddressV2Tag2At, kTag2Size>(), "tag2");
+  note_field(names, bytes.subspan<kAddressV2Tag3At, kTag3Size>(), "tag3");
   return names;
 }
 
 FieldNames unterminated_address_v3_tags(
     std::span<const unsigned char, kAddressRecordV3Size> bytes) {
   FieldNames names;
-  note_field(names, bytes.subspan<16, kV3Tag1Size>(), "left_tag1");
-  note_field(names, bytes.subspan<19, kV3Tag1Size>(), "right_tag1");
-  note_field(names, bytes.subspan<22, kV3Tag3Size>(), "left_tag3");
-  note_field(names, bytes.subspan<28, kV3Tag3Size>(), "right_tag3");
+  note_field(names, bytes.subspan<kAddressV3LeftTag1At, kV3Tag1Size>(), "left_tag1");
+  note_field(names, bytes.subspan<kAddressV3RightTag1At, kV3Tag1Size>(), "right_tag1");
+  note_field(names, bytes.subspan<kAddressV3LeftTag3At, kV3Tag3Size>(), "left_tag3");
+  note_field(names, bytes.subspan<kAddressV3RightTag3At, kV3Tag3Size>(), "right_tag3");
   return names;
 }
 
 FieldNames unterminated_st1_texts(ConstHeaderBytes bytes) {
   FieldNames names;
-  note_field(names, bytes.subspan<0, kSt1IdentitySize>(), "identity");
-  note_field(names, bytes.subspan<25, kVersionFieldSize>(), "version");
-  note_field(names, bytes.subspan<35, kSt1TitleSize>(), "map_title");
+  note_field(names, bytes.subspan<kSt1IdentityAt, kSt1IdentitySize>(), "identity");
+  note_field(names, bytes.subspan<kSt1VersionAt, kVersionFieldSize>(), "version");
+  note_field(names, bytes.subspan<kSt1TitleAt, kSt1TitleSize>(), "map_title");
   return names;
 }
 
 FieldNames unterminated_st23_texts(ConstHeaderBytes bytes) {
   FieldNames names;
-  note_field(names, bytes.subspan<0, kSt23IdentitySize>(), "identity");
-  note_field(names, bytes.subspan<40, kVersionFieldSize>(), "version");
+  note_field(names, bytes.subspan<kSt23IdentityAt, kSt23IdentitySize>(), "identity");
+  note_field(names, bytes.subspan<kSt23VersionAt, kVersionFieldSize>(), "version");
   return names;
 }

@@ -10,47 +10,12 @@
 #include <iterator>
 
 #include "platform/binary_file_internal.h"
+#include "platform/descriptor_io.h"
 #include "platform/fault_seam.h"
 
 namespace {
 
 BinaryFile g_pool[kPoolSize];
-
-bool write_all(int fd, const unsigned char* data, std::size_t length) {
-  while (length > 0) {
-    const ssize_t n = ::write(fd, data, length);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return false;
-    }
-    data += n;
-    length -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Reads from the kernel at a position until length bytes or the end of the
-// file; answers the bytes read, or -1 when the system reports an error.
-std::int64_t read_at(int fd, unsigned char* destination, std::size_t length, std::int64_t offset) {
-  std::size_t done = 0;
-  while (done < length) {
-    const ssize_t n = ::pread(fd, destination + done, length - done,
-                              static_cast<off_t>(offset) + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return -1;
-    }
-    if (n == 0) {
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return static_cast<std::int64_t>(done);
-}
 
 // Copies into destination what the buffer holds at the current position.
 std::size_t take_from_buffer(BinaryFile* file, unsigned char* destination, std::size_t length) {
@@ -70,16 +35,16 @@ std::size_t read_bytes(BinaryFile* file, unsigned char* destination, std::size_t
   while (done < length) {
     const std::size_t wanted = length - done;
     if (wanted >= kDirectTransfer) {
-      const std::int64_t n = read_at(file->fd, destination + done, wanted, file->position);
+      const std::int64_t n = read_fully_at(file->fd, destination + done, wanted, file->position);
       if (n <= 0) {
         file->read_failed = file->read_failed || n < 0;
         break;
       }
       file->position += n;
       done += static_cast<std::size_t>(n);
-      break;  // read_at stops short only at the end of the file
+      break;  // read_fully_at stops short only at the end of the file
     }
-    const std::int64_t n = read_at(file->fd, file->buffer, kBufferSize, file->position);
+    const std::int64_t n = read_fully_at(file->fd, file->buffer, kBufferSize, file->position);
     if (n <= 0) {
       file->read_failed = file->read_failed || n < 0;
       file->buffer_length = 0;
@@ -100,7 +65,7 @@ bool write_bytes(BinaryFile* file, const unsigned char* source, std::size_t leng
     return false;
   }
   if (file->buffer_length == 0 && length >= kDirectTransfer) {
-    file->failed = !write_all(file->fd, source, length);
+    file->failed = write_all_bytes(file->fd, source, length) != 0;
     return !file->failed;
   }
   std::memcpy(file->buffer + file->buffer_length, source, length);
@@ -120,7 +85,8 @@ bool flush_pending(BinaryFile* file) {
   if (file->mode == FileMode::kRead || file->buffer_length == 0) {
     return !file->failed;
   }
-  const bool ok = !file->failed && write_all(file->fd, file->buffer, file->buffer_length);
+  const bool ok =
+      !file->failed && write_all_bytes(file->fd, file->buffer, file->buffer_length) == 0;
   file->buffer_length = 0;
   file->failed = file->failed || !ok;
   return ok;

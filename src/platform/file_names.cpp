@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "platform/ascii_case.h"
 #include "platform/fault_seam.h"
 
 namespace {
@@ -14,23 +15,6 @@ namespace {
 // A look-up the fault seam makes fail, as a failed system call.
 bool look_up_fails(const char* path) {
   return fault_strikes(FaultOp::kLookUp, path);
-}
-
-unsigned char ascii_lower(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-}
-
-bool equal_ignoring_ascii_case(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    const auto ca = ascii_lower(static_cast<unsigned char>(*a));
-    const auto cb = ascii_lower(static_cast<unsigned char>(*b));
-    if (ca != cb) {
-      return false;
-    }
-    if (ca == '\0') {
-      return true;
-    }
-  }
 }
 
 }  // namespace
@@ -71,8 +55,7 @@ bool match_name_ignoring_case(char* path) {
   int matches = 0;
   char spelling[256] = {};
   while (const dirent* entry = ::readdir(folder)) {
-    if (std::strlen(entry->d_name) == std::strlen(component) &&
-        equal_ignoring_ascii_case(entry->d_name, component)) {
+    if (equal_ignoring_ascii_case(entry->d_name, component)) {
       ++matches;
       std::strcpy(spelling, entry->d_name);
     }

@@ -5,26 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "platform/descriptor_io.h"
+#include "platform/error_words.h"
 
 namespace {
 
 std::string reason_for(int error) {
-  switch (error) {
-    case ENOENT:
-      return "no such file";
-    case EACCES:
-    case EPERM:
-      return "permission denied";
-    case ENOTDIR:
-      return "a part of the path is not a folder";
-    case ELOOP:
-      return "too many symbolic links";
-    case ENAMETOOLONG:
-      return "the name is too long";
-    default:
-      return std::strerror(error);
-  }
+  return error == ENOENT ? "no such file" : error_words(error);
 }
 
 }  // namespace
@@ -52,22 +40,7 @@ bool describe_input_file(int fd, InputFileFacts& facts, std::string& reason) {
 
 std::int64_t read_input_at(int fd, std::int64_t offset, std::size_t count,
                            unsigned char* destination) {
-  std::size_t have = 0;
-  while (have < count) {
-    const ssize_t got = ::pread(fd, destination + have, count - have,
-                                static_cast<off_t>(offset) + static_cast<off_t>(have));
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got < 0) {
-      return -1;
-    }
-    if (got == 0) {
-      break;
-    }
-    have += static_cast<std::size_t>(got);
-  }
-  return static_cast<std::int64_t>(have);
+  return read_fully_at(fd, destination, count, offset);
 }
 
 void close_input_file(int fd) {

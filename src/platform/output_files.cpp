@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/descriptor_io.h"
+
 namespace {
 
 FileIdentity identity_from(const struct stat& info) {
@@ -71,22 +73,7 @@ int create_new_file(const std::string& path, int& fd) {
 }
 
 int write_fully(int fd, const void* data, std::size_t length) {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  while (length > 0) {
-    const ssize_t n = ::write(fd, bytes, length);
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return errno;
-    }
-    if (n == 0) {
-      return EIO;
-    }
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
-  }
-  return 0;
+  return write_all_bytes(fd, data, length);
 }
 
 int sync_and_close(int fd) {

@@ -35,10 +35,8 @@ TEST(InstallPackages, ListsNothingWhereTheTestCommandsGroupsAreInstalled) {
                   "exec bash \"$0/tools/install-packages\" --list \"${groups[@]}\"",
                   V2TO3_SOURCE_DIR};
   const ProgramRun run = run_program_with("/bin/bash", dir.path(), "", options);
-  if (run.status == 0 && run.out.empty() &&
-      run.err.starts_with("install-packages: no dpkg-query")) {
-    GTEST_SKIP() << "no Debian package database here: " << run.err;
-  }
+  ASSERT_FALSE(run.err.starts_with("install-packages: no dpkg-query"))
+      << "dpkg-query is missing (Debian: dpkg): " << run.err;
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "") << "not installed here";
   EXPECT_EQ(run.err, "");

@@ -177,6 +177,7 @@ TEST(StinfoMemory, EveryModeCostsTheSameOnAHugeFileAsOnItsCutCopy) {
     {"json", {"--json", "streets.st"}, nullptr, true},
     {"compare", {"--compare", "streets.st", "set"}, nullptr, false},
     {"svg", {"--svg", "map.svg", "streets.st"}, "map.svg", false},
+    {"html", {"--html", "map.html", "streets.st"}, "map.html", false},
 #if defined(STINFO_HAS_EXPORT)
     // stinfo waits for its export helper, whose peak wait4 folds in.
     {"export",

@@ -173,7 +173,7 @@ TEST(StinfoStatus, EachConditionHasOneClassInBothVersions) {
          append(d.file("in.st3"), 30);
        },
        "in",
-       "problem: in.st3: file size 360 does not match its header: 1 names of 30 bytes take "
+       "problem: in.st3: file size 360 does not match its header: 1 name of 30 bytes takes "
        "330 bytes\n",
        1, 1},
       // A set whose segment file is a picture is no street file to draw.

@@ -85,9 +85,7 @@ TEST(SvgMap, OneLinePerSegmentWithItsTooltip) {
   const DrawnLine north = drawn_line(svg, 1);
   EXPECT_EQ(north.x1, north.x2);
   EXPECT_LT(north.y2, north.y1);
-  if (!have(dir, "xmllint")) {
-    GTEST_SKIP() << "xmllint is not installed (Debian: libxml2-utils)";
-  }
+  ASSERT_TRUE(have(dir, "xmllint")) << "xmllint is not installed (Debian: libxml2-utils)";
   EXPECT_EQ(shell(dir, "xmllint --noout map.svg"), 0);
 }
 
@@ -96,9 +94,7 @@ TEST(SvgMap, OneLinePerSegmentWithItsTooltip) {
 // alike in the legend.
 TEST(SvgMap, OneStreetHasOneColourInBothMaps) {
   ScratchDir dir;
-  if (!have(dir, "rsvg-convert")) {
-    GTEST_SKIP() << "rsvg-convert is not installed (Debian: librsvg2-bin)";
-  }
+  ASSERT_TRUE(have(dir, "rsvg-convert")) << "rsvg-convert is not installed (Debian: librsvg2-bin)";
   write_whole_file(dir.file("map.st"), build_v2_street_file(small_map()));
   ASSERT_EQ(run_program(V2TO3_PROGRAM, dir.path(), "map\nout\n").status, 0);
   for (const char* input : {"map.st", "out"}) {

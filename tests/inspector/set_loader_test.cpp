@@ -120,7 +120,14 @@ TEST(SetLoader, ProblemsNameTheirFile) {
        "t.st1: file size 342 does not match its header: 4002 segments of 14 bytes take 56328 "
        "bytes\n"},
       {[](V3Set& s) { s.name_last_index = 0; },
-       "t.st3: file size 360 does not match its header: 1 names of 30 bytes take 330 bytes\n"},
+       "t.st3: file size 360 does not match its header: 1 name of 30 bytes takes 330 bytes\n"},
+      {[](V3Set& s) {
+         s.segment_last_index = 0;
+         s.addresses.resize(1);
+       },
+       "t.st1: file size 342 does not match its header: 1 segment of 14 bytes takes 314 bytes\n"},
+      {[](V3Set& s) { s.name_last_index = -1; },
+       "t.st3: file size 360 does not match its header: 0 names of 30 bytes take 300 bytes\n"},
       {[](V3Set& s) { s.names[0] = std::string(30, 'N'); }, "t.st3: name 0 has no terminator\n"},
       {[](V3Set& s) { s.addresses[0].right_tag1 = "ABC"; },
        "t.st2: address 0 right_tag1 has no terminator\n"},

@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
+#include "inspector/report/json_document.h"
+#include "inspector/report/summary_report.h"
 #include "street_file_builder.h"
 #include "street_set_builder.h"
 #include "support/scratch_dir.h"
@@ -50,22 +53,32 @@ struct Descriptor {
   int fd;
 };
 
+// Everything stinfo shows of a content: its JSON document (every field,
+// note and problem) and its summary.
+std::string shown(const StreetContent& content) {
+  std::ostringstream out;
+  write_json(content, out);
+  write_summary(content, out);
+  return out.str();
+}
+
 TEST(StreetInput, AnOldFileFromItsDescriptorIsWhatItsNameGives) {
   ScratchDir dir;
-  const std::string path = dir.file("in.st");
-  write_whole_file(path, build_v2_street_file(two_segments()));
-  const Descriptor file(path);
+  dir.enter();
+  write_whole_file("in.st", build_v2_street_file(two_segments()));
+  const Descriptor file("in.st");
   ASSERT_GE(file.fd, 0);
   ASSERT_EQ(::lseek(file.fd, 17, SEEK_SET), 17);
   const LoadedInput from_fd = load_old_file_from({file.fd, "in.st", ""});
-  const LoadedInput by_name = load_street_input(path);
+  const LoadedInput by_name = load_street_input("in.st");
   ASSERT_TRUE(from_fd.content && by_name.content) << from_fd.error << by_name.error;
   EXPECT_EQ(::lseek(file.fd, 0, SEEK_CUR), 17);
   EXPECT_EQ(from_fd.content->old_segments.size(), 2U);
   EXPECT_EQ(from_fd.content->old_addresses.size(), 2U);
   EXPECT_EQ(from_fd.content->address_records, 3);
-  EXPECT_EQ(from_fd.content->notes.size(), by_name.content->notes.size());
+  EXPECT_EQ(from_fd.content->notes.size(), 1U);  // the record after the last segment's
   EXPECT_EQ(from_fd.content->name, "in.st");
+  EXPECT_EQ(shown(*from_fd.content), shown(*by_name.content));
 }
 
 TEST(StreetInput, ASetFromItsDescriptorsReportsTheOneThatIsMissing) {

@@ -11,7 +11,7 @@
 #include "inspector/common/display_text.h"
 #include "inspector/draw/html_page.h"
 #include "inspector/report/json_document.h"
-#include "inspector/common/letter_case.h"
+#include "platform/ascii_case.h"
 #include "inspector/publish/output_publication.h"
 #include "inspector/report/record_listing.h"
 #include "inspector/report/set_comparison.h"

@@ -5,12 +5,7 @@
 namespace {
 
 void append_latin1(std::string& out, unsigned char byte) {
-  if (byte < 0x80) {
-    out += static_cast<char>(byte);
-    return;
-  }
-  out += static_cast<char>(0xC0 | (byte >> 6));
-  out += static_cast<char>(0x80 | (byte & 0x3F));
+  out += latin1_char_to_utf8(byte).view();
 }
 
 // C0 controls and DEL.
@@ -75,6 +70,13 @@ std::size_t utf8_sequence(std::string_view bytes, char32_t& code_point) {
 }
 
 }  // namespace
+
+Latin1Utf8 latin1_char_to_utf8(unsigned char byte) {
+  if (byte < 0x80) {
+    return {{static_cast<char>(byte), '\0'}, 1};
+  }
+  return {{static_cast<char>(0xC0 | (byte >> 6)), static_cast<char>(0x80 | (byte & 0x3F))}, 2};
+}
 
 std::string latin1_to_utf8(std::string_view bytes) {
   std::string out;

@@ -11,6 +11,15 @@
 #include "format/street_set_v3.h"
 #include "platform/file_kind.h"
 
+// One byte as its Latin-1 character, in UTF-8: one byte below 128, else two.
+struct Latin1Utf8 {
+  char bytes[2];
+  std::size_t length;
+
+  std::string_view view() const { return {bytes, length}; }
+};
+Latin1Utf8 latin1_char_to_utf8(unsigned char byte);
+
 // Every byte as its Latin-1 character, in UTF-8.
 std::string latin1_to_utf8(std::string_view bytes);
 

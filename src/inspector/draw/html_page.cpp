@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "inspector/draw/map_kinds.h"
+#include "inspector/common/display_text.h"
 #include "inspector/common/output_buffer.h"
 #include "inspector/draw/viewer_page_data.h"
 
@@ -33,7 +34,7 @@ OutputBuffer& operator<<(OutputBuffer& out, PageText text) {
     } else if (byte < 0x80 || text.utf8) {
       out << c;
     } else {
-      out << static_cast<char>(0xC0 | (byte >> 6)) << static_cast<char>(0x80 | (byte & 0x3F));
+      out << latin1_char_to_utf8(byte).view();
     }
   }
   return out << '"';

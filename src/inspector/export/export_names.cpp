@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "inspector/common/display_text.h"
-#include "inspector/common/letter_case.h"
+#include "platform/ascii_case.h"
 #include "inspector/export/name_pieces.h"
 #include "inspector/export/quoted_text.h"
 #include "platform/output_files.h"

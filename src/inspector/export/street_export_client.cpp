@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "inspector/common/display_text.h"
-#include "inspector/common/letter_case.h"
+#include "platform/ascii_case.h"
 #include "inspector/export/export_helper_location.h"
 #include "inspector/export/export_staged_check.h"
 #include "inspector/export/name_pieces.h"

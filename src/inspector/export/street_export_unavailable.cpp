@@ -2,13 +2,15 @@
 
 #include "inspector/export/street_export.h"
 
+#include "inspector/common/display_text.h"
+
 std::string export_help_note() {
   return " (needs a build with GDAL)";
 }
 
 bool export_streets(const StreetContent& /*content*/, const std::array<OpenedFile, 3>& /*files*/,
                     const ExportRequest& request, std::ostream& err) {
-  err << "stinfo: " << request.output
+  err << "stinfo: " << display_name(request.output)
       << ": export needs a build of stinfo with GDAL; this one has none\n";
   return false;
 }

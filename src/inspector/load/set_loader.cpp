@@ -35,7 +35,7 @@ class SetDecoder {
   }
   void texts(std::size_t m, const FieldNames& unterminated);
   // How many whole records follow the header; reports a size that does not
-  // match count records.
+  // match count records. what names one record ("segment").
   std::size_t records(std::size_t m, ReadPrefix& file, std::int64_t count, std::size_t record_size,
                       std::size_t capacity, const char* what);
   void check_bounds();
@@ -74,9 +74,11 @@ std::size_t SetDecoder::records(std::size_t m, ReadPrefix& file, std::int64_t co
   const auto expected =
       static_cast<std::int64_t>(kV3HeaderSize) + count * static_cast<std::int64_t>(record_size);
   if (count >= 0 && file.size() != expected) {
-    problem(m, "file size " + std::to_string(file.size()) + " does not match its header: " +
-                   std::to_string(count) + " " + what + " of " + std::to_string(record_size) +
-                   " bytes take " + std::to_string(expected) + " bytes");
+    const bool one = count == 1;
+    problem(m, "file size " + std::to_string(file.size()) +
+                   " does not match its header: " + std::to_string(count) + " " + what +
+                   (one ? "" : "s") + " of " + std::to_string(record_size) + " bytes take" +
+                   (one ? "s " : " ") + std::to_string(expected) + " bytes");
   }
   const auto wanted = static_cast<std::size_t>(
       std::clamp<std::int64_t>(count, 0, static_cast<std::int64_t>(capacity)));
@@ -98,8 +100,8 @@ void SetDecoder::segments(ReadPrefix& prefix) {
     problem(0, "segment count " + std::to_string(content_.segment_count) + " is outside 0.." +
                    std::to_string(kSegmentCapacity));
   }
-  const std::size_t total = records(0, prefix, content_.segment_count, kSegmentRecordV3Size,
-                                    kSegmentCapacity, "segments");
+  const std::size_t total =
+      records(0, prefix, content_.segment_count, kSegmentRecordV3Size, kSegmentCapacity, "segment");
   const Bytes file = prefix.bytes();
   content_.new_segments.reserve(total);
   for (std::size_t i = 0; i < total; ++i) {
@@ -175,7 +177,7 @@ void SetDecoder::names(ReadPrefix& prefix) {
                    std::to_string(kNameCapacity));
   }
   const std::size_t total =
-      records(2, prefix, content_.name_count, kNameRecordSize, kNameCapacity, "names");
+      records(2, prefix, content_.name_count, kNameRecordSize, kNameCapacity, "name");
   const Bytes file = prefix.bytes();
   content_.names.reserve(total);
   for (std::size_t i = 0; i < total; ++i) {

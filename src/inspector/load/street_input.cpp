@@ -5,7 +5,7 @@
 
 #include "inspector/load/byte_source.h"
 #include "inspector/common/display_text.h"
-#include "inspector/common/letter_case.h"
+#include "platform/ascii_case.h"
 #include "inspector/load/old_file_loader.h"
 #include "inspector/load/set_loader.h"
 #include "platform/input_file.h"

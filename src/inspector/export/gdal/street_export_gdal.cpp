@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "inspector/common/display_text.h"
-#include "inspector/common/letter_case.h"
+#include "platform/ascii_case.h"
 #include "inspector/export/gdal/export_datasets.h"
 #include "inspector/export/gdal/export_driver_probe.h"
 #include "inspector/export/gdal/export_failure.h"
