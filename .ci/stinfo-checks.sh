@@ -12,12 +12,29 @@ cpack --preset release >/dev/null
 # The package of this version, not whatever other .deb lies there.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
 arch=$(dpkg --print-architecture)
+# Two packages: the programs, which pull in no GDAL, and v2to3-gdal, the
+# export helper and the GDAL driver's plugin.
 deb=build/release/v2to3_${version}_${arch}.deb
-[ -f "$deb" ] || { echo "no package $deb" >&2; exit 1; }
-dpkg-deb -c "$deb"
+gdal_deb=build/release/v2to3-gdal_${version}_${arch}.deb
+for package in "$deb" "$gdal_deb"; do
+  [ -f "$package" ] || { echo "no package $package" >&2; exit 1; }
+  dpkg-deb -c "$package"
+done
+if dpkg-deb -f "$deb" Depends | grep gdal >/dev/null; then
+  echo "the package v2to3 depends on GDAL" >&2
+  exit 1
+fi
+gdal_version=$(gdal-config --version | cut -d. -f1,2)
+depends=$(dpkg-deb -f "$gdal_deb" Depends)
+case "$depends" in
+  *"v2to3 (= $version)"*"(>= $gdal_version)"*"(<< "*) ;;
+  *) echo "v2to3-gdal does not depend on v2to3 $version and GDAL $gdal_version: $depends" >&2
+     exit 1 ;;
+esac
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked/root"
+dpkg-deb -x "$gdal_deb" "$unpacked/root"
 helper="$unpacked/root/usr/libexec/v2to3/stinfo-gdal-export"
 [ -x "$helper" ] || { echo "the package has no export helper at /usr/libexec/v2to3" >&2; exit 1; }
 # The translator's man page names the formats document where the package
@@ -54,12 +71,30 @@ if ! ldd "$helper" | grep gdal >/dev/null; then
   exit 1
 fi
 lintian_log=$(mktemp)
-lintian "$deb" >"$lintian_log" 2>&1 || true
+lintian "$deb" "$gdal_deb" >"$lintian_log" 2>&1 || true
 cat "$lintian_log"
 if grep -q '^E:' "$lintian_log"; then
   echo "lintian reports an error tag" >&2
   exit 1
 fi
+
+echo "== both packages installed: GDAL's own programs find the driver"
+dpkg -i "$deb" "$gdal_deb" >/dev/null
+plugin=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/gdalplugins/ogr_StreetFile.so
+[ -f "$plugin" ] || { echo "the package put no plugin at $plugin" >&2; exit 1; }
+mkdir "$unpacked/system"
+cp examples/springfield.st "$unpacked/system/"
+(
+  cd "$unpacked/system"
+  unset GDAL_DRIVER_PATH
+  printf 'springfield\nspring3\n' | /usr/bin/v2to3 >/dev/null
+  ogrinfo --formats | grep 'StreetFile -vector- (rw+)' >/dev/null
+  ogrinfo -so springfield.st segments | grep 'Feature Count: 50' >/dev/null
+  ogr2ogr -f GPKG spring3.gpkg spring3.st1
+  ogr2ogr -f StreetFile back.st1 spring3.gpkg
+  for m in 1 2 3; do cmp "spring3.st$m" "back.st$m"; done
+)
+dpkg -r v2to3-gdal v2to3 >/dev/null
 
 echo "== stinfo under valgrind (its build against the shared C library)"
 for args in "examples/springfield.st" "--json examples/springfield.st" \

@@ -30,9 +30,6 @@ target_link_libraries(ogr_StreetFile PRIVATE street_gdal_driver)
 set_target_properties(ogr_StreetFile PROPERTIES PREFIX "" OUTPUT_NAME ogr_StreetFile
   LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/gdalplugins)
 target_link_options(ogr_StreetFile PRIVATE -Wl,--no-undefined)
-if(TARGET stinfo)
-  add_dependencies(stinfo ogr_StreetFile)
-endif()
 
 # The plugin goes into gdalplugins under the library folder of the
 # install's prefix, decided when installing: /usr gives GDAL's own
@@ -50,4 +47,8 @@ install(CODE "
   endif()
   file(INSTALL DESTINATION \"\${street_plugin_dir}\" TYPE MODULE
        FILES [[$<TARGET_FILE:ogr_StreetFile>]])
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND [[${CMAKE_STRIP}]] --strip-unneeded
+                    \"\$ENV{DESTDIR}\${street_plugin_dir}/$<TARGET_FILE_NAME:ogr_StreetFile>\")
+  endif()
 " COMPONENT gdal)

@@ -1,13 +1,20 @@
-# stinfo, the inspector: one object library of everything it does (loading,
-# the outputs, the comparison, the export's side in stinfo), built once and
-# linked by the program, its export helper, its tests and its fuzzer, plus a
-# thin main. Paths are relative to the project's folder.
+# stinfo, the inspector: a library of its rooms below the command and an
+# object library of the command and the export's side in stinfo, built once
+# and linked by the program, its export helper, its tests and its fuzzer
+# (and the rooms by the GDAL driver), plus a thin main. Paths are relative
+# to the project's folder.
 
 find_package(CLI11 REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 
+<<<<<<< HEAD
 # The rooms below the command, built once, position-independent, for the
 # programs and for the GDAL driver's plugin alike.
+=======
+# The rooms below the command, built once and position-independent, for
+# the programs, the tests and the fuzzer, and for the GDAL driver's plugin
+# alike (cmake/gdal_driver.cmake).
+>>>>>>> driver
 add_library(stinfo_rooms STATIC
   src/inspector/common/street_content.cpp
   src/inspector/common/display_text.cpp
@@ -29,14 +36,18 @@ add_library(stinfo_rooms STATIC
   src/inspector/publish/commit_recovery.cpp
   src/inspector/publish/output_publication.cpp
   src/inspector/publish/single_output.cpp
+<<<<<<< HEAD
   src/inspector/export/name_pieces.cpp
   src/inspector/export/export_names.cpp
   src/inspector/export/export_staged_check.cpp
+=======
+>>>>>>> driver
   src/platform/file_kind.cpp
   src/platform/input_file.cpp
   src/platform/output_files.cpp
   src/platform/folder_files.cpp
   src/platform/folder_removal.cpp
+<<<<<<< HEAD
   src/platform/folder_entries.cpp
   src/platform/publication_guard.cpp
   src/platform/private_folder.cpp
@@ -45,6 +56,14 @@ add_library(stinfo_rooms STATIC
 target_link_libraries(stinfo_rooms PUBLIC street_format platform_shared)
 set_target_properties(street_format platform_shared stinfo_rooms PROPERTIES
                       POSITION_INDEPENDENT_CODE ON)
+=======
+  src/platform/publication_guard.cpp
+  src/platform/private_folder.cpp
+)
+target_link_libraries(stinfo_rooms PUBLIC street_format platform_shared)
+set_target_properties(street_format platform_shared stinfo_rooms
+                      PROPERTIES POSITION_INDEPENDENT_CODE ON)
+>>>>>>> driver
 add_library(stinfo_core OBJECT
   src/inspector/draw/html_page.cpp
   src/inspector/command/stinfo_command.cpp

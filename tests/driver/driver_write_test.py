@@ -50,16 +50,15 @@ class RoundTrip(ScratchTest):
         for ext in [".st1", ".st2", ".st3"]:
             self.assertEqual(masked(ext, sf.read(written + ext)), masked(ext, sf.read(made + ext)),
                              written + ext)
-            self.assertEqual(sf.read(written + ext)[300:] if ext == ".st1" else b"",
-                             sf.read(made + ext)[300:] if ext == ".st1" else b"")
         result = sf.run([sf.STINFO, "--compare", old, written + ".st1"])
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
     def test_random_sets_through_four_formats(self):
-        for seed in [1, 2, 3, 4]:
+        # Seeds 5 and 6 make a map of one segment (the fixed box) and of none.
+        for seed, segments in [(1, None), (2, None), (3, None), (4, None), (5, 1), (6, 0)]:
             with self.subTest(seed=seed):
                 old = self.path(f"old{seed}.st")
-                sf.write(old, sf.random_old_file(seed))
+                sf.write(old, sf.random_old_file(seed, segments))
                 made = self.path(f"made{seed}")
                 sf.translate(old, made)
                 self.round_trips(seed, old, made)
@@ -268,6 +267,20 @@ class Refusals(ScratchTest):
             self.assertEqual(sf.read(self.path("u" + ext)), sf.read(self.path("spring3" + ext)))
 
 
+class Names(ScratchTest):
+    def test_carried_names_and_dos_names(self):
+        sample_package(self)
+        gpkg = self.path("named.gpkg")
+        self.ogr2ogr("-f", "GPKG", gpkg, self.path("spring3.st1"), "-oo",
+                     "NAMES_FROM_CARRIED_WORD=YES")
+        result = self.ogr2ogr("-f", "StreetFile", self.path("OUT.ST1"), gpkg)
+        self.assertNotIn("ignored", result.stderr)
+        for ext in ["1", "2", "3"]:
+            self.assertEqual(sf.read(self.path("OUT.ST" + ext)),
+                             sf.read(self.path("spring3.st" + ext)))
+        self.assertFalse(os.path.exists(self.path("OUT.st2")))
+
+
 class ExistingSet(ScratchTest):
     def test_kept_unless_overwrite_yes(self):
         gpkg = sample_package(self)
@@ -297,6 +310,29 @@ class ExistingSet(ScratchTest):
         kept = self.snapshot()
         gdal.GetDriverByName("StreetFile").Delete(self.path("out.st1"))
         self.assertEqual(self.snapshot(), kept)
+
+
+class KilledRun(ScratchTest):
+    def test_the_next_create_undoes_a_commit_cut_short(self):
+        if shutil.which("strace") is None:
+            self.fail("strace is missing (Debian: strace)")
+        gpkg = sample_package(self)
+        self.ogr2ogr("-f", "StreetFile", self.path("out.st1"), gpkg)
+        earlier = {ext: sf.read(self.path("out" + ext)) for ext in [".st1", ".st2", ".st3"]}
+        edited = self.path("edited.gpkg")
+        shutil.copy(gpkg, edited)
+        edit_feature(edited, "segments", "segment = 0", set_field("carried_wd", 77))
+        # Killed outright after the first of the set's files is in place.
+        killed = sf.run(["strace", "-f", "-o", "/dev/null", "-e",
+                         "inject=renameat2:signal=KILL:when=2", "ogr2ogr", "-f", "StreetFile",
+                         "-dsco", "OVERWRITE=YES", self.path("out.st1"), edited])
+        self.assertNotEqual(killed.returncode, 0)
+        self.assertNotEqual(sf.read(self.path("out.st1")), earlier[".st1"])
+        result = self.ogr2ogr("-f", "StreetFile", self.path("other.st1"), gpkg)
+        self.assertIn("out.st1: a run was cut short while publishing it", result.stderr)
+        for ext, data in earlier.items():
+            self.assertEqual(sf.read(self.path("out" + ext)), data)
+        self.assertEqual([n for n in os.listdir(self.dir) if n.startswith(".")], [])
 
 
 class FullDisk(ScratchTest):

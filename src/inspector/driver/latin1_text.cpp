@@ -1,6 +1,6 @@
 #include "inspector/driver/latin1_text.h"
 
-#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -18,8 +18,8 @@ unsigned decode_at(const std::string& text, std::size_t i, std::size_t& length) 
     length = 0;
     return 0;
   }
-  static const unsigned kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-  static const unsigned kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  constexpr unsigned kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  constexpr unsigned kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
   unsigned code = c & kLeadMask[length];
   for (std::size_t k = 1; k < length; ++k) {
     const auto next = static_cast<unsigned char>(text[i + k]);
@@ -35,6 +35,15 @@ unsigned decode_at(const std::string& text, std::size_t i, std::size_t& length) 
   return code;
 }
 
+// At least four upper-case hexadecimal digits, as U+ numbers are written.
+std::string hex_digits(unsigned code) {
+  std::string digits;
+  for (; code != 0 || digits.size() < 4; code >>= 4) {
+    digits.insert(digits.begin(), "0123456789ABCDEF"[code & 0xFu]);
+  }
+  return digits;
+}
+
 }  // namespace
 
 std::optional<std::string> utf8_to_latin1(const std::string& utf8, std::string& why) {
@@ -47,9 +56,7 @@ std::optional<std::string> utf8_to_latin1(const std::string& utf8, std::string& 
       return std::nullopt;
     }
     if (code > 0xFF) {
-      char text[48];
-      std::snprintf(text, sizeof text, "the character U+%04X, outside Latin-1", code);
-      why = text;
+      why = "the character U+" + hex_digits(code) + ", outside Latin-1";
       return std::nullopt;
     }
     latin1 += static_cast<char>(code);

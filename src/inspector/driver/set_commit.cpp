@@ -3,7 +3,9 @@
 #include <sstream>
 #include <vector>
 
+#include "inspector/publish/commit_recovery.h"
 #include "inspector/publish/output_publication.h"
+#include "platform/folder_files.h"
 #include "platform/output_files.h"
 
 namespace {
@@ -30,6 +32,18 @@ int write_file(const std::string& path, const std::vector<unsigned char>& bytes)
 }
 
 }  // namespace
+
+std::string recover_set_folder(const std::string& st1) {
+  const std::string folder = output_folder(st1);
+  int fd = -1;
+  if (open_folder_path(folder, fd) != 0) {
+    return {};
+  }
+  std::ostringstream messages;
+  recover_abandoned_commits(fd, folder, messages);
+  close_file(fd);
+  return said(messages);
+}
 
 std::optional<std::string> commit_set(const std::array<std::string, 3>& files,
                                       const SetBytes& bytes, bool overwrite) {

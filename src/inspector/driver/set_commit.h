@@ -11,6 +11,11 @@
 
 #include "inspector/driver/set_draft.h"
 
+// Finishes or undoes, in the folder of the set's files, a commit that a
+// run killed outright left; what it did, in stinfo's words (empty when
+// there was none).
+std::string recover_set_folder(const std::string& st1);
+
 // None when the set was written; else what failed, in stinfo's words.
 std::optional<std::string> commit_set(const std::array<std::string, 3>& files,
                                       const SetBytes& bytes, bool overwrite);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <span>
 
 #include "format/conversion_rules.h"
@@ -39,9 +40,8 @@ std::optional<std::string> assemble_set(const SetDraft& draft, SetBytes& bytes) 
     return gap;
   }
   std::vector<const DraftSegment*> segments;
-  for (const auto& entry : draft.segments) {
-    segments.push_back(&entry.second);
-  }
+  std::transform(draft.segments.begin(), draft.segments.end(), std::back_inserter(segments),
+                 [](const auto& entry) { return &entry.second; });
   std::size_t addressed = 0;
   while (addressed < segments.size() && segments[addressed]->address) {
     ++addressed;

@@ -2,6 +2,7 @@
 
 #include <ogr_geometry.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -17,10 +18,10 @@ struct Refused {
   std::string text;
 };
 
+// The shortest decimal that reads back as the value.
 std::string value_text(double value) {
   char text[40];
-  std::snprintf(text, sizeof text, "%.17g", value);
-  return text;
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
 // A null field, and a text of blanks only (a CSV's empty cell), hold no
@@ -103,7 +104,7 @@ void read_geometry(OGRFeature& feature, SegmentRecordV3& record) {
             ? "no geometry"
             : std::string(geometry->getGeometryName()) +
                   (line ? " of " + std::to_string(points->getNumPoints()) + " points"
-                        : std::string(geometry->Is3D() ? " with z" : ""));
+                        : std::string(geometry->Is3D() != 0 ? " with z" : ""));
     throw Refused{"the geometry is " + what + ", not a line of exactly two points in x and y"};
   }
   record.x1 = coordinate(points->getX(0), "x1");

@@ -72,7 +72,7 @@ GDALDataset* open_street_descriptors(StreetFormat format, const std::string& nam
   return street_dataset_from(std::move(loaded), nullptr, carried_names);
 }
 
-extern "C" void RegisterOGRStreetFile() {
+extern "C" void RegisterOGRStreetFile() {  // NOLINT(readability-identifier-naming)
   if (!GDAL_CHECK_VERSION(kStreetDriverName)) {
     return;
   }

@@ -20,7 +20,8 @@ inline constexpr const char* kStreetDriverName = "StreetFile";
 // carried word indexes (null outside the names table).
 inline constexpr const char* kCarriedNamesOption = "NAMES_FROM_CARRIED_WORD";
 
-extern "C" void RegisterOGRStreetFile();
+// GDAL's plugin loader looks the function up by this name.
+extern "C" void RegisterOGRStreetFile();  // NOLINT(readability-identifier-naming)
 
 // A dataset of the files behind these descriptors, which stay the
 // caller's and must stay open while the dataset lives: an old file from

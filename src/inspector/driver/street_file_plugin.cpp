@@ -3,6 +3,6 @@
 
 #include "inspector/driver/street_file_driver.h"
 
-extern "C" void GDALRegisterMe() {
+extern "C" void GDALRegisterMe() {  // NOLINT(readability-identifier-naming)
   RegisterOGRStreetFile();
 }

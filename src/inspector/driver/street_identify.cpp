@@ -55,11 +55,10 @@ StreetFileKind identify_street_bytes(std::span<const unsigned char> first_bytes)
       field_text(first_bytes, kSt1IdentitySize, kVersionFieldSize) == kV3VersionText) {
     return StreetFileKind::kSetMember;
   }
-  for (const char* identity : {kSt2Identity, kSt3Identity}) {
-    if (field_text(first_bytes, 0, kSt23IdentitySize) == identity &&
-        field_text(first_bytes, kSt23IdentitySize, kVersionFieldSize) == kV3VersionText) {
-      return StreetFileKind::kSetMember;
-    }
+  const std::string identity = field_text(first_bytes, 0, kSt23IdentitySize);
+  if ((identity == kSt2Identity || identity == kSt3Identity) &&
+      field_text(first_bytes, kSt23IdentitySize, kVersionFieldSize) == kV3VersionText) {
+    return StreetFileKind::kSetMember;
   }
   return is_old_header(first_bytes) ? StreetFileKind::kOldFile : StreetFileKind::kNone;
 }

@@ -40,7 +40,7 @@ std::string p1_decimal(double p1) {
 std::string p1_bits_text(double p1) {
   unsigned char bytes[8];
   write_le_double(bytes, p1);
-  static const char kDigits[] = "0123456789ABCDEF";
+  constexpr const char* kDigits = "0123456789ABCDEF";
   std::string text;
   for (const unsigned char b : bytes) {
     text += kDigits[b >> 4];

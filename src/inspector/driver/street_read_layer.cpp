@@ -32,8 +32,8 @@ OGRFeature* StreetReadLayer::make_feature(std::size_t i) const {
 OGRFeature* StreetReadLayer::GetNextFeature() {
   while (next_ < count_) {
     OGRFeature* feature = make_feature(next_++);
-    if ((m_poFilterGeom == nullptr || FilterGeometry(feature->GetGeometryRef())) &&
-        (m_poAttrQuery == nullptr || m_poAttrQuery->Evaluate(feature))) {
+    if ((m_poFilterGeom == nullptr || FilterGeometry(feature->GetGeometryRef()) != 0) &&
+        (m_poAttrQuery == nullptr || m_poAttrQuery->Evaluate(feature) != 0)) {
       return feature;
     }
     delete feature;

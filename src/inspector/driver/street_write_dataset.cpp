@@ -12,6 +12,7 @@
 #include "inspector/driver/street_driver_metadata.h"
 #include "inspector/driver/street_layer_schema.h"
 #include "inspector/driver/street_read_dataset.h"
+#include "platform/ascii_case.h"
 #include "platform/output_files.h"
 
 namespace {
@@ -66,13 +67,12 @@ int StreetWriteDataset::GetLayerCount() {
 }
 
 OGRLayer* StreetWriteDataset::GetLayer(int index) {
-  int seen = 0;
-  for (auto& layer : layers_) {
-    if (layer && seen++ == index) {
-      return layer.get();
-    }
+  // The layers made so far, in their order.
+  const bool first = layers_[0] != nullptr;
+  if (index == 0) {
+    return first ? layers_[0].get() : layers_[1].get();
   }
-  return nullptr;
+  return index == 1 && first ? layers_[1].get() : nullptr;
 }
 
 int StreetWriteDataset::TestCapability(const char* capability) {
@@ -187,6 +187,11 @@ GDALDataset* create_street_set(const char* name, char** options) {
   std::array<std::string, 3> files;
   for (std::size_t m = 0; m < 3; ++m) {
     files[m] = base + (upper ? ascii_upper(extensions[m]) : extensions[m]);
+  }
+  // A commit a killed run left is finished or undone first, so that what
+  // stands under the set's names is whole.
+  if (const std::string recovered = recover_set_folder(files[0]); !recovered.empty()) {
+    CPLError(CE_Warning, CPLE_AppDefined, "%s", recovered.c_str());
   }
   CPLStringList list(CSLDuplicate(options), TRUE);
   const bool overwrite = CPLTestBool(list.FetchNameValueDef(kOverwriteOption, "NO"));

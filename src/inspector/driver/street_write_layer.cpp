@@ -46,6 +46,9 @@ int StreetWriteLayer::TestCapability(const char* capability) {
 OGRErr StreetWriteLayer::CreateField(OGRFieldDefn* field, int /*approx_ok*/) {
   const char* name = field->GetNameRef();
   const bool segments = table_ == Table::kSegments;
+  if (writing_.refused) {
+    return OGRERR_FAILURE;  // said once
+  }
   if (segments && named_in(kOldAddressFields, name)) {
     writing_.refuse(std::string("the layer segments has the field ") + name +
                     " of an old file's address records: the old layout becomes a set only "
