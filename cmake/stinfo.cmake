@@ -7,14 +7,9 @@
 find_package(CLI11 REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 
-<<<<<<< HEAD
-# The rooms below the command, built once, position-independent, for the
-# programs and for the GDAL driver's plugin alike.
-=======
 # The rooms below the command, built once and position-independent, for
 # the programs, the tests and the fuzzer, and for the GDAL driver's plugin
 # alike (cmake/gdal_driver.cmake).
->>>>>>> driver
 add_library(stinfo_rooms STATIC
   src/inspector/common/street_content.cpp
   src/inspector/common/display_text.cpp
@@ -36,18 +31,14 @@ add_library(stinfo_rooms STATIC
   src/inspector/publish/commit_recovery.cpp
   src/inspector/publish/output_publication.cpp
   src/inspector/publish/single_output.cpp
-<<<<<<< HEAD
   src/inspector/export/name_pieces.cpp
   src/inspector/export/export_names.cpp
   src/inspector/export/export_staged_check.cpp
-=======
->>>>>>> driver
   src/platform/file_kind.cpp
   src/platform/input_file.cpp
   src/platform/output_files.cpp
   src/platform/folder_files.cpp
   src/platform/folder_removal.cpp
-<<<<<<< HEAD
   src/platform/folder_entries.cpp
   src/platform/publication_guard.cpp
   src/platform/private_folder.cpp
@@ -56,14 +47,6 @@ add_library(stinfo_rooms STATIC
 target_link_libraries(stinfo_rooms PUBLIC street_format platform_shared)
 set_target_properties(street_format platform_shared stinfo_rooms PROPERTIES
                       POSITION_INDEPENDENT_CODE ON)
-=======
-  src/platform/publication_guard.cpp
-  src/platform/private_folder.cpp
-)
-target_link_libraries(stinfo_rooms PUBLIC street_format platform_shared)
-set_target_properties(street_format platform_shared stinfo_rooms
-                      PROPERTIES POSITION_INDEPENDENT_CODE ON)
->>>>>>> driver
 add_library(stinfo_core OBJECT
   src/inspector/draw/html_page.cpp
   src/inspector/command/stinfo_command.cpp
