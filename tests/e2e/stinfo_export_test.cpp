@@ -1081,8 +1081,12 @@ std::map<std::string, int> helper_calls(const std::string& log) {
   std::string line;
   std::string helper;
   while (std::getline(lines, line)) {
+    if (line.find_first_not_of(' ', line.find(' ')) == std::string::npos) {
+      continue;
+    }
     const std::string pid = line.substr(0, line.find(' '));
-    const std::string rest = line.substr(line.find(' ') + 1);
+    // strace pads the number to a width of its own.
+    const std::string rest = line.substr(line.find_first_not_of(' ', line.find(' ')));
     if (rest.rfind("execve(", 0) == 0 && rest.find("stinfo-gdal-export\"") != std::string::npos) {
       helper = pid;
     } else if (pid == helper && rest.find('(') != std::string::npos && rest[0] != '<' &&
