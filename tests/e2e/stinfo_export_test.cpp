@@ -1146,4 +1146,98 @@ TEST(StreetExport, AHelperKilledAtEachRenameLinkUnlinkOrSyncLeavesTheEarlierExpo
   }
 }
 
+// Whether process pid is gone, or a zombie waiting for its new parent.
+bool process_ended(pid_t pid) {
+  const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+  if (!file_present(stat)) {
+    return true;
+  }
+  const std::string text = text_of(stat);
+  const std::size_t end = text.rfind(')');
+  return end != std::string::npos && end + 2 < text.size() && text[end + 2] == 'Z';
+}
+
+// Whether process pid has a file open whose name holds part.
+bool holds_open(pid_t pid, const std::string& part) {
+  std::error_code ec;
+  for (const auto& fd :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    if (std::filesystem::read_symlink(fd.path(), ec).string().find(part) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The helper of a run, once its main is at work: it has opened PROJ's
+// database, which it does only after it asked to end with its parent
+// (GDAL's libraries are mapped before main runs); 0 when none got that
+// far by the deadline.
+pid_t running_helper_of(pid_t pid, Deadline deadline) {
+  while (std::chrono::steady_clock::now() < deadline) {
+    const pid_t child = child_of(pid);
+    const std::string proc = "/proc/" + std::to_string(child);
+    if (child > 0 && file_present(proc + "/comm") &&
+        text_of(proc + "/comm") == "stinfo-gdal-exp\n" && holds_open(child, "proj.db")) {
+      return child;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  return 0;
+}
+
+// stinfo killed outright mid-export takes its helper with it: the kernel
+// ends an orphaned helper, which never goes on to write. The helper is
+// stopped first, so that it cannot finish on its own meanwhile; a round
+// whose helper finished before it was stopped proves nothing and is
+// tried again.
+TEST(StreetExport, AHelperEndsWhenStinfoIsKilled) {
+  ScratchDir dir;
+  write_whole_file(dir.file("big.st"), largest_file());
+  const std::string script = stinfo_script(dir, "--export map.gpkg big.st");
+  bool caught = false;
+  for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+    (void)shell(dir, "rm -f map.gpkg");
+    ProgramProcess run(script, dir.path(), "");
+    ASSERT_TRUE(run.started());
+    const pid_t helper = running_helper_of(run.pid(), deadline_after(std::chrono::seconds(20)));
+    caught = helper > 0 && ::kill(helper, SIGSTOP) == 0 && !process_ended(helper);
+    ASSERT_TRUE(run.send_signal(SIGKILL));
+    if (helper > 0) {
+      const Deadline gone = deadline_after(std::chrono::seconds(10));
+      while (!process_ended(helper) && std::chrono::steady_clock::now() < gone) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      const bool ended = process_ended(helper);
+      EXPECT_TRUE(ended) << "the orphaned helper is still there";
+      if (!ended) {
+        (void)::kill(helper, SIGKILL);
+      }
+    }
+    ASSERT_TRUE(run.wait_for_end(deadline_after(std::chrono::seconds(20))));
+    if (caught) {
+      EXPECT_FALSE(file_present(dir.file("map.gpkg")));
+    }
+  }
+  EXPECT_TRUE(caught) << "every helper finished before it was stopped";
+}
+
+// The helper loads no GDAL plugin, whatever GDAL_DRIVER_PATH names: the
+// folder it names is never even looked at.
+TEST(StreetExport, TheHelperLoadsNoPluginTheEnvironmentNames) {
+  ScratchDir dir;
+  write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+  ASSERT_EQ(shell(dir, "mkdir plugins && : >plugins/ogr_Planted.so && : >plugins/gdal_Planted.so"),
+            0);
+  const int status = shell(dir,
+                           "GDAL_DRIVER_PATH=\"$PWD/plugins\" strace -f -qq -o trace.log "
+                           "-e trace=open,openat,stat,newfstatat,statx,access " STINFO_PROGRAM
+                           " --export map.gpkg springfield.st");
+  EXPECT_EQ(status, 0);
+  const std::string trace = text_of(dir.file("trace.log"));
+  EXPECT_NE(trace.find("stinfo-gdal-export"), std::string::npos);
+  EXPECT_EQ(trace.find(dir.file("plugins")), std::string::npos) << trace.substr(0, 2000);
+  EXPECT_TRUE(open_export(dir.file("map.gpkg")));
+}
+
 }  // namespace
