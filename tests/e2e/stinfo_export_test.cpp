@@ -98,6 +98,10 @@ std::string text_of(const std::string& path) {
   return {bytes.begin(), bytes.end()};
 }
 
+// Before a shell command that runs the programs under strace: a sanitizer
+// build's leak check cannot work under ptrace, and is left out there.
+const std::string kUnderStrace = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" ";
+
 // The attribute fields; GDAL also shows a CSV's geometry column as one.
 std::vector<std::string> field_names(OGRLayer* layer) {
   std::vector<std::string> names;
@@ -1114,8 +1118,8 @@ TEST(StreetExport, AHelperKilledAtEachRenameLinkUnlinkOrSyncLeavesTheEarlierExpo
     const std::vector<std::string> earlier_args = {"--overwrite", "--export", out, "big.st"};
     ASSERT_EQ(stinfo(dir, earlier_args).status, 0);
     const std::map<std::string, Bytes> earlier = export_files(dir.path());
-    const std::string run = "strace -f -qq -o trace.log -e trace=execve," + calls + " " +
-                            STINFO_PROGRAM + " --overwrite --export " + out + " small.st";
+    const std::string run = kUnderStrace + "strace -f -qq -o trace.log -e trace=execve," + calls +
+                            " " + STINFO_PROGRAM + " --overwrite --export " + out + " small.st";
     ASSERT_EQ(shell(dir, run), 0) << run;
     const std::map<std::string, int> counts = helper_calls(text_of(dir.file("trace.log")));
     ASSERT_EQ(shell(dir, "rm trace.log"), 0);
@@ -1127,8 +1131,8 @@ TEST(StreetExport, AHelperKilledAtEachRenameLinkUnlinkOrSyncLeavesTheEarlierExpo
         ASSERT_EQ(shell(dir, "rm -rf .stinfo-*"), 0);
         ASSERT_EQ(stinfo(dir, earlier_args).status, 0) << what;
         const int status = shell(
-            dir, "strace -f -qq -o /dev/null -e trace=" + call + " -e inject=" + call +
-                     ":signal=KILL:when=" + std::to_string(n) +
+            dir, kUnderStrace + "strace -f -qq -o /dev/null -e trace=" + call +
+                     " -e inject=" + call + ":signal=KILL:when=" + std::to_string(n) +
                      " " STINFO_PROGRAM " --overwrite --export " + out + " small.st 2>err.txt");
         const std::string err = text_of(dir.file("err.txt"));
         ASSERT_EQ(shell(dir, "rm err.txt"), 0);
@@ -1229,10 +1233,11 @@ TEST(StreetExport, TheHelperLoadsNoPluginTheEnvironmentNames) {
   write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
   ASSERT_EQ(shell(dir, "mkdir plugins && : >plugins/ogr_Planted.so && : >plugins/gdal_Planted.so"),
             0);
-  const int status = shell(dir,
-                           "GDAL_DRIVER_PATH=\"$PWD/plugins\" strace -f -qq -o trace.log "
-                           "-e trace=open,openat,stat,newfstatat,statx,access " STINFO_PROGRAM
-                           " --export map.gpkg springfield.st");
+  const int status =
+      shell(dir, kUnderStrace +
+                     "GDAL_DRIVER_PATH=\"$PWD/plugins\" strace -f -qq -o trace.log "
+                     "-e trace=open,openat,stat,newfstatat,statx,access " STINFO_PROGRAM
+                     " --export map.gpkg springfield.st");
   EXPECT_EQ(status, 0);
   const std::string trace = text_of(dir.file("trace.log"));
   EXPECT_NE(trace.find("stinfo-gdal-export"), std::string::npos);
