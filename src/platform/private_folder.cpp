@@ -56,7 +56,7 @@ void close_slot(Slot& slot) {
 // never waits forever with the signals held.
 void wait_for_child_within_grace(int child) {
   constexpr int kGraceSteps = 200;  // of 10 ms: about 2 s
-  const timespec step{0, 10 * 1000 * 1000};
+  const timespec step{0, 10L * 1000 * 1000};
   for (int i = 0; i < kGraceSteps; ++i) {
     const pid_t ended = ::waitpid(child, nullptr, WNOHANG);
     if (ended == child || (ended < 0 && errno != EINTR)) {

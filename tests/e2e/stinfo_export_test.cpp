@@ -1003,8 +1003,7 @@ ProgramRun run_helper_by_hand(const ScratchDir& dir, const std::string& build,
                               const std::string& args) {
   const std::string command = "mkdir -p staged && \"" STINFO_EXPORT_HELPER "\" --build '" + build +
                               "' " + args + " --old in.st 4 3<staged 4<in.st & wait $!";
-  const ProgramRun run = run_program_args("/bin/sh", dir.path(), {"-c", command});
-  return run;
+  return run_program_args("/bin/sh", dir.path(), {"-c", command});
 }
 
 std::string this_build(const ScratchDir& dir) {
@@ -1071,7 +1070,10 @@ std::map<std::string, Bytes> export_files(const std::string& folder) {
     // A run of stinfo's killed outright leaves its private folder, with
     // the journal of a commit it never began.
     if (name != "big.st" && name != "small.st" && name.rfind(".stinfo-", 0) != 0) {
-      files[name] = read_whole_file(folder + "/" + name);
+      std::string path = folder;
+      path += '/';
+      path += name;
+      files[name] = read_whole_file(path);
     }
   }
   return files;
@@ -1118,8 +1120,11 @@ TEST(StreetExport, AHelperKilledAtEachRenameLinkUnlinkOrSyncLeavesTheEarlierExpo
     const std::vector<std::string> earlier_args = {"--overwrite", "--export", out, "big.st"};
     ASSERT_EQ(stinfo(dir, earlier_args).status, 0);
     const std::map<std::string, Bytes> earlier = export_files(dir.path());
-    const std::string run = kUnderStrace + "strace -f -qq -o trace.log -e trace=execve," + calls +
-                            " " + STINFO_PROGRAM + " --overwrite --export " + out + " small.st";
+    std::string run = kUnderStrace;
+    run += "strace -f -qq -o trace.log -e trace=execve," + calls;
+    run += " " STINFO_PROGRAM " --overwrite --export ";
+    run += out;
+    run += " small.st";
     ASSERT_EQ(shell(dir, run), 0) << run;
     const std::map<std::string, int> counts = helper_calls(text_of(dir.file("trace.log")));
     ASSERT_EQ(shell(dir, "rm trace.log"), 0);
@@ -1130,10 +1135,13 @@ TEST(StreetExport, AHelperKilledAtEachRenameLinkUnlinkOrSyncLeavesTheEarlierExpo
         const std::string what = std::string(out) + ": " + call + " " + std::to_string(n);
         ASSERT_EQ(shell(dir, "rm -rf .stinfo-*"), 0);
         ASSERT_EQ(stinfo(dir, earlier_args).status, 0) << what;
-        const int status = shell(
-            dir, kUnderStrace + "strace -f -qq -o /dev/null -e trace=" + call +
-                     " -e inject=" + call + ":signal=KILL:when=" + std::to_string(n) +
-                     " " STINFO_PROGRAM " --overwrite --export " + out + " small.st 2>err.txt");
+        std::string killing = kUnderStrace;
+        killing += "strace -f -qq -o /dev/null -e trace=" + call;
+        killing += " -e inject=" + call + ":signal=KILL:when=" + std::to_string(n);
+        killing += " " STINFO_PROGRAM " --overwrite --export ";
+        killing += out;
+        killing += " small.st 2>err.txt";
+        const int status = shell(dir, killing);
         const std::string err = text_of(dir.file("err.txt"));
         ASSERT_EQ(shell(dir, "rm err.txt"), 0);
         if (status == 2) {

@@ -213,7 +213,7 @@ TEST(ExportNames, ANameThatSaysAnotherFormatIsRefusedNamingTheRightOne) {
 TEST(ExportNames, TheCommandLineKnowsEveryNameAnExportMayWrite) {
   ScratchDir dir;
   ASSERT_EQ(::symlink(dir.path().c_str(), dir.file("link").c_str()), 0);
-  const std::string d = dir.path();
+  const std::string& d = dir.path();
   const struct {
     std::string out;
     std::string name;

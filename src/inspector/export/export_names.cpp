@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "inspector/common/display_text.h"
-#include "platform/ascii_case.h"
 #include "inspector/export/name_pieces.h"
 #include "inspector/export/quoted_text.h"
+#include "platform/ascii_case.h"
 #include "platform/output_files.h"
 
 namespace {
@@ -20,6 +20,7 @@ constexpr std::string_view kCsv = "CSV";
 // under its name.
 struct DriverExtension {
   std::string_view extension;
+  // cppcheck-suppress unusedStructMember
   std::string_view driver;
   bool names_the_driver;
 };
@@ -102,10 +103,9 @@ void add_shadowed_names(ExportPlan& plan) {
 }  // namespace
 
 std::vector<std::string> ExportPlan::final_names() const {
-  std::vector<std::string> all;
-  for (const ExportFile& file : files) {
-    all.push_back(file.name);
-  }
+  std::vector<std::string> all(files.size());
+  std::transform(files.begin(), files.end(), all.begin(),
+                 [](const ExportFile& file) { return file.name; });
   return all;
 }
 

@@ -41,9 +41,6 @@ inline constexpr ExportField kSetAddressFields[] = {
     {"left_from", 0}, {"left_to", 0},    {"right_from", 0}, {"right_to", 0},
     {"left_tag1", 2}, {"right_tag1", 2}, {"left_tag3", 5},  {"right_tag3", 5}};
 inline constexpr ExportField kNameFields[] = {{"name_index", 0}, {"name", 29}};
-// The segments' last field on the user's word that carried words index
-// the names table: the name at that index.
-inline constexpr ExportField kCarriedNameFields[] = {{"name", 29}};
 
 constexpr bool fit_a_dbf(std::span<const ExportField> fields) {
   for (const ExportField& f : fields) {
@@ -54,8 +51,7 @@ constexpr bool fit_a_dbf(std::span<const ExportField> fields) {
   return true;
 }
 static_assert(fit_a_dbf(kSegmentFields) && fit_a_dbf(kOldAddressFields) &&
-              fit_a_dbf(kSetAddressFields) && fit_a_dbf(kNameFields) &&
-              fit_a_dbf(kCarriedNameFields));
+              fit_a_dbf(kSetAddressFields) && fit_a_dbf(kNameFields));
 
 // The schema in one line, for --help.
 inline std::string export_fields_text() {

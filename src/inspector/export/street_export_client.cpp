@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "inspector/common/display_text.h"
-#include "platform/ascii_case.h"
 #include "inspector/export/export_helper_location.h"
 #include "inspector/export/export_staged_check.h"
 #include "inspector/export/name_pieces.h"
 #include "inspector/export/street_export.h"
 #include "inspector/export/street_export_protocol.h"
 #include "inspector/publish/output_publication.h"
+#include "platform/ascii_case.h"
 #include "platform/child_process.h"
 #include "platform/folder_entries.h"
 #include "platform/output_files.h"
@@ -173,7 +173,7 @@ int failed_write(const std::string& output, std::string& gdal_text) {
     const std::string write_word = std::string(kHelperFailedWrite) + " ";
     const std::string gdal_word = std::string(kHelperGdalSays) + " ";
     if (line.starts_with(write_word)) {
-      error = std::atoi(line.c_str() + write_word.size());
+      error = static_cast<int>(std::strtol(line.c_str() + write_word.size(), nullptr, 10));
     } else if (line.starts_with(gdal_word)) {
       gdal_text = line.substr(gdal_word.size());
     }

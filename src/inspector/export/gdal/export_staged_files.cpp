@@ -2,6 +2,7 @@
 
 #include <cpl_vsi.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "inspector/common/display_text.h"
@@ -35,11 +36,14 @@ void copy_file(const std::string& from, const std::string& to) {
   }
 }
 
+std::string next_memory_folder() {
+  static std::atomic<int> made{0};
+  return "/vsimem/stinfo-export-" + std::to_string(made++);
+}
+
 }  // namespace
 
-MemoryFolder::MemoryFolder() {
-  static std::atomic<int> made{0};
-  path_ = "/vsimem/stinfo-export-" + std::to_string(made++);
+MemoryFolder::MemoryFolder() : path_(next_memory_folder()) {
   VSIMkdir(path_.c_str(), 0700);
 }
 
@@ -64,11 +68,13 @@ void settle_written_names(const ExportPlan& plan, const MemoryFolder& memory) {
 
 void check_written_files(const ExportPlan& plan, const DatasetPaths& paths,
                          const std::vector<GIntBig>& records) {
-  for (const std::string& file : dataset_files(plan.driver, paths, records)) {
-    if (plan.declared(file) == nullptr) {
-      throw ExportFailure("it also writes " + beside_out(plan, file) +
-                          ", which is not a file of this export");
-    }
+  const std::vector<std::string> files = dataset_files(plan.driver, paths, records);
+  const auto undeclared = std::find_if(files.begin(), files.end(), [&plan](const std::string& f) {
+    return plan.declared(f) == nullptr;
+  });
+  if (undeclared != files.end()) {
+    throw ExportFailure("it also writes " + beside_out(plan, *undeclared) +
+                        ", which is not a file of this export");
   }
 }
 

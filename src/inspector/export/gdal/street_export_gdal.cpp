@@ -8,7 +8,6 @@
 #include <cerrno>
 
 #include "inspector/common/display_text.h"
-#include "platform/ascii_case.h"
 #include "inspector/export/gdal/export_datasets.h"
 #include "inspector/export/gdal/export_driver_probe.h"
 #include "inspector/export/gdal/export_failure.h"
@@ -16,6 +15,7 @@
 #include "inspector/export/name_pieces.h"
 #include "inspector/export/quoted_text.h"
 #include "inspector/export/street_export_protocol.h"
+#include "platform/ascii_case.h"
 #include "platform/private_folder.h"
 
 namespace {
@@ -59,8 +59,8 @@ bool export_through_gdal(GDALDataset& source, const ExportRequest& request,
     }
     GDALDriver* driver = file_driver(plan.driver);
     const char* own_extension = driver->GetMetadataItem(GDAL_DMD_EXTENSION);
-    const std::string misnamed =
-        extension_refusal(request.output, plan.driver, own_extension ? own_extension : "");
+    const std::string misnamed = extension_refusal(request.output, plan.driver,
+                                                   own_extension != nullptr ? own_extension : "");
     if (!misnamed.empty()) {
       throw ExportFailure(misnamed);
     }
