@@ -64,10 +64,6 @@ CPLStringList translate_words(const std::string& driver_name, GDALDataset& sourc
     words.AddString("-a_srs");
     words.AddString(choices.srs.c_str());
   }
-  if (choices.limit > 0) {
-    words.AddString("-limit");
-    words.AddString(std::to_string(choices.limit).c_str());
-  }
   if (EQUAL(driver_name.c_str(), "CSV")) {
     for (const char* option : {"CREATE_CSVT=YES", "STRING_QUOTING=IF_NEEDED"}) {
       words.AddString("-lco");
@@ -142,12 +138,11 @@ bool is_write_error(int error) {
   return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
-std::vector<GIntBig> layer_records(GDALDataset& source, const LayerChoices& choices) {
+std::vector<GIntBig> layer_records(GDALDataset& source) {
   std::vector<GIntBig> records;
   for (const char* name : {kSegmentsLayer, kNamesLayer}) {
     OGRLayer* layer = source.GetLayerByName(name);
-    GIntBig count = layer != nullptr ? layer->GetFeatureCount(TRUE) : 0;
-    records.push_back(choices.limit > 0 ? std::min<GIntBig>(count, choices.limit) : count);
+    records.push_back(layer != nullptr ? layer->GetFeatureCount(TRUE) : 0);
   }
   return records;
 }

@@ -18,15 +18,13 @@ struct DatasetPaths {
   std::string names;  // empty when the main dataset holds both layers
 };
 
-// What the copy adds to the layers, and how much of them it takes.
+// What the copy adds to the layers.
 struct LayerChoices {
   std::string srs;  // as GDAL reads a system from the user; empty: none
-  long limit = 0;   // the records of each layer at most; 0: every one
 };
 
-// The records of the source's two layers, segments first, as a copy with
-// choices holds them.
-std::vector<GIntBig> layer_records(GDALDataset& source, const LayerChoices& choices);
+// The records of the source's two layers, segments first.
+std::vector<GIntBig> layer_records(GDALDataset& source);
 
 // Copies the source's layers with the driver named driver_name; throws
 // ExportFailure (export_failure.h) when a step fails.

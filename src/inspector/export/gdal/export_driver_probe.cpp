@@ -28,9 +28,8 @@ GDALDriver* file_driver(const std::string& name) {
   return driver;
 }
 
-void probe_driver(const ExportPlan& plan, GDALDataset& source, LayerChoices choices) {
-  choices.limit = 1;
-  const MemoryFolder memory;
+void write_in_memory(const ExportPlan& plan, GDALDataset& source, const LayerChoices& choices,
+                     const MemoryFolder& memory) {
   const DatasetPaths paths{memory.file(plan.main), memory.file(plan.names)};
   try {
     write_datasets(plan.driver, paths, source, choices);
@@ -41,7 +40,7 @@ void probe_driver(const ExportPlan& plan, GDALDataset& source, LayerChoices choi
       }
     }
     settle_written_names(plan, memory);
-    check_written_files(plan, paths, layer_records(source, choices));
+    check_written_files(plan, paths, layer_records(source));
   } catch (const ExportFailure& failure) {
     throw ExportFailure("the GDAL driver " + quoted(plan.driver) +
                             " is not supported for the export: " + failure.what(),

@@ -24,16 +24,10 @@ namespace {
 // (srs_id -1), which map units without a coordinate system are.
 constexpr const char kUndefinedCartesian[] = "Undefined Cartesian SRS";
 
-// Written whole in memory, checked there, then copied into the private
-// folder by the helper's own writes, so that every failure of the disk is
-// known by its errno.
-void write_export(const ExportPlan& plan, const std::string& folder, GDALDataset& source,
-                  const LayerChoices& choices) {
-  const MemoryFolder memory;
-  const DatasetPaths paths{memory.file(plan.main), memory.file(plan.names)};
-  write_datasets(plan.driver, paths, source, choices);
-  settle_written_names(plan, memory);
-  check_written_files(plan, paths, layer_records(source, choices));
+// The files written whole in memory (write_in_memory) made the private
+// folder's by the helper's own writes, so that every failure of the disk
+// is known by its errno.
+void stage_export(const ExportPlan& plan, const MemoryFolder& memory, const std::string& folder) {
   stage_written_files(plan, memory, folder);
   for (const ExportFile& file : plan.files) {
     if (ascii_lower(extension_of(file.name)) == ".cpg") {
@@ -68,7 +62,7 @@ bool export_through_gdal(GDALDataset& source, const ExportRequest& request,
     if (!request.srs.empty() && srs.SetFromUserInput(request.srs.c_str()) != OGRERR_NONE) {
       throw ExportFailure("--srs " + quoted(request.srs) + " is no coordinate system GDAL reads");
     }
-    LayerChoices choices{request.srs, 0};
+    LayerChoices choices{request.srs};
     if (request.srs.empty() && EQUAL(plan.driver.c_str(), "GPKG")) {
       srs.SetLocalCS(kUndefinedCartesian);
       char* wkt = nullptr;
@@ -76,9 +70,10 @@ bool export_through_gdal(GDALDataset& source, const ExportRequest& request,
       choices.srs = wkt != nullptr ? wkt : "";
       CPLFree(wkt);
     }
-    probe_driver(plan, source, choices);
+    const MemoryFolder memory;
+    write_in_memory(plan, source, choices, memory);
     writing = true;
-    write_export(plan, folder, source, choices);
+    stage_export(plan, memory, folder);
     CPLPopErrorHandler();
     return true;
   } catch (const ExportFailure& failure) {

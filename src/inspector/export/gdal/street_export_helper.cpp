@@ -3,9 +3,12 @@
 #include <cpl_conv.h>
 #include <cpl_error.h>
 #include <gdal_priv.h>
+#include <ogrsf_frmts.h>
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,13 +65,28 @@ struct SourceCloser {
 };
 using Source = std::unique_ptr<GDALDataset, SourceCloser>;
 
-// GDAL's drivers, built in, and the street files' own, registered
-// directly: none is loaded from a plugin folder, whatever the environment
-// names (GDAL_DRIVER_PATH), so nothing outside the installation runs in
-// the helper.
-void register_drivers() {
+// The drivers the export uses, registered directly: the output's own for
+// the formats OUT's extension names, every built-in one for a driver
+// --format names, and the street files' own (StreetFile). None is loaded
+// from a plugin folder, whatever the environment names
+// (GDAL_DRIVER_PATH), so nothing outside the installation runs in the
+// helper.
+void register_drivers(const std::string& output_driver) {
   CPLSetConfigOption("GDAL_DRIVER_PATH", "disable");
-  GDALAllRegister();
+  const struct {
+    const char* name;
+    void (*register_driver)();
+  } known[] = {{"GPKG", RegisterOGRGeoPackage},
+               {"GeoJSON", RegisterOGRGeoJSON},
+               {"ESRI Shapefile", RegisterOGRShape},
+               {"CSV", RegisterOGRCSV}};
+  const auto own = std::find_if(std::begin(known), std::end(known),
+                                [&](const auto& k) { return output_driver == k.name; });
+  if (own != std::end(known)) {
+    own->register_driver();
+  } else {
+    GDALAllRegister();
+  }
   RegisterOGRStreetFile();
 }
 
@@ -142,7 +160,7 @@ int run_export_helper(int argc, const char* const* argv, std::ostream& out, std:
     err << kExportHelperFile << ": stinfo, which started it, has ended; nothing was written\n";
     return kHelperFailed;
   }
-  register_drivers();
+  register_drivers(plan_export(o.request.output, o.request.driver).driver);
   const Source source = open_passed_input(o, err);
   if (!source) {
     return kHelperFailed;
