@@ -3,12 +3,13 @@
 
 set(V2TO3_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/v2to3)
 install(FILES LICENSE docs/file-formats.md DESTINATION ${V2TO3_DOC_DIR})
-# The translator's man page names where the file formats document is. That
-# depends on the prefix of the install itself (cmake --install --prefix, or
-# /usr when CPack stages the package), so the page is filled in as it is
-# installed, straight into its place.
+# Both man pages name where the documents are. That depends on the prefix
+# of the install itself (cmake --install --prefix, or /usr when CPack
+# stages the package), so the pages are filled in as they are installed,
+# straight into their place.
 install(CODE "
-  set(V2TO3_MAN_PAGE_SOURCE [[${PROJECT_SOURCE_DIR}/docs/v2to3.1]])
+  set(V2TO3_MAN_PAGE_SOURCE [[${PROJECT_SOURCE_DIR}/docs/v2to3.1.in]])
+  set(STINFO_MAN_PAGE_SOURCE [[${PROJECT_SOURCE_DIR}/docs/stinfo.1]])
   set(V2TO3_MAN_PAGE_DIR [[${CMAKE_INSTALL_MANDIR}/man1]])
   set(V2TO3_DOC_DIR [[${V2TO3_DOC_DIR}]])
   include([[${PROJECT_SOURCE_DIR}/cmake/install_man_page.cmake]])

@@ -22,6 +22,7 @@ add_library(stinfo_rooms STATIC
   src/inspector/report/json_document.cpp
   src/inspector/report/expected_translation.cpp
   src/inspector/report/set_comparison.cpp
+  src/inspector/report/conversion_changes.cpp
   src/inspector/draw/map_kinds.cpp
   src/inspector/draw/svg_map.cpp
   src/inspector/publish/replace_rule.cpp
@@ -36,6 +37,7 @@ add_library(stinfo_rooms STATIC
   src/inspector/export/export_staged_check.cpp
   src/platform/file_kind.cpp
   src/platform/input_file.cpp
+  src/platform/path_names.cpp
   src/platform/output_files.cpp
   src/platform/folder_files.cpp
   src/platform/folder_removal.cpp
@@ -50,6 +52,10 @@ set_target_properties(street_format platform_shared stinfo_rooms PROPERTIES
 add_library(stinfo_core OBJECT
   src/inspector/draw/html_page.cpp
   src/inspector/command/stinfo_command.cpp
+  src/inspector/command/usage_rules.cpp
+  src/inspector/command/compare_command.cpp
+  src/inspector/command/folder_pairs.cpp
+  src/inspector/command/inspect_command.cpp
   src/platform/child_process.cpp
 )
 target_link_libraries(stinfo_core PUBLIC stinfo_rooms CLI11::CLI11 nlohmann_json::nlohmann_json)
@@ -97,24 +103,13 @@ else()
   target_sources(stinfo_core PRIVATE src/inspector/export/street_export_unavailable.cpp)
 endif()
 
-# The main is compiled once, for the program and its dynamic variant.
-add_library(stinfo_main OBJECT src/stinfo_main.cpp)
-target_link_libraries(stinfo_main PRIVATE stinfo_core)
-add_executable(stinfo $<TARGET_OBJECTS:stinfo_main>)
-target_link_libraries(stinfo PRIVATE stinfo_core)
-if(V2TO3_STATIC_PROGRAM)
-  # Wholly static, as the translator: with GDAL in the helper nothing is
-  # loaded at run time, and a static program starts in a fraction of the
-  # time the dynamic loader takes.
-  target_link_options(stinfo PRIVATE -static)
-  # The same program against the shared C library, for valgrind, which
-  # cannot follow a static C library's internals.
-  add_executable(stinfo_dynamic $<TARGET_OBJECTS:stinfo_main>)
-  target_link_libraries(stinfo_dynamic PRIVATE stinfo_core)
-endif()
+# Wholly static where the translator is (V2TO3_STATIC_PROGRAM): with GDAL
+# in the helper nothing is loaded at run time, and a static program starts
+# in a fraction of the time the dynamic loader takes.
+add_street_program(stinfo src/stinfo_main.cpp stinfo_core)
 if(TARGET stinfo_gdal_export)
   # Building stinfo builds the helper its --export runs.
   add_dependencies(stinfo stinfo_gdal_export)
 endif()
 install(TARGETS stinfo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES docs/stinfo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Its man page is installed with the translator's (cmake/packaging.cmake).

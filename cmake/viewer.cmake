@@ -1,13 +1,22 @@
 # The map viewer of stinfo --html: its page, style and script are source
-# files of their own (src/inspector/draw/viewer/). At build time this file, run
-# as a script, puts the style and the script into the page, fills in the
-# page's Content-Security-Policy with their SHA-256 hashes, and writes the
-# page as two byte arrays, the part before the street data and the part
-# after it, into a generated header that html_page.cpp includes.
+# files of their own (src/inspector/draw/viewer/). The style is two files
+# (the page's and the map's), joined in order; the script is a few
+# modules, each a CommonJS module that Node loads as it is for the tests;
+# at build time this file, run as a script, joins them into one script
+# that gives each module its `module` and `require`, puts the style and
+# that script into the page, fills in the page's Content-Security-Policy
+# with their SHA-256 hashes, and writes the page as two byte arrays, the
+# part before the street data and the part after it, into a generated
+# header that html_page.cpp includes.
 #
 # Included from cmake/stinfo.cmake after stinfo_core is defined; run with
 #   cmake -DVIEWER_DIR=... -DOUTPUT=... -P cmake/viewer.cmake
 # to generate the header.
+
+# The script's modules, each after those it requires, and the style's
+# parts, joined in this order.
+set(VIEWER_MODULES records search view map page)
+set(VIEWER_STYLES viewer map)
 
 # The base64 text of the bytes written as hexadecimal digits.
 function(viewer_hex_to_base64 hex out_var)
@@ -44,9 +53,9 @@ function(viewer_hex_to_base64 hex out_var)
   set(${out_var} "${text}" PARENT_SCOPE)
 endfunction()
 
-# 'sha256-...' of a file's exact bytes, as a Content-Security-Policy source.
-function(viewer_hash_source file out_var)
-  file(SHA256 "${file}" digest)
+# 'sha256-...' of a text's exact bytes, as a Content-Security-Policy source.
+function(viewer_hash_source text out_var)
+  string(SHA256 digest "${text}")
   viewer_hex_to_base64("${digest}" encoded)
   set(${out_var} "'sha256-${encoded}'" PARENT_SCOPE)
 endfunction()
@@ -60,19 +69,40 @@ function(viewer_byte_list text scratch out_var)
   set(${out_var} "${bytes}" PARENT_SCOPE)
 endfunction()
 
+# The one script of the page: the modules in order, each in a function
+# of its own that is given its module object, with require answering the
+# exports of a module joined before it.
+function(viewer_join_script viewer_dir out_var)
+  string(CONCAT script "// The map viewer, joined from src/inspector/draw/viewer/ by cmake/viewer.cmake.\n"
+             "(function () {\n\"use strict\";\nvar loaded = {};\n"
+             "function require(name) {\n  return loaded[name];\n}\n"
+             "function define(name, body) {\n  var module = { exports: {} };\n"
+             "  body(module);\n  loaded[name] = module.exports;\n}\n")
+  foreach(module IN LISTS VIEWER_MODULES)
+    file(READ "${viewer_dir}/${module}.js" text)
+    string(APPEND script "define(\"./${module}.js\", function (module) {\n${text}});\n")
+  endforeach()
+  string(APPEND script "}());\n")
+  set(${out_var} "${script}" PARENT_SCOPE)
+endfunction()
+
 function(viewer_generate viewer_dir output)
   file(READ "${viewer_dir}/viewer.html" page)
-  file(READ "${viewer_dir}/viewer.css" style)
-  file(READ "${viewer_dir}/viewer.js" script)
+  set(style "")
+  foreach(part IN LISTS VIEWER_STYLES)
+    file(READ "${viewer_dir}/${part}.css" text)
+    string(APPEND style "${text}")
+  endforeach()
+  viewer_join_script("${viewer_dir}" script)
   foreach(part style script)
     string(TOLOWER "${${part}}" lowered)
     string(FIND "${lowered}" "</${part}" closing)
     if(NOT closing EQUAL -1)
-      message(FATAL_ERROR "viewer.${part}: holds </${part}, which would end it inside the page")
+      message(FATAL_ERROR "the viewer's ${part}: holds </${part}, which would end it inside the page")
     endif()
   endforeach()
-  viewer_hash_source("${viewer_dir}/viewer.css" style_source)
-  viewer_hash_source("${viewer_dir}/viewer.js" script_source)
+  viewer_hash_source("${style}" style_source)
+  viewer_hash_source("${script}" script_source)
   set(policy "default-src 'none'; style-src ${style_source}; script-src ${script_source}")
   # The markers are replaced in this order so that no inserted text is
   # searched for a later marker.
@@ -114,12 +144,16 @@ if(CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 set(VIEWER_DIR ${PROJECT_SOURCE_DIR}/src/inspector/draw/viewer)
+list(TRANSFORM VIEWER_MODULES PREPEND ${VIEWER_DIR}/ OUTPUT_VARIABLE VIEWER_SCRIPTS)
+list(TRANSFORM VIEWER_SCRIPTS APPEND .js)
+list(TRANSFORM VIEWER_STYLES PREPEND ${VIEWER_DIR}/ OUTPUT_VARIABLE VIEWER_STYLE_FILES)
+list(TRANSFORM VIEWER_STYLE_FILES APPEND .css)
 set(VIEWER_HEADER ${PROJECT_BINARY_DIR}/generated/inspector/draw/viewer_page_data.h)
 add_custom_command(
   OUTPUT ${VIEWER_HEADER}
   COMMAND ${CMAKE_COMMAND} -DVIEWER_DIR=${VIEWER_DIR} -DOUTPUT=${VIEWER_HEADER}
           -P ${CMAKE_CURRENT_LIST_DIR}/viewer.cmake
-  DEPENDS ${VIEWER_DIR}/viewer.html ${VIEWER_DIR}/viewer.css ${VIEWER_DIR}/viewer.js
+  DEPENDS ${VIEWER_DIR}/viewer.html ${VIEWER_STYLE_FILES} ${VIEWER_SCRIPTS}
           ${CMAKE_CURRENT_LIST_DIR}/viewer.cmake
   COMMENT "Embedding the map viewer page"
   VERBATIM)

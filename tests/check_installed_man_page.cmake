@@ -1,7 +1,7 @@
 # Installs the build tree twice, into a fresh prefix and, staged as a
 # package build stages it, under DESTDIR with the prefix /usr, and checks
-# that the translator's man page names the file formats document where the
-# install puts it.
+# that both man pages name the file formats document where the install
+# puts it, and no other folder of documents.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -P check_installed_man_page.cmake
 function(check_install destdir prefix)
   file(REMOVE_RECURSE "${PREFIX}")
@@ -15,15 +15,24 @@ function(check_install destdir prefix)
   if(NOT EXISTS "${destdir}${document}")
     message(FATAL_ERROR "${destdir}${document} was not installed")
   endif()
-  file(READ "${destdir}${prefix}/share/man/man1/v2to3.1" page)
-  string(FIND "${page}" ".IR ${document} ." at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "the man page installed under '${destdir}' does not name ${document}")
-  endif()
-  string(FIND "${page}" "@" left)
-  if(NOT left EQUAL -1)
-    message(FATAL_ERROR "the installed man page holds a placeholder")
-  endif()
+  foreach(name IN ITEMS v2to3.1 stinfo.1)
+    file(READ "${destdir}${prefix}/share/man/man1/${name}" page)
+    string(FIND "${page}" ".I ${document}\n" plain)
+    string(FIND "${page}" ".IR ${document} ." marked)
+    if(plain EQUAL -1 AND marked EQUAL -1)
+      message(FATAL_ERROR "${name} installed under '${destdir}' does not name ${document}")
+    endif()
+    string(FIND "${page}" "@" left)
+    if(NOT left EQUAL -1)
+      message(FATAL_ERROR "the installed ${name} holds a placeholder")
+    endif()
+    if(NOT prefix STREQUAL "/usr")
+      string(FIND "${page}" "/usr/share/doc" other)
+      if(NOT other EQUAL -1)
+        message(FATAL_ERROR "${name} installed under ${prefix} names /usr/share/doc")
+      endif()
+    endif()
+  endforeach()
   file(REMOVE_RECURSE "${PREFIX}")
 endfunction()
 

@@ -17,5 +17,11 @@ ParameterLine scan_parameter_line(const char* text) {
   double rest[5] = {};
   const int converted = std::sscanf(text, kParameterFormat, &p1, &second, &third, &rest[0],
                                     &rest[1], &rest[2], &rest[3], &rest[4]);
-  return ParameterLine{.converted = converted < 0 ? 0 : converted, .P1 = converted >= 1 ? p1 : 0};
+  bool later_not_zero = (converted >= 2 && second != 0) || (converted >= 3 && third != 0);
+  for (int i = 0; i < 5; ++i) {
+    later_not_zero = later_not_zero || (converted >= 4 + i && rest[i] != 0);
+  }
+  return ParameterLine{.converted = converted < 0 ? 0 : converted,
+                       .P1 = converted >= 1 ? p1 : 0,
+                       .later_not_zero = later_not_zero};
 }

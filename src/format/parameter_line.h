@@ -10,8 +10,9 @@
 constexpr int kParameterLineValues = 8;
 
 struct ParameterLine {
-  int converted;  // how many of the eight values were read, 0 to 8
-  double P1;      // the first value, 0 when it was not read
+  int converted;                // how many of the eight values were read, 0 to 8
+  double P1;                    // the first value, 0 when it was not read
+  bool later_not_zero = false;  // one of the seven after P1 was read and is not zero
 };
 
 // Scans the text of a parameter block (decode_text_block) as the translator

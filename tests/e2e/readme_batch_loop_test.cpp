@@ -1,10 +1,13 @@
 // The README's loop that converts a folder of files, run as the README
-// gives it: its code block is taken from README.md, with the built
-// translator first on PATH.
+// gives it: its code block is taken from README.md. Once with the built
+// translator first on PATH, for its cases; and once as a new user meets
+// it, in a fresh clone after examples/run-sample.sh and the README's own
+// set-up line, with nothing else done.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,13 +20,16 @@
 
 namespace {
 
-// The first code block of the README's section on converting a folder;
-// empty when there is none.
-std::string readme_batch_loop() {
-  std::ifstream in(V2TO3_SOURCE_DIR "/README.md");
+std::string read_text(const std::string& path) {
+  std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
-  const std::string readme = text.str();
+  return text.str();
+}
+
+// The first code block of the README's section on converting a folder;
+// empty when there is none.
+std::string readme_batch_loop(const std::string& readme) {
   const std::size_t section = readme.find("\n## Converting a folder of files\n");
   const std::string fence = "\n```\n";
   const std::size_t open = readme.find(fence, section);
@@ -35,10 +41,25 @@ std::string readme_batch_loop() {
   return close == std::string::npos ? "" : readme.substr(start, close + 1 - start);
 }
 
+// The Quick start's indented command lines ("    bash ...") that install
+// the programs; empty when there is none.
+std::string readme_set_up_line(const std::string& readme) {
+  const std::size_t start = readme.find("\n## Quick start\n");
+  const std::size_t end = readme.find("\n## ", start + 1);
+  std::istringstream section(readme.substr(start, end - start));
+  std::string line;
+  while (std::getline(section, line)) {
+    if (line.starts_with("    cmake --install")) {
+      return line.substr(4) + "\n";
+    }
+  }
+  return "";
+}
+
 // Runs the loop in folder, with v2to3 the built translator (names sorted
 // byte by byte, whatever the runner's locale).
 ProgramRun run_loop(const ScratchDir& tools, const std::string& folder) {
-  const std::string loop = readme_batch_loop();
+  const std::string loop = readme_batch_loop(read_text(V2TO3_SOURCE_DIR "/README.md"));
   EXPECT_NE(loop, "") << "no code block in the README's section";
   write_text_file(tools.file("loop.sh"), loop);
   EXPECT_EQ(::symlink(V2TO3_PROGRAM, tools.file("v2to3").c_str()), 0);
@@ -56,34 +77,42 @@ void make_street_file(const std::string& path, const std::string& title) {
   write_whole_file(path, build_v2_street_file(f));
 }
 
-TEST(ReadmeBatchLoop, ConvertsLowerAndUpperCaseNamesAndReportsTheAmbiguousPair) {
+std::string text_of(const std::string& path) {
+  const Bytes bytes = read_whole_file(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(ReadmeBatchLoop, ConvertsEveryLetterCaseAndReportsTheAmbiguousPair) {
   ScratchDir tools;
   ScratchDir dir;
   make_street_file(dir.file("lower.st"), "Lower");
   make_street_file(dir.file("UPPER.ST"), "Upper");
-  // Two files spelt alike apart from case: the second is not found.
+  make_street_file(dir.file("Mixed.St"), "Mixed");
+  // Two files spelt alike apart from case: the upper one is not found.
   make_street_file(dir.file("chicago.st"), "Chicago");
   make_street_file(dir.file("CHICAGO.ST"), "Chicago upper");
   make_street_file(dir.file("chicago.2019.st"), "Dotted");
   const ProgramRun run = run_loop(tools, dir.path());
 
   EXPECT_EQ(run.status, 0) << run.err;
-  // *.st in name order, then *.ST.
+  // Byte order: upper case first.
   EXPECT_EQ(run.out,
-            "chicago.2019.st: rename it first (a name is cut at its first dot)\n"
-            "CHICAGO.ST failed\n");
+            "CHICAGO.ST failed\n"
+            "chicago.2019.st: rename it first (a name is cut at its first dot)\n");
   EXPECT_EQ(run.err, "");
-  for (const char* converted : {"new/lower", "new/UPPER", "new/chicago"}) {
+  for (const char* file : {"lower.st", "UPPER.ST", "Mixed.St", "chicago.st"}) {
+    const std::string converted = std::string("new/") + file;
+    const std::string base = converted.substr(0, converted.rfind('.'));
     for (const char* extension : {".st1", ".st2", ".st3"}) {
-      EXPECT_TRUE(file_present(dir.file(std::string(converted) + extension)))
-          << converted << extension;
+      EXPECT_TRUE(file_present(dir.file(base + extension))) << base << extension;
     }
-    const Bytes log = read_whole_file(dir.file(std::string(converted) + ".log"));
-    EXPECT_TRUE(std::string(log.begin(), log.end()).ends_with("\nComplete.\nbye!")) << converted;
+    EXPECT_TRUE(text_of(dir.file(base + ".log"))
+                    .ends_with("\nComplete.\nbye!\nstreet file: " + std::string(file) + "\n"))
+        << base;
   }
   EXPECT_FALSE(file_present(dir.file("new/CHICAGO.st1")));
-  const Bytes log = read_whole_file(dir.file("new/CHICAGO.log"));
-  EXPECT_TRUE(std::string(log.begin(), log.end()).ends_with("\nFile not found. \nbye!"));
+  EXPECT_TRUE(text_of(dir.file("new/CHICAGO.log"))
+                  .ends_with("\nFile not found. \nbye!\nstreet file: CHICAGO.ST\n"));
 }
 
 TEST(ReadmeBatchLoop, FolderWithoutStreetFilesStaysSilentAndUntouched) {
@@ -100,6 +129,70 @@ TEST(ReadmeBatchLoop, FolderWithoutStreetFilesStaysSilentAndUntouched) {
     entries.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(entries, std::vector<std::string>{"notes.txt"});
+}
+
+// A new user's second hour: a fresh clone, the Quick start's first
+// command, the README's set-up line typed in the project folder, and the
+// loop typed in the folder of the street files, with nothing on PATH but
+// what the system has. Bounded: the Quick start builds both programs.
+TEST(ReadmeBatchLoop, WorksAsTypedInAFreshCloneAfterTheQuickStart) {
+  ScratchDir work;
+  const std::string clone = work.file("v2to3");
+  const ProgramRun cloned = run_program_args(
+      "/usr/bin/git", work.path(), {"clone", "--quiet", "--no-hardlinks", V2TO3_SOURCE_DIR, clone});
+  ASSERT_EQ(cloned.status, 0) << cloned.err;
+  const std::string readme = read_text(clone + "/README.md");
+  const std::string set_up = readme_set_up_line(readme);
+  const std::string loop = readme_batch_loop(readme);
+  ASSERT_NE(set_up, "") << "no set-up line in the Quick start";
+  ASSERT_NE(loop, "");
+
+  const std::string system_path = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
+  const std::string home = work.file("home");
+  std::filesystem::create_directory(home);
+  const std::string env = "env -i HOME='" + home + "' PATH='" + system_path + "' LC_ALL=C JOBS=4 ";
+  const ProgramRun sample =
+      run_program_args("/bin/bash", clone, {"-c", env + "bash examples/run-sample.sh"}, "",
+                       std::chrono::minutes(10));
+  ASSERT_EQ(sample.status, 0) << sample.out << sample.err;
+
+  const std::string streets = work.file("streets");
+  std::filesystem::create_directory(streets);
+  make_street_file(streets + "/CHICAGO.ST", "Chicago");
+  make_street_file(streets + "/Oakdale.St", "Oakdale");
+  make_street_file(streets + "/springfield.st", "Springfield");
+  make_street_file(streets + "/oak.2019.st", "Dotted");
+  write_text_file(work.file("typed.sh"),
+                  "cd '" + clone + "'\n" + set_up + "cd '" + streets + "'\n" + loop);
+  const ProgramRun run =
+      run_program_args("/bin/bash", streets, {"-c", env + "bash '" + work.file("typed.sh") + "'"},
+                       "", std::chrono::minutes(2));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1),
+            "oak.2019.st: rename it first (a name is cut at its first dot)\n")
+      << run.out;
+  EXPECT_EQ(run.out.find("failed"), std::string::npos) << run.out;
+  for (const char* file : {"CHICAGO.ST", "Oakdale.St", "springfield.st"}) {
+    const std::string name(file);
+    const std::string base = streets + "/new/" + name.substr(0, name.find('.'));
+    for (const char* extension : {".st1", ".st2", ".st3"}) {
+      EXPECT_TRUE(file_present(base + extension)) << base << extension;
+    }
+    EXPECT_TRUE(text_of(base + ".log").ends_with("\nComplete.\nbye!\nstreet file: " + name + "\n"))
+        << text_of(base + ".log");
+  }
+  EXPECT_FALSE(file_present(streets + "/new/oak.log"));
+  // The installed stinfo, on PATH the same way, checks the folder.
+  const ProgramRun check = run_program_args(
+      "/bin/bash", streets,
+      {"-c", env + "PATH=\"" + home + "/.local/bin:$PATH\" stinfo --compare . new"});
+  EXPECT_EQ(check.out.substr(0, check.out.find("\nchange:")),
+            "./CHICAGO.ST: no differences\n"
+            "./Oakdale.St: no differences\n"
+            "./oak.2019.st: no set\n"
+            "./springfield.st: no differences\n"
+            "4 old files in .: 3 without differences, 1 without a set");
+  EXPECT_EQ(check.status, 1);
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 // translator refuses.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
+#include "e2e/sample_changes.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 
@@ -35,7 +39,10 @@ TEST(StinfoCompare, TheTranslatorsSetHasNoDifference) {
   ScratchDir dir;
   convert_sample(dir);
   const ProgramRun run = compare(dir);
-  EXPECT_EQ(run.out, "out is the translation of springfield.st: no differences\n");
+  EXPECT_EQ(run.out,
+            "out is the translation of springfield.st: no differences beyond the conversion's "
+            "rules\n" +
+                std::string(kSampleChanges));
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
 }
@@ -80,7 +87,8 @@ TEST(StinfoCompare, OneChangedByteGivesExactlyThatDifference) {
     change_byte(dir.file(c.file), c.offset, c.value);
     const ProgramRun run = compare(dir);
     EXPECT_EQ(run.out, std::string(c.difference) +
-                           "\n1 difference between out and the translation of springfield.st\n");
+                           "\n1 difference between out and the translation of springfield.st\n" +
+                           kSampleChanges);
     EXPECT_EQ(run.status, 1) << c.difference;
   }
 }
@@ -104,7 +112,8 @@ TEST(StinfoCompare, AtMostTheLimitThenHowManyMore) {
             "name 0: \"ZASHINGTON AVE\" in the set, \"WASHINGTON AVE\" from the old file\n"
             "name 1: \"ZDAMS AVE\" in the set, \"ADAMS AVE\" from the old file\n"
             "... and 1 more\n"
-            "3 differences between out and the translation of springfield.st\n");
+            "3 differences between out and the translation of springfield.st\n" +
+                std::string(kSampleChanges));
   EXPECT_EQ(run.status, 1);
 }
 
@@ -145,13 +154,15 @@ TEST(StinfoCompare, AMissingFileOfTheSetIsSaidOnce) {
                            ": missing from the set: cannot open: no such file\n");
     EXPECT_EQ(run.out,
               "out: no differences from the translation of springfield.st in the files that "
-              "could be read\n");
+              "could be read, beyond the conversion's rules\n" +
+                  std::string(kSampleChanges));
     EXPECT_EQ(run.status, 1);
     change_byte(dir.file(c.changed), c.offset, 'X');
     run = compare(dir);
     EXPECT_EQ(run.out, std::string(c.difference) +
                            " from the old file\n"
-                           "1 difference between out and the translation of springfield.st\n");
+                           "1 difference between out and the translation of springfield.st\n" +
+                           kSampleChanges);
     EXPECT_EQ(run.status, 1);
   }
 }
@@ -170,7 +181,8 @@ TEST(StinfoCompare, FewerAddressRecordsAreExplainedByTheOldFile) {
             "every segment: the conversion that wrote the set ended Incomplete\n"
             "address count: 47 in the set, 50 from the old file\n"
             "addresses 47 to 49: missing from the set\n"
-            "2 differences between out and the translation of springfield.st\n");
+            "2 differences between out and the translation of springfield.st\n" +
+                std::string(kSampleChanges));
   EXPECT_EQ(run.status, 1);
 
   // The old file itself has 47: the set is its translation.
@@ -180,8 +192,106 @@ TEST(StinfoCompare, FewerAddressRecordsAreExplainedByTheOldFile) {
   run = compare(dir);
   EXPECT_EQ(run.out,
             "note: out.st2: fewer address records than segments, as the old file has\n"
-            "out is the translation of springfield.st: no differences\n");
+            "out is the translation of springfield.st: no differences beyond the conversion's "
+            "rules\n"
+            "change: blanks removed from tag 1 or tag 3 in 5 records, and 2 empty tags written as "
+            "\".\"\n"
+            "change: the address rule (one range becomes a left and a right one, the smaller end "
+            "raised by one) changed the ends of 46 records\n"
+            "change: the seven numbers of the parameter line after the first: not carried\n"
+            "change: 3 segments without an address record\n");
   EXPECT_EQ(run.status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// One document: the verdict, the differences and the changes list.
+TEST(StinfoCompare, JsonHoldsTheVerdictTheDifferencesAndTheChanges) {
+  ScratchDir dir;
+  convert_sample(dir);
+  change_byte(dir.file("out.st3"), 300, 'X');
+  const ProgramRun run = compare(dir, {"--json"});
+  EXPECT_EQ(run.status, 1);
+  const nlohmann::json document = nlohmann::json::parse(run.out);
+  EXPECT_EQ(document["old"], "springfield.st");
+  EXPECT_EQ(document["set"], "out");
+  EXPECT_EQ(document["verdict"], "differences");
+  EXPECT_EQ(document["differences"],
+            nlohmann::json::array(
+                {"name 0: \"XASHINGTON AVE\" in the set, \"WASHINGTON AVE\" from the old file"}));
+  std::vector<std::string> rules;
+  for (const nlohmann::json& change : document["conversion_changes"]) {
+    rules.push_back(change["rule"]);
+  }
+  EXPECT_EQ(rules, (std::vector<std::string>{"tag_blanks_removed", "address_ranges_split",
+                                             "parameters_not_carried"}));
+  EXPECT_EQ(document["conversion_changes"][1]["count"], 48);
+}
+
+// A folder converted as the README's loop does it, each old file against
+// the set of its base name: one unchanged, one with a changed record in
+// a set spelt in another letter case, one damaged, one missing.
+TEST(StinfoCompare, AFolderInOneCommand) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.file("old").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(dir.file("new").c_str(), 0700), 0);
+  const Bytes sample = read_whole_file(SAMPLE_FILE);
+  for (const char* name : {"a.st", "B.ST", "c.St", "d.st"}) {
+    write_whole_file(dir.file(std::string("old/") + name), sample);
+  }
+  write_text_file(dir.file("old/notes.txt"), "not a street file\n");
+  for (const char* names : {"old/a\nnew/a\n", "old/B\nnew/b\n", "old/c\nnew/c\n"}) {
+    ASSERT_EQ(run_program(V2TO3_PROGRAM, dir.path(), names).status, 0);
+  }
+  change_byte(dir.file("new/b.st3"), 300, 'X');
+  Bytes st1 = read_whole_file(dir.file("new/c.st1"));
+  st1.resize(200);
+  write_whole_file(dir.file("new/c.st1"), st1);
+
+  const ProgramRun run = run_program_args(STINFO_PROGRAM, dir.path(), {"--compare", "old", "new"});
+  EXPECT_EQ(run.out,
+            "old/B.ST: 1 difference\n"
+            "old/a.st: no differences\n"
+            "old/c.St: no differences in the files that could be read, 1 problem in the set\n"
+            "old/d.st: no set\n"
+            "4 old files in old: 1 without differences, 2 with differences or problems, 1 "
+            "without a set\n"
+            "change: blanks removed from tag 1 or tag 3 in 20 records, and 12 empty tags written "
+            "as \".\"\n"
+            "change: the address rule (one range becomes a left and a right one, the smaller end "
+            "raised by one) changed the ends of 192 records\n"
+            "change: the seven numbers of the parameter line after the first, not all zero: not "
+            "carried, in 4 files\n");
+  EXPECT_EQ(run.err,
+            "stinfo: new/c.st1: truncated header: the file ends at byte 200, inside bytes 0 to "
+            "299\n");
+  // A missing set counts as a difference, as diff -r counts a file on one
+  // side only.
+  EXPECT_EQ(run.status, 1);
+
+  const ProgramRun json =
+      run_program_args(STINFO_PROGRAM, dir.path(), {"--compare", "--json", "old", "new"});
+  EXPECT_EQ(json.status, 1);
+  const nlohmann::json document = nlohmann::json::parse(json.out);
+  std::vector<std::string> verdicts;
+  for (const nlohmann::json& pair : document["pairs"]) {
+    verdicts.push_back(pair["verdict"]);
+  }
+  EXPECT_EQ(verdicts,
+            (std::vector<std::string>{"differences", "translation", "differences", "no set"}));
+  EXPECT_EQ(document["pairs"][0]["set"], "new/b");
+  EXPECT_TRUE(document["pairs"][3]["set"].is_null());
+  EXPECT_EQ(document["conversion_changes"][1]["count"], 192);
+
+  // A file the translator refuses makes the folder's status 2.
+  write_text_file(dir.file("old/e.st"), "Streets of nowhere");
+  const ProgramRun refused =
+      run_program_args(STINFO_PROGRAM, dir.path(), {"--compare", "old", "new"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.out.find("old/e.st: a file the translator refuses\n"), std::string::npos)
+      << refused.out;
 }
 
 }  // namespace

@@ -32,6 +32,19 @@
 
 namespace {
 
+// The help wraps its lines: its text with every run of blanks and line
+// breaks as one space.
+std::string unwrapped(const std::string& help) {
+  std::string text;
+  for (const char letter : help) {
+    const char blank = letter == '\n' ? ' ' : letter;
+    if (blank != ' ' || text.empty() || text.back() != ' ') {
+      text += blank;
+    }
+  }
+  return text;
+}
+
 struct Closer {
   void operator()(GDALDataset* d) const { GDALClose(GDALDataset::ToHandle(d)); }
 };
@@ -186,7 +199,8 @@ TEST(StreetExport, TheSampleInEachFormatReadBackWithGdal) {
     for (const std::string& field : field_names(layer)) {
       listed += (field == "first" ? ", then " : listed.back() == ':' ? " " : ", ") + field;
     }
-    EXPECT_NE(stinfo(dir, {"--help"}).out.find(listed + " (old file)"), std::string::npos)
+    EXPECT_NE(unwrapped(stinfo(dir, {"--help"}).out).find(listed + " (old file)"),
+              std::string::npos)
         << listed;
     // Numbers are numbers in every format, CSV included.
     for (const char* field : {"segment", "kind", "first", "second"}) {
@@ -662,7 +676,8 @@ TEST(StreetExport, TheHelperIsFoundAndABrokenOneIsRefused) {
         << c.make;
     // --help tells of a missing helper, not of one that is there but broken.
     const ProgramRun help = run_program_args(dir.file("bin/stinfo"), dir.path(), {"--help"});
-    EXPECT_EQ(help.out.find("needs the export helper") != std::string::npos, c.make.empty())
+    EXPECT_EQ(unwrapped(help.out).find("needs the export helper") != std::string::npos,
+              c.make.empty())
         << c.make;
   }
 }

@@ -120,17 +120,17 @@ V2StreetFile full_file() {
 }
 
 bool is_note_line(const std::string& line) {
-  return line.find("after the last segment's are not used by the conversion") != std::string::npos;
+  return line.find("after the last segment's, not used") != std::string::npos;
 }
 
-// The output without the note on the records behind the segments'; for
-// a JSON document, without that note in its list of notes.
+// The output without the change on the records behind the segments'; for
+// a JSON document, without that entry in its list of changes.
 std::string without_note(const std::string& text) {
   if (text.rfind('{', 0) == 0) {
     nlohmann::json document = nlohmann::json::parse(text);
-    nlohmann::json& notes = document["notes"];
-    for (auto it = notes.begin(); it != notes.end();) {
-      it = is_note_line(it->get<std::string>()) ? notes.erase(it) : it + 1;
+    nlohmann::json& changes = document["conversion_changes"];
+    for (auto it = changes.begin(); it != changes.end();) {
+      it = is_note_line((*it)["text"].get<std::string>()) ? changes.erase(it) : it + 1;
     }
     return document.dump(1);
   }
@@ -175,7 +175,7 @@ TEST(StinfoMemory, EveryModeCostsTheSameOnAHugeFileAsOnItsCutCopy) {
     {"summary", {"streets.st"}, nullptr, true},
     {"records", {"--records", "streets.st"}, nullptr, true},
     {"json", {"--json", "streets.st"}, nullptr, true},
-    {"compare", {"--compare", "streets.st", "set"}, nullptr, false},
+    {"compare", {"--compare", "streets.st", "set"}, nullptr, true},
     {"svg", {"--svg", "map.svg", "streets.st"}, "map.svg", false},
     {"html", {"--html", "map.html", "streets.st"}, "map.html", false},
 #if defined(STINFO_HAS_EXPORT)
@@ -202,11 +202,10 @@ TEST(StinfoMemory, EveryModeCostsTheSameOnAHugeFileAsOnItsCutCopy) {
       EXPECT_EQ(read_whole_file(large.file(m.output)), read_whole_file(cut.file(m.output)));
     }
   }
-  // The note counts the records behind the segments', and only there.
+  // The change counts the records behind the segments', and only there.
   const MeasuredRun summary = run_measured(large, {"streets.st"});
-  EXPECT_NE(summary.out.find("note: streets.st: " + std::to_string((size - area) / 20 - 4001) +
-                             " address records after the last segment's are not used by the "
-                             "conversion\n"),
+  EXPECT_NE(summary.out.find("change: " + std::to_string((size - area) / 20 - 4001) +
+                             " address records after the last segment's, not used\n"),
             std::string::npos)
       << summary.out;
 }

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "e2e/sample_changes.h"
 #include "street_file_builder.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
@@ -33,6 +35,13 @@ TEST(StinfoProgram, HelpAndVersion) {
        {"Usage: stinfo", "--records", "--json", "--compare OLD.st NEW", "--limit N", "--svg",
         "--export", "stinfo springfield.st", "issue tracker"}) {
     EXPECT_TRUE(contains(help.out, part)) << part;
+  }
+  // Every line fits a terminal of 80 columns.
+  std::size_t from = 0;
+  while (from < help.out.size()) {
+    const std::size_t end = std::min(help.out.find('\n', from), help.out.size());
+    EXPECT_LE(end - from, 80U) << help.out.substr(from, end - from);
+    from = end + 1;
   }
   const ProgramRun version = stinfo(dir, {"--version"});
   EXPECT_EQ(version.out, "stinfo (v2to3) 1.0\n");
@@ -91,8 +100,33 @@ TEST(StinfoProgram, UsageErrorsAndUnreadableFilesGiveStatusTwo) {
       {{"--export", "q.shp", "--svg", dir.file("q.dbf"), "a.st"},
        "stinfo: --svg: " + dir.file("q.dbf") + " is one of the files --export q.shp writes" +
            usage},
+      // An output whose name says another format.
+      {{"--svg", "map.png", "a.st"},
+       "stinfo: --svg writes an SVG map, not a PNG image: map.png ends in .png; name it with .svg" +
+           usage},
+      {{"--svg", "map.PDF", "a.st"},
+       "stinfo: --svg writes an SVG map, not a PDF document: map.PDF ends in .PDF; name it with "
+       ".svg" +
+           usage},
+      {{"--html", "map.svg", "a.st"},
+       "stinfo: --html writes an HTML page, not an SVG map: map.svg ends in .svg; name it with "
+       ".html" +
+           usage},
+      {{"--html", "x.gpkg", "a.st"},
+       "stinfo: --html writes an HTML page, not a GeoPackage: x.gpkg ends in .gpkg; name it with "
+       ".html" +
+           usage},
+      {{"--svg", "m.json", "a.st"},
+       "stinfo: --svg writes an SVG map, not a JSON document: m.json ends in .json; name it with "
+       ".svg" +
+           usage},
       // Inputs that cannot be read.
-      {{"missing.st"}, "stinfo: missing.st: cannot open: no such file\n"},
+      {{"missing.st"},
+       "stinfo: missing.st: cannot open: no such file (looked for it and a name spelt so apart "
+       "from letter case)\n"},
+      {{"missing"},
+       "stinfo: missing: cannot open: no such file (looked for missing, missing.st, the set "
+       "missing.st1, .st2, .st3, and names spelt so apart from letter case)\n"},
       {{"."}, "stinfo: .: cannot read: it is a folder\n"},
       {{"/dev/null"}, "stinfo: /dev/null: cannot read: it is a device, not a regular file\n"},
       {{"gone.st2"}, "stinfo: gone.st2: cannot open: no such file\n"},
@@ -115,7 +149,11 @@ TEST(StinfoProgram, CompareTakesItsNamesWhereverTheOptionsStand) {
         {"a.st", "--compare", "b", "--limit", "3"},
         {"a.st", "b", "--limit=3", "--compare"}}) {
     const ProgramRun run = stinfo(dir, args);
-    EXPECT_EQ(run.out, "b is the translation of a.st: no differences\n") << args[0];
+    EXPECT_EQ(run.out,
+              "b is the translation of a.st: no differences beyond the conversion's "
+              "rules\n" +
+                  std::string(kSampleChanges))
+        << args[0];
     EXPECT_EQ(run.status, 0);
   }
 }
@@ -137,7 +175,8 @@ TEST(StinfoProgram, SummaryOfTheSampleAndOfItsTranslation) {
             "kinds:          kind 0: 25 (subkind 0: 20, subkind 2: 5)\n"
             "                kind 1: 24 (subkind 1: 24)\n"
             "                kind 2: 1 (subkind 0: 1)\n"
-            "sound: no problems found\n");
+            "carried words:  all index the street names (see --names-from-carried-word)\n" +
+                std::string(kSampleChanges) + "sound: no problems found\n");
   EXPECT_EQ(old.status, 0);
   convert(dir, "springfield", "spring3");
   const ProgramRun set = stinfo(dir, {"spring3"});
@@ -157,6 +196,7 @@ TEST(StinfoProgram, SummaryOfTheSampleAndOfItsTranslation) {
             "kinds:          kind 1: 25 (subkind 0: 20, subkind 2: 5)\n"
             "                kind 3: 24 (subkind 1: 24)\n"
             "                kind 11: 1 (subkind 0: 1)\n"
+            "carried words:  all index the street names (see --names-from-carried-word)\n"
             "sound: no problems found\n");
   EXPECT_EQ(set.status, 0);
   // Any of the set's files names it too.
@@ -191,6 +231,101 @@ TEST(StinfoProgram, RecordsInAlignedColumns) {
             "street names: 1\n"
             " index name\n"
             "     0 \"\xC3\x84PPELGATAN\"\n");
+}
+
+// With --names-from-carried-word each segment shows the name its carried
+// word indexes, and a word outside the table shows no name.
+TEST(StinfoProgram, NamesFromTheCarriedWordOnTheUsersWord) {
+  ScratchDir dir;
+  V2StreetFile f = two_segment_file();
+  f.names = {"ELM ST", "OAK AVE"};
+  f.segments[0].carried_word = 1;
+  f.segments[1].carried_word = 2;  // outside the table of two
+  write_whole_file(dir.file("two.st"), build_v2_street_file(f));
+  const ProgramRun records = stinfo(dir, {"--records", "--names-from-carried-word", "two.st"});
+  EXPECT_EQ(records.status, 0);
+  EXPECT_TRUE(contains(records.out,
+                       " index      x1      y1      x2      y2  carried attributes  kind subkind "
+                       "name\n"
+                       "     0     100     200     300     400        1     0x0302     2       3 "
+                       "\"OAK AVE\"\n"
+                       "     1      -5     -20      10      30        2     0xf0f0     0       "
+                       "0\n"))
+      << records.out;
+  EXPECT_FALSE(contains(records.out, "carried words:")) << records.out;
+  const ProgramRun json = stinfo(dir, {"--json", "--names-from-carried-word", "two.st"});
+  const nlohmann::json document = nlohmann::json::parse(json.out);
+  EXPECT_EQ(document["segments"][0]["name"], "OAK AVE");
+  EXPECT_TRUE(document["segments"][1]["name"].is_null());
+  // The map names it too, in its words; the page carries it in its data.
+  const ProgramRun map = stinfo(dir, {"--svg", "-", "--names-from-carried-word", "two.st"});
+  EXPECT_EQ(map.status, 0);
+  EXPECT_TRUE(contains(map.out, "; name OAK AVE</title>")) << map.out;
+  EXPECT_FALSE(contains(stinfo(dir, {"--svg", "-", "two.st"}).out, "name OAK AVE"));
+  const ProgramRun page = stinfo(dir, {"--html", "-", "--names-from-carried-word", "two.st"});
+  EXPECT_EQ(page.status, 0);
+  EXPECT_NE(page.out, stinfo(dir, {"--html", "-", "two.st"}).out);
+  // Without the option nothing is named.
+  EXPECT_FALSE(
+      nlohmann::json::parse(stinfo(dir, {"--json", "two.st"}).out)["segments"][0].contains("name"));
+  // When every word is an index, the summary says so and names the option.
+  f.segments[1].carried_word = 0;
+  write_whole_file(dir.file("two.st"), build_v2_street_file(f));
+  EXPECT_TRUE(contains(stinfo(dir, {"two.st"}).out,
+                       "\ncarried words:  all index the street names (see "
+                       "--names-from-carried-word)\n"));
+}
+
+// An old file is found as the translator finds it, and a bare name still
+// names a set where there is one.
+TEST(StinfoProgram, NamesAreLookedUpAsTheTranslatorLooksThemUp) {
+  const std::string none = "cannot open: no such file";
+  const struct {
+    std::vector<std::string> files;  // old files made; "SET" the set "S" from the first
+    std::string typed;
+    std::string first_line;  // of the summary, or the message on standard error
+    int status;
+  } cases[] = {
+      {{"SET"}, "S", "S", 0},
+      {{"CHICAGO.ST"}, "CHICAGO", "CHICAGO.ST", 0},
+      {{"CHICAGO.ST"}, "chicago.st", "CHICAGO.ST", 0},
+      {{"CHICAGO.ST"}, "chicago", "CHICAGO.ST", 0},
+      {{"Oakdale.St"}, "OAKDALE", "Oakdale.St", 0},
+      {{"plain"}, "plain", "plain", 0},
+      // A set and an old file of one base name: the set, and the first
+      // line says so.
+      {{"S.st", "SET"}, "S", "S (the set; the old file S.st is read by that name)", 0},
+      {{"S.st", "SET"}, "S.st", "S.st", 0},
+      // Two spellings apart from letter case: only the exact one is found.
+      {{"chicago.st", "CHICAGO.ST"}, "chicago", "chicago.st", 0},
+      {{"chicago.st", "CHICAGO.ST"},
+       "Chicago",
+       "stinfo: Chicago: " + none +
+           " (looked for Chicago, Chicago.st, the set Chicago.st1, .st2, .st3, and names spelt "
+           "so apart from letter case)",
+       2},
+      {{},
+       "gone.st",
+       "stinfo: gone.st: " + none + " (looked for it and a name spelt so apart from letter case)",
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ScratchDir dir;
+    for (const std::string& name : c.files) {
+      if (name == "SET") {
+        write_whole_file(dir.file("source.st"), build_v2_street_file(two_segment_file()));
+        convert(dir, "source", "S");
+        ASSERT_EQ(std::remove(dir.file("source.st").c_str()), 0);
+      } else {
+        write_whole_file(dir.file(name), build_v2_street_file(two_segment_file()));
+      }
+    }
+    const ProgramRun run = stinfo(dir, {c.typed});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    const std::string& shown = c.status == 2 ? run.err : run.out;
+    EXPECT_EQ(shown.substr(0, shown.find('\n')), c.first_line);
+  }
 }
 
 TEST(StinfoProgram, JsonOfABuiltFileAndOfItsTranslation) {

@@ -5,6 +5,7 @@
 // gets no map and no export, and only regular files are read.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <string>
 
 #include "street_file_builder.h"
+#include "support/folder_snapshot.h"
+#include "support/other_user.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 
@@ -76,25 +79,22 @@ TEST(StinfoStatus, EachConditionHasOneClassInBothVersions) {
     int status;        // of the summary
     int map_status;    // of --svg: 2 when no map can be made
   } cases[] = {
-      // Old files: what the translator converts completely is a note.
+      // Old files: what the translator converts completely is a note, or
+      // one of the conversion's changes.
       {"old, fewer records",
        [](const ScratchDir& d) {
          V2StreetFile f = three_segments();
          f.addresses.pop_back();
          write_old(d, f);
        },
-       "in.st", "note: in.st: 2 address records for 3 segments: the last segments have none\n", 0,
-       0},
+       "in.st", "change: 1 segment without an address record\n", 0, 0},
       {"old, more records",
        [](const ScratchDir& d) {
          V2StreetFile f = three_segments();
          f.addresses.push_back({});
          write_old(d, f);
        },
-       "in.st",
-       "note: in.st: 1 address record after the last segment's is not used by the "
-       "conversion\n",
-       0, 0},
+       "in.st", "change: 1 address record after the last segment's, not used\n", 0, 0},
       {"old, partial last record",
        [](const ScratchDir& d) {
          V2StreetFile f = three_segments();
@@ -232,6 +232,50 @@ TEST(StinfoStatus, OnlyRegularFilesAreRead) {
       EXPECT_EQ(run.out, "");
       EXPECT_FALSE(file_present(dir.file("m.svg")));
     }
+  }
+}
+
+// A file of the set that is there but cannot be read is an input all the
+// same: reported as unreadable, not missing, and no output is made of the
+// set, nor may one replace it. As root the run is user nobody's
+// (support/other_user.h), in a folder of that user's.
+TEST(StinfoStatus, AnUnreadableFileOfTheSetIsAnInputThatNoOutputReplaces) {
+  ScratchDir bin;
+  const std::string program = copy_open_to_all(STINFO_PROGRAM, bin);
+  ScratchDir dir;
+  write_old(dir, three_segments());
+  convert(dir);
+  ASSERT_EQ(::chmod(dir.file("in.st2").c_str(), 0), 0);
+  const ProcessOptions options = as_nobody_when_root();
+  if (options.user_id >= 0) {
+    ASSERT_EQ(::chown(dir.path().c_str(), static_cast<uid_t>(options.user_id),
+                      static_cast<gid_t>(options.group_id)),
+              0);
+  }
+  const auto run = [&](std::vector<std::string> args) {
+    ProcessOptions o = options;
+    o.args = std::move(args);
+    return run_program_with(program, dir.path(), "", o);
+  };
+  const ProgramRun summary = run({"in"});
+  EXPECT_EQ(summary.status, 1);
+  EXPECT_TRUE(
+      contains(summary.out, "problem: in.st2: unreadable: cannot open: permission denied\n"))
+      << summary.out;
+  EXPECT_FALSE(contains(summary.out, "missing")) << summary.out;
+  const auto before = snapshot_folder(dir.path());
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--svg", "in.st2", "--overwrite", "in"},
+        {"--svg", "map.svg", "in"},
+        {"--html", "map.html", "in.st1"},
+        {"--export", "map.gpkg", "in"}}) {
+    const ProgramRun output = run(args);
+    EXPECT_EQ(output.status, 2) << args[1];
+    EXPECT_TRUE(contains(output.err,
+                         "stinfo: in.st2: a file of the set that cannot be read, so no output "
+                         "is written\n"))
+        << output.err;
+    EXPECT_EQ(snapshot_folder(dir.path()), before) << args[1];
   }
 }
 

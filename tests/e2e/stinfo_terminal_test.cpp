@@ -105,7 +105,9 @@ TEST(StinfoTerminal, NoControlByteReachesTheTerminal) {
   EXPECT_TRUE(contains(set.out, "\"\\\"x\"")) << set.out;
   // A message about a file names it escaped too.
   const ProgramRun missing = run_program_args(STINFO_PROGRAM, dir.path(), {"\x1b[2Jgone\x9b.st"});
-  EXPECT_EQ(missing.err, "stinfo: \\x1b[2Jgone\\x9b.st: cannot open: no such file\n");
+  EXPECT_EQ(missing.err,
+            "stinfo: \\x1b[2Jgone\\x9b.st: cannot open: no such file (looked for it and a name "
+            "spelt so apart from letter case)\n");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ Selenium or Chromium is missing.
 """
 import argparse
 import json
+import math
 import os
 import re
 import shutil
@@ -142,15 +143,32 @@ def listed_tables(listing):
 OLD_TO_NEW_KIND = {0: 1, 1: 3, 2: 11}
 
 
+def match_count(count):
+    """What #match-count says of so many matches."""
+    return "no match" if count == 0 else f"{count} match" + ("" if count == 1 else "es")
+
+
+def hidden_matches(count):
+    """What #results says of so many matches in hidden kinds."""
+    return ("1 more match lies" if count == 1 else f"{count} more matches lie") + " in hidden kinds"
+
+
 class Streets:
     """A fixture: its records, and the file or set stinfo reads."""
 
-    def __init__(self, old, segments, addresses, names, title):
+    def __init__(self, old, segments, addresses, names, title, named=False):
         self.old = old
         self.segments = segments
         self.addresses = addresses
         self.names = names
         self.title = title
+        self.named = named  # shown with names from carried words
+
+    def name(self, i):
+        """The name segment i's carried word indexes, or None outside the
+        names table; always None unless the page names segments."""
+        carried = self.segments[i][4]
+        return self.names[carried] if self.named and carried < len(self.names) else None
 
     def kind(self, i):
         word = self.segments[i][5]
@@ -176,21 +194,25 @@ class Streets:
 
     def search(self, query):
         """Indices of the segments the query finds: its tokens are separated
-        by blanks (spaces and tabs), and a tag is compared with those blanks
-        removed and ASCII letters in lower case."""
+        by blanks (spaces and tabs), and a tag, or a word of a shown name,
+        is compared with those blanks removed and ASCII letters in lower
+        case."""
         def clean(tag):
             return re.sub(r"[A-Z]", lambda m: m.group(0).lower(), re.sub(r"[ \t]", "", tag))
         tokens = [t for t in re.split(r"[ \t]+", query) if t]
         found = []
         for i in range(len(self.segments)):
             tags = [clean(t) for t in self.tags(i) if clean(t) not in ("", ".")]
+            name = self.name(i)
+            words = tags + ([clean(w) for w in re.split(r"[ \t]+", name) if clean(w)]
+                            if name is not None else [])
             ok = True
             for token in tokens:
                 if re.fullmatch(r"-?[0-9]+", token):
                     n = int(token)
                     ok &= token in tags or any(min(r) <= n <= max(r) for r in self.ranges(i))
                 else:
-                    ok &= clean(token) in tags
+                    ok &= clean(token) in words
             if ok:
                 found.append(i)
         return found
@@ -241,9 +263,27 @@ NEW = Streets(False, [
     (0, 0, 0, 0, ".", ".", ".", "."),
 ], ["OAK ST"], "New test set")
 
-# More matches than the page lists at once (it lists the rest in pieces).
-MANY = Streets(True, [(i * 10, 0, i * 10 + 10, 0, 0, 0) for i in range(250)],
+# More matches than the page lists at once (it lists the rest in pieces);
+# every tenth segment is of old kind 1, the rest of old kind 0.
+MANY = Streets(True, [(i * 10, 0, i * 10 + 10, 0, 0, int(i % 10 == 0)) for i in range(250)],
                [(i * 100, i * 100 + 98, "N", "", "AVE") for i in range(250)], ["A ST"], "Row")
+
+# Names on the user's word: carried words 1, 1, 0 and 2 index the names
+# table, and 7 lies outside it; a name needs escaping, and one holds two
+# blanks.
+NAMED = Streets(True, [
+    (0, 0, 100, 0, 1, 0x0001),
+    (100, 0, 200, 0, 1, 0x0001),
+    (0, 0, 0, 100, 0, 0x0000),
+    (0, 100, 100, 100, 2, 0x0002),
+    (100, 100, 200, 100, 7, 0x0002),
+], [
+    (200, 298, "N", "", "AVE"),
+    (300, 398, "N", "", "AVE"),
+    (1, 99, "E", "", "ST"),
+    (240, 260, "", "", ""),
+    (250, 250, "W", "", ""),
+], ["MAIN  ST", "WASHINGTON AVE", "<b>Elm</b> & \xc9"], "Named streets", named=True)
 
 HOSTILE_TITLE = "</title></script><img src=x onerror=\"window.pwned=1\">'q\"&amp;"
 # The last record's texts hold a backslash, C1 bytes (0x85, 0x9B), a tab,
@@ -295,6 +335,7 @@ class PageTest(unittest.TestCase):
 
     streets = None  # a Streets, or None for the bundled sample
     file_name = "streets"
+    NAMES_OPTION = "--names-from-carried-word"
 
     @classmethod
     def setUpClass(cls):
@@ -309,8 +350,9 @@ class PageTest(unittest.TestCase):
         cls.svg = os.path.join(cls.folder, "map.svg")
         # A fixture may have what stinfo reports as a problem (status 1),
         # such as a segment without an address record.
+        named = [cls.NAMES_OPTION] if cls.streets.named else []
         for option, output in (("--html", cls.page), ("--svg", cls.svg)):
-            run = subprocess.run([STINFO, option, output, source], capture_output=True)
+            run = subprocess.run([STINFO, *named, option, output, source], capture_output=True)
             if run.returncode not in (0, 1) or not os.path.exists(output):
                 raise RuntimeError(f"stinfo {option}: {run.returncode} {run.stderr!r}")
         listing = subprocess.run([STINFO, "--records", source], capture_output=True)
@@ -368,6 +410,15 @@ class PageTest(unittest.TestCase):
         # an element click refuses; the pointer goes to its middle instead.
         ActionChains(self.d).move_to_element(self.line(i)).click().perform()
 
+    def stroke(self, i):
+        """The stroke opacity and width of segment i (or, for -1, of a
+        line of the map as it is drawn without a search)."""
+        if i < 0:
+            return 1.0, 3.0
+        opacity, width = self.js("const style = getComputedStyle(arguments[0]);"
+                                 "return [style.strokeOpacity, style.strokeWidth];", self.line(i))
+        return float(opacity), float(width.rstrip("px"))
+
     def shown(self, i):
         return self.js("return getComputedStyle(arguments[0]).display", self.line(i)) != "none"
 
@@ -385,6 +436,12 @@ class PageTest(unittest.TestCase):
                   "carried": s["carried"]}
         word = "attributes" if "attributes" in s else "flags"
         fields[word] = s[word]
+        if self.streets.named:
+            # The name as the listing of the names table shows it.
+            names = self.listed["street names"]
+            carried = self.streets.segments[i][4]
+            fields["name"] = (names[carried]["name"] if carried < len(names)
+                              else "no name (not an index of the names table)")
         addresses = self.listed["addresses"]
         if i < len(addresses):
             fields.update((key, value) for key, value in addresses[i].items() if key != "index")
@@ -508,8 +565,27 @@ class SampleTest(PageContent, PageTest):
                     self.type_query("150").send_keys(Keys.ENTER)
                     self.assertEqual(self.d.find_element(By.ID, "map").rect, board)
                     self.assertTrue(self.details())
+                    # The record's first rows are in the panel's view, and
+                    # only the panel scrolled, not the page.
+                    self.assert_details_in_view()
+                    self.js("document.getElementById('side').scrollTop = 0")
+                    self.d.find_element(By.ID, "zoom-reset").click()
+                    self.click_line(len(self.streets.segments) - 1)
+                    self.assert_details_in_view()
                 finally:
                     self.d.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+    def assert_details_in_view(self):
+        side = self.d.find_element(By.ID, "side").rect
+        rows = self.d.find_elements(By.CSS_SELECTOR, "#details tr")
+        for row in rows[:3]:
+            rect = row.rect
+            self.assertGreaterEqual(rect["y"], side["y"] - 0.5, rect)
+            self.assertLessEqual(rect["y"] + rect["height"], side["y"] + side["height"] + 0.5,
+                                 (rect, side))
+        self.assertEqual(self.js("return [window.scrollX, window.scrollY,"
+                                 " document.scrollingElement.scrollTop]"), [0, 0, 0])
 
 
 class SearchAndSelect:
@@ -526,6 +602,18 @@ class SearchAndSelect:
                 self.assertEqual(self.marked("match"), expected)
                 text = self.d.find_element(By.ID, "results").text
                 self.assertEqual(text == "no match", bool(query) and not expected, text)
+                self.assertEqual(self.d.find_element(By.ID, "match-count").text,
+                                 match_count(len(expected)) if query else "")
+                # While a query is active the matches stand out: drawn
+                # whole and wider, the rest dimmed.
+                for i in range(len(self.streets.segments)):
+                    opacity, width = self.stroke(i)
+                    if not query or i in expected:
+                        self.assertEqual(opacity, 1, i)
+                    else:
+                        self.assertLessEqual(opacity, 0.3, i)
+                    if i in expected:
+                        self.assertGreaterEqual(width, 2 * self.stroke(-1)[1], i)
         self.assertEqual(self.marked("match"), [])
 
     def test_select_through_a_result_the_map_and_enter(self):
@@ -643,17 +731,86 @@ class SearchAndSelect:
         self.assertEqual(shown(), [self.streets.map_kind(i) != kind
                                    for i in range(len(self.streets.segments))])
         self.assertFalse(halo_on(0))
-        # While the kind is off, a segment of another kind has its halo,
-        # and one of that kind (selected through its house number) has none.
+        box.click()
+        self.assertTrue(all(shown()) and halo_on(0))
+        # While the kind is off, a segment of another kind has its halo.
+        box.click()
         self.d.find_element(By.ID, "zoom-reset").click()
         self.click_line(other)
         self.assert_selected(other)
         self.assertTrue(halo_on(other))
-        self.type_query(str(min(self.streets.ranges(0)[0]))).send_keys(Keys.ENTER)
-        self.assert_selected(0)
-        self.assertFalse(halo_on(0))
+        # A search leaves the hidden kind out of its results and its count,
+        # and says how many more matches lie in it.
+        query = str(min(self.streets.ranges(0)[0]))
+        found = self.streets.search(query)
+        of_kind = [i for i in found if self.streets.map_kind(i) == kind]
+        self.assertIn(0, of_kind)
+        self.type_query(query).send_keys(Keys.ENTER)
+        listed = [i for i in found if i not in of_kind]
+        self.assertEqual(self.results(), listed)
+        self.assertEqual(self.marked("match"), listed)
+        self.assertEqual(self.d.find_element(By.ID, "match-count").text, match_count(len(listed)))
+        self.assertEqual(self.d.find_element(By.CSS_SELECTOR, "#results .hidden-matches").text,
+                         hidden_matches(len(of_kind)))
+        if listed:
+            self.assert_selected(listed[0])
+        else:
+            self.assert_selected(other)
+        # Switched on again, the kind's matches are listed at once.
         box.click()
-        self.assertTrue(all(shown()) and halo_on(0))
+        self.assertEqual(self.results(), found)
+        self.assertEqual(self.d.find_elements(By.CSS_SELECTOR, "#results .hidden-matches"), [])
+        self.assertEqual(self.d.find_element(By.ID, "match-count").text, match_count(len(found)))
+
+    def test_scale_bar_and_pointer(self):
+        board = self.d.find_element(By.ID, "map")
+
+        def per_pixel():
+            return self.view_box()[2] / board.rect["width"]
+
+        def scale():
+            """The bar's length in map units, checked against its label."""
+            label = self.d.find_element(By.ID, "scale-label").text
+            shown = re.fullmatch(r"([0-9]+(?:\.[0-9]+)?) map units?", label)
+            self.assertTrue(shown, label)
+            units = float(shown.group(1))
+            self.assertEqual(label.endswith("units"), units != 1, label)
+            mantissa = units / 10 ** math.floor(math.log10(units) + 1e-9)
+            self.assertTrue(any(abs(mantissa - m) < 1e-6 for m in (1, 2, 5)), label)
+            pixels = self.d.find_element(By.ID, "scale-bar").rect["width"]
+            self.assertAlmostEqual(pixels * per_pixel(), units, delta=1.5 * per_pixel())
+            # A round length of at most a quarter of the view's width.
+            self.assertLessEqual(pixels, board.rect["width"] / 4 + 1)
+            self.assertGreater(pixels, board.rect["width"] / 10 - 1)
+            return units
+        whole = scale()
+        self.keys("+", "+", "+", "+")
+        closer = scale()
+        self.assertLess(closer, whole / 2)
+        self.d.find_element(By.ID, "zoom-reset").click()
+        self.assertEqual(scale(), whole)
+
+        # The pointer over each end of a segment shows that end's
+        # coordinates, to the pixel.
+        def point_at(x, y):
+            left, top, width, height = self.view_box()
+            rect = board.rect
+            px = (x - left) / width * rect["width"]
+            py = (-y - top) / height * rect["height"]
+            ActionChains(self.d).move_to_element_with_offset(
+                board, int(round(px - rect["width"] / 2)),
+                int(round(py - rect["height"] / 2))).perform()
+            text = self.d.find_element(By.ID, "pointer").text
+            shown = re.fullmatch(r"\((-?[0-9.]+), (-?[0-9.]+)\)", text)
+            self.assertTrue(shown, text)
+            return float(shown.group(1)), float(shown.group(2))
+        x1, y1, x2, y2 = self.streets.segments[-1][:4]
+        for x, y in ((x1, y1), (x2, y2)):
+            shown_x, shown_y = point_at(x, y)
+            self.assertAlmostEqual(shown_x, x, delta=1.5 * per_pixel() + 0.5)
+            self.assertAlmostEqual(shown_y, y, delta=1.5 * per_pixel() + 0.5)
+        ActionChains(self.d).move_to_element(self.d.find_element(By.ID, "title")).perform()
+        self.assertEqual(self.d.find_element(By.ID, "pointer").text, "")
 
     def test_zoom_stops_at_its_limits(self):
         board = self.d.find_element(By.ID, "map")
@@ -698,19 +855,70 @@ class OldFileTest(PageContent, SearchAndSelect, PageTest):
     QUERIES = ("n", "150", "150 N", "250", "N ave", "mn", "12", "-20", "x", "S 150", "0",
                "r;d", "a, -20", "s\xa0t", "st")
 
-    def test_tokens_are_split_on_blanks_alone(self):
-        # "," and ";" are part of a token, and a no-break space is no blank.
-        for query, found in (("R;D", [3]), ("a,", [3]), ("-20\ta,", [3]), ("a,;r;d", []),
-                             ("r d", []), ("S\xa0T", [1]), ("st", []), ("s t", [])):
-            with self.subTest(query=query):
-                self.js("const box = document.getElementById('search'); box.value = arguments[0];"
-                        "box.dispatchEvent(new Event('input'));", query)
-                self.assertEqual(self.results(), found)
-
 
 class NewSetTest(PageContent, SearchAndSelect, PageTest):
     streets = NEW
     QUERIES = ("elm", "150", "15", "w", "elm 5", "E W", "0", "oak 150", "oak 15")
+
+
+class NamesTest(PageContent, PageTest):
+    """--names-from-carried-word: the page names each segment by the name
+    its carried word indexes, shows it, and searches it."""
+    streets = NAMED
+
+    def test_names_are_shown_and_searched(self):
+        for query in ("250 washington", "washington", "Washington ave 350", "main st", "st",
+                      "250", "&", "<b>elm</b>", "elm", "mainst"):
+            with self.subTest(query=query):
+                self.type_query(query)
+                expected = self.streets.search(query)
+                self.assertEqual(self.results(), expected)
+                self.assertEqual(self.d.find_element(By.ID, "match-count").text,
+                                 match_count(len(expected)))
+        self.type_query("250 washington")
+        self.assertEqual(self.results(), [0])
+        item = self.d.find_element(By.CSS_SELECTOR, '#results [data-segment="0"]')
+        self.assertEqual(item.text, 'segment 0: 200 to 298 "N" "AVE" "WASHINGTON AVE"')
+        item.click()
+        self.assert_selected(0)
+        self.assertEqual(self.details()["name"], '"WASHINGTON AVE"')
+        for i in range(len(self.streets.segments)):
+            self.d.find_element(By.ID, "zoom-reset").click()
+            self.click_line(i)
+            self.assert_selected(i)
+        self.assertIn("names", self.d.find_element(By.ID, "search-note").text)
+        self.assertEqual(self.d.find_elements(By.TAG_NAME, "b"), [])
+        self.assert_clean_log()
+
+    def test_the_sample_finds_a_block_by_its_street(self):
+        segments, addresses = read_old_file(SAMPLE)
+        names = [row["name"].strip('"') for row in listed_tables(subprocess.run(
+            [STINFO, "--records", SAMPLE], capture_output=True).stdout.decode())["street names"]]
+        sample = Streets(True, segments, addresses, names, "", named=True)
+        expected = sample.search("250 washington")
+        self.assertEqual(expected, [i for i, s in enumerate(segments)
+                                    if names[s[4]] == "WASHINGTON AVE"
+                                    and min(addresses[i][:2]) <= 250 <= max(addresses[i][:2])])
+        self.assertTrue(expected)
+        with tempfile.TemporaryDirectory() as folder:
+            page = os.path.join(folder, "sample.html")
+            subprocess.run([STINFO, self.NAMES_OPTION, "--html", page, SAMPLE], check=True,
+                           capture_output=True)
+            self.d.get("file://" + page)
+            self.type_query("250 washington").send_keys(Keys.ENTER)
+            self.assertEqual(self.results(), expected)
+            self.assertEqual(self.details()["name"], '"WASHINGTON AVE"')
+
+    def test_without_the_option_no_name_is_shown(self):
+        with tempfile.TemporaryDirectory() as folder:
+            source = self.streets.write(folder, "plain")
+            page = os.path.join(folder, "plain.html")
+            subprocess.run([STINFO, "--html", page, source], capture_output=True)
+            self.d.get("file://" + page)
+            self.type_query("washington")
+            self.assertEqual(self.d.find_element(By.ID, "results").text, "no match")
+            self.click_line(0)
+            self.assertNotIn("name", self.details())
 
 
 class HostileTextTest(PageContent, PageTest):
@@ -765,12 +973,23 @@ class ManyMatchesTest(PageTest):
         self.type_query("ave")
         self.assertEqual(self.wait_for_results(250), list(range(250)))
         self.assertEqual(self.marked("match"), list(range(250)))
+        self.assertEqual(self.d.find_element(By.ID, "match-count").text, "250 matches")
         # A new query while the pieces of the last are still coming.
         self.type_query("ave")
         self.type_query("150 ave")
         self.js("return new Promise(done => setTimeout(done, 200))")
         self.assertEqual(self.results(), MANY.search("150 ave"))
         self.assertEqual(self.results(), [1])
+
+    def test_the_line_on_hidden_kinds_stays_after_every_piece(self):
+        self.d.find_element(By.CSS_SELECTOR, '#legend input[data-kind="3"]').click()
+        self.type_query("ave")
+        shown = [i for i in range(250) if i % 10 != 0]
+        self.assertEqual(self.wait_for_results(len(shown)), shown)
+        self.assertEqual(self.d.find_element(By.ID, "match-count").text, "225 matches")
+        last = self.d.find_element(By.CSS_SELECTOR, "#results > li:last-child")
+        self.assertEqual(last.get_attribute("class"), "hidden-matches")
+        self.assertEqual(last.text, hidden_matches(25))
 
 
 class ProgramTest(unittest.TestCase):

@@ -13,6 +13,7 @@
 #include "inspector/export/export_names.h"
 #include "inspector/export/export_staged_check.h"
 #include "inspector/export/name_pieces.h"
+#include "platform/path_names.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -265,9 +266,9 @@ TEST(ExportNames, NamePieces) {
   for (const auto& c : cases) {
     EXPECT_EQ(last_component(c.path), c.last) << c.path;
     EXPECT_EQ(folder_prefix(c.path), c.folder) << c.path;
-    EXPECT_EQ(extension_of(c.path), c.extension) << c.path;
-    EXPECT_EQ(stem_of(c.path), c.stem) << c.path;
-    EXPECT_EQ(lexically_normal(c.path), c.normal) << c.path;
+    EXPECT_EQ(extension_part(c.path), c.extension) << c.path;
+    EXPECT_EQ(stem_part(c.path), c.stem) << c.path;
+    EXPECT_EQ(lexically_normal_path(c.path), c.normal) << c.path;
   }
   EXPECT_EQ(replace_extension("a/b.shp", ".dbf"), "a/b.dbf");
   EXPECT_EQ(replace_extension("a.d/b", ".csvt"), "a.d/b.csvt");

@@ -160,18 +160,12 @@ TEST(OldFileLoader, NotesOfAFileTheTranslatorConverts) {
       {[](V2StreetFile& f) { f.header = "Street File Version 2.0 " + std::string(76, 'x'); },
        "header block has no terminator"},
       {[](V2StreetFile& f) { f.title = std::string(100, 't'); }, "title block has no terminator"},
-      {[](V2StreetFile& f) { f.names[1] = std::string(30, 'N'); }, "name 1 has no terminator"},
-      {[](V2StreetFile& f) { f.addresses[0].tag1 = "ABC"; }, "address 0 tag1 has no terminator"},
-      {[](V2StreetFile& f) { f.addresses[2].tag3 = "ABCDEF"; }, "address 2 tag3 has no terminator"},
+      // Tag 2 is not carried; a tag 1 or tag 3 without its terminator is
+      // one of the conversion's changes (conversion_changes_test.cpp).
+      {[](V2StreetFile& f) { f.addresses[1].tag2 = "XYZ"; }, "address 1 tag2 has no terminator"},
       {[](V2StreetFile& f) { f.address_tail = Bytes(7, 1); },
        "the address area of 67 bytes ends in a partial record of 7 bytes, which the conversion "
        "does not use"},
-      {[](V2StreetFile& f) { f.addresses.pop_back(); },
-       "2 address records for 3 segments: the last segments have none"},
-      {[](V2StreetFile& f) { f.addresses.push_back({}); },
-       "1 address record after the last segment's is not used by the conversion"},
-      {[](V2StreetFile& f) { f.addresses.resize(5); },
-       "2 address records after the last segment's are not used by the conversion"},
   };
   for (const auto& c : cases) {
     V2StreetFile f = small_file();

@@ -76,7 +76,7 @@ TEST(StreetInput, AnOldFileFromItsDescriptorIsWhatItsNameGives) {
   EXPECT_EQ(from_fd.content->old_segments.size(), 2U);
   EXPECT_EQ(from_fd.content->old_addresses.size(), 2U);
   EXPECT_EQ(from_fd.content->address_records, 3);
-  EXPECT_EQ(from_fd.content->notes.size(), 1U);  // the record after the last segment's
+  EXPECT_TRUE(from_fd.content->notes.empty());  // the record after the last segment's is a change
   EXPECT_EQ(from_fd.content->name, "in.st");
   EXPECT_EQ(shown(*from_fd.content), shown(*by_name.content));
 }

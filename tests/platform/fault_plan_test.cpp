@@ -37,7 +37,8 @@ TEST_F(FaultPlanTest, TheNthOperationOfItsKindOnItsFileFailsWithItsErrno) {
     EXPECT_FALSE(fault_strikes(FaultOp::kWrite, c.path));  // another kind
     errno = 0;
     EXPECT_EQ(fault_strikes(FaultOp::kFsync, c.path), c.counted)
-        << (c.pattern ? c.pattern : "any") << " " << (c.path ? c.path : "none");
+        << (c.pattern != nullptr ? c.pattern : "any") << " "
+        << (c.path != nullptr ? c.path : "none");
     EXPECT_EQ(errno, c.counted ? ENOSPC : 0);
     EXPECT_EQ(fault_has_struck(), c.counted);
     EXPECT_FALSE(fault_strikes(FaultOp::kFsync, c.path));  // once only

@@ -58,6 +58,16 @@ struct StreetContent {
   std::optional<SegmentBounds> stored_bounds;  // new set
   std::array<bool, 3> set_files_read{};        // new set: each file's header was read
 
+  // Old file: what the translator cuts that the decoded records no longer
+  // show. Records whose tag 1 or tag 3 fills its field, names that fill
+  // their 30 bytes, the characters of the title block after its carriage
+  // return (a line end of CR LF aside), and whether a number of the
+  // parameter line after P1 is not zero.
+  std::int64_t records_with_full_tags = 0;
+  std::int64_t names_without_terminator = 0;
+  std::int64_t title_after_return = 0;
+  bool parameters_after_p1 = false;
+
   // True when the translator would refuse the old file or stop reading it.
   bool refused = false;
   // What the translator refuses, fails on or could never have written.

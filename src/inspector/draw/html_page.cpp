@@ -1,13 +1,12 @@
 #include "inspector/draw/html_page.h"
 
-#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
-#include "inspector/draw/map_kinds.h"
 #include "inspector/common/display_text.h"
 #include "inspector/common/output_buffer.h"
+#include "inspector/draw/map_kinds.h"
 #include "inspector/draw/viewer_page_data.h"
 
 namespace {
@@ -75,14 +74,26 @@ void put_list(OutputBuffer& out, std::size_t count, Put put) {
   out << ']';
 }
 
-void put_segment(OutputBuffer& out, const StreetContent& content, std::size_t i) {
+// A segment's fields, and with names from carried words the index of its
+// name in the names table (null for a word outside it).
+void put_segment(OutputBuffer& out, const StreetContent& content, const DrawOptions& options,
+                 std::size_t i) {
   const SegmentEnds e = segment_ends(content, i);
   const std::uint16_t word = content.format == StreetFormat::kOldFile
                                  ? content.old_segments[i].attributes
                                  : content.new_segments[i].flags;
   out << '[' << e.x1 << ',' << e.y1 << ',' << e.x2 << ',' << e.y2 << ','
       << segment_carried_word(content, i) << ',' << word << ',' << segment_kind(content, i) << ','
-      << segment_subkind(content, i) << ',' << map_kind_of_segment(content, i) << ']';
+      << segment_subkind(content, i) << ',' << map_kind_of_segment(content, i);
+  if (options.names_from_carried_word) {
+    const std::string* name = name_by_carried_word(content, i);
+    if (name != nullptr) {
+      out << ',' << static_cast<std::size_t>(name - content.names.data());
+    } else {
+      out << ",null";
+    }
+  }
+  out << ']';
 }
 
 void put_address(OutputBuffer& out, const StreetContent& content, std::size_t i) {
@@ -99,13 +110,9 @@ void put_address(OutputBuffer& out, const StreetContent& content, std::size_t i)
 }
 
 void put_kinds(OutputBuffer& out, const StreetContent& content) {
-  std::map<std::uint16_t, std::size_t> counts;
-  for (std::size_t i = 0; i < segment_total(content); ++i) {
-    ++counts[map_kind_of_segment(content, i)];
-  }
   out << '[';
   bool first = true;
-  for (const auto& [kind, count] : counts) {
+  for (const auto& [kind, count] : map_kind_counts(content)) {
     out << (first ? "" : ",") << "{\"kind\":" << kind << ",\"colour\":\"" << kind_colour(kind)
         << "\",\"label\":" << PageText{kind_label(kind), true} << ",\"count\":" << count << '}';
     first = false;
@@ -113,7 +120,7 @@ void put_kinds(OutputBuffer& out, const StreetContent& content) {
   out << ']';
 }
 
-void put_data(OutputBuffer& out, const StreetContent& content) {
+void put_data(OutputBuffer& out, const StreetContent& content, const DrawOptions& options) {
   const bool old = content.format == StreetFormat::kOldFile;
   out << "{\"format\":\"" << format_key(content) << "\",\"file\":";
   put_file_name(out, content.name);
@@ -130,7 +137,8 @@ void put_data(OutputBuffer& out, const StreetContent& content) {
   out << ",\"kinds\":";
   put_kinds(out, content);
   out << ",\"segments\":";
-  put_list(out, segment_total(content), [&](std::size_t i) { put_segment(out, content, i); });
+  put_list(out, segment_total(content),
+           [&](std::size_t i) { put_segment(out, content, options, i); });
   out << ",\"addresses\":";
   put_list(out, address_total(content), [&](std::size_t i) { put_address(out, content, i); });
   out << ",\"names\":";
@@ -148,9 +156,10 @@ std::string_view page_part(const unsigned char (&bytes)[kSize]) {
 
 }  // namespace
 
-void write_html_page(const StreetContent& content, std::ostream& stream) {
+void write_html_page(const StreetContent& content, const DrawOptions& options,
+                     std::ostream& stream) {
   OutputBuffer out(stream);
   out << page_part(kViewerPageBefore);
-  put_data(out, content);
+  put_data(out, content, options);
   out << page_part(kViewerPageAfter);
 }

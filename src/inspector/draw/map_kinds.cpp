@@ -23,6 +23,14 @@ std::uint16_t map_kind_of_segment(const StreetContent& content, std::size_t inde
   return content.format == StreetFormat::kOldFile ? map_kind(kind) : kind;
 }
 
+std::map<std::uint16_t, std::size_t> map_kind_counts(const StreetContent& content) {
+  std::map<std::uint16_t, std::size_t> counts;
+  for (std::size_t i = 0; i < segment_total(content); ++i) {
+    ++counts[map_kind_of_segment(content, i)];
+  }
+  return counts;
+}
+
 std::string kind_colour(std::uint16_t new_kind) {
   return kPalette[new_kind % kKindValues];
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "inspector/common/street_content.h"
@@ -16,6 +17,9 @@
 // The version 3.0 kind of segment index, of either version: a set's own,
 // or an old file's kind mapped as the conversion maps it.
 std::uint16_t map_kind_of_segment(const StreetContent& content, std::size_t index);
+
+// The number of segments of each version 3.0 kind present, by kind.
+std::map<std::uint16_t, std::size_t> map_kind_counts(const StreetContent& content);
 
 // The colour of a version 3.0 kind (its low four bits), "#rrggbb".
 std::string kind_colour(std::uint16_t new_kind);

@@ -4,10 +4,11 @@
 #include <cmath>
 #include <iterator>
 #include <map>
+#include <string>
 
 #include "inspector/common/display_text.h"
-#include "inspector/draw/map_kinds.h"
 #include "inspector/common/output_buffer.h"
+#include "inspector/draw/map_kinds.h"
 
 namespace {
 
@@ -65,9 +66,12 @@ Frame frame_for(const StreetContent& content) {
   return f;
 }
 
-// The segment's index, end points, kind and address ranges, as XML text.
-// The kind is the version 3.0 one the map draws, with an old file's own.
-void put_tooltip(OutputBuffer& out, const StreetContent& content, std::size_t i) {
+// The segment's index, end points, kind and address ranges, as XML text,
+// and its name when the options name segments (none for a carried word
+// outside the names table). The kind is the version 3.0 one the map
+// draws, with an old file's own.
+void put_tooltip(OutputBuffer& out, const StreetContent& content, const DrawOptions& options,
+                 std::size_t i) {
   const SegmentEnds e = segment_ends(content, i);
   out << "segment " << i << ": (" << e.x1 << ", " << e.y1 << ") to (" << e.x2 << ", " << e.y2
       << "), kind " << map_kind_of_segment(content, i);
@@ -85,6 +89,11 @@ void put_tooltip(OutputBuffer& out, const StreetContent& content, std::size_t i)
         << XmlText{a.left_tag3} << ", right " << a.right_from << " to " << a.right_to << ' '
         << XmlText{a.right_tag1} << ' ' << XmlText{a.right_tag3};
   }
+  const std::string* name =
+      options.names_from_carried_word ? name_by_carried_word(content, i) : nullptr;
+  if (name != nullptr) {
+    out << "; name " << XmlText{*name};
+  }
 }
 
 // A round length (1, 2 or 5 times a power of ten) of about a quarter of
@@ -98,8 +107,8 @@ double scale_bar_units(const Frame& f) {
   return step == std::end(steps) ? power : *step * power;
 }
 
-void write_segments(const StreetContent& content, const Frame& f, OutputBuffer& out,
-                    const std::map<std::uint16_t, std::size_t>& kinds) {
+void write_segments(const StreetContent& content, const DrawOptions& options, const Frame& f,
+                    OutputBuffer& out, const std::map<std::uint16_t, std::size_t>& kinds) {
   for (const auto& entry : kinds) {
     const std::uint16_t kind = entry.first;
     out << "<g id=\"kind-" << kind << "\" stroke=\"" << kind_colour(kind) << "\" stroke-width=\""
@@ -111,7 +120,7 @@ void write_segments(const StreetContent& content, const Frame& f, OutputBuffer& 
       const SegmentEnds e = segment_ends(content, i);
       out << "<line x1=\"" << num(f.x(e.x1)) << "\" y1=\"" << num(f.y(e.y1)) << "\" x2=\""
           << num(f.x(e.x2)) << "\" y2=\"" << num(f.y(e.y2)) << "\"><title>";
-      put_tooltip(out, content, i);
+      put_tooltip(out, content, options, i);
       out << "</title></line>\n";
     }
     out << "</g>\n";
@@ -147,13 +156,10 @@ void write_scale_bar(const Frame& f, double top, OutputBuffer& out) {
 
 }  // namespace
 
-void write_svg_map(const StreetContent& content, std::ostream& stream) {
+void write_svg_map(const StreetContent& content, const DrawOptions& options, std::ostream& stream) {
   OutputBuffer out(stream);
   const Frame f = frame_for(content);
-  std::map<std::uint16_t, std::size_t> kinds;
-  for (std::size_t i = 0; i < segment_total(content); ++i) {
-    ++kinds[map_kind_of_segment(content, i)];
-  }
+  const std::map<std::uint16_t, std::size_t> kinds = map_kind_counts(content);
   const double legend_left = kMargin * 2 + f.map_width;
   const double width = legend_left + kLegendWidth;
   const double map_bottom = kTitleBand + kMargin * 2 + f.map_height;
@@ -175,7 +181,7 @@ void write_svg_map(const StreetContent& content, std::ostream& stream) {
     out << "<text x=\"" << num(kMargin * 2) << "\" y=\"" << num(kTitleBand + kMargin * 3)
         << "\" font-family=\"sans-serif\" font-size=\"14\">no segments</text>\n";
   } else {
-    write_segments(content, f, out, kinds);
+    write_segments(content, options, f, out, kinds);
     write_scale_bar(f, map_bottom, out);
   }
   write_legend(kinds, legend_left, out);

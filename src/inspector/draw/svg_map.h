@@ -16,5 +16,11 @@
 #include <string>
 
 #include "inspector/common/street_content.h"
+#include "inspector/draw/draw_options.h"
 
-void write_svg_map(const StreetContent& content, std::ostream& stream);
+void write_svg_map(const StreetContent& content, const DrawOptions& options, std::ostream& stream);
+
+// The map of the file as it is.
+inline void write_svg_map(const StreetContent& content, std::ostream& stream) {
+  write_svg_map(content, DrawOptions{}, stream);
+}

@@ -5,6 +5,7 @@
 #include "inspector/export/street_export_protocol.h"
 #include "platform/child_process.h"
 #include "platform/helper_trust.h"
+#include "platform/path_names.h"
 
 #ifndef V2TO3_EXPORT_HELPER_DIR
 #error "V2TO3_EXPORT_HELPER_DIR names the helper's folder relative to the install prefix"
@@ -33,8 +34,8 @@ std::vector<std::string> helper_candidates() {
     return {};
   }
   return {folder + "/" + kExportHelperFile,
-          lexically_normal(prefix_of(folder) + "/" + V2TO3_EXPORT_HELPER_DIR + "/" +
-                           kExportHelperFile)};
+          lexically_normal_path(prefix_of(folder) + "/" + V2TO3_EXPORT_HELPER_DIR + "/" +
+                                kExportHelperFile)};
 }
 
 std::string installed_helper() {

@@ -8,7 +8,7 @@
 #include "inspector/export/name_pieces.h"
 #include "inspector/export/quoted_text.h"
 #include "platform/ascii_case.h"
-#include "platform/output_files.h"
+#include "platform/path_names.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ bool same_driver(std::string_view a, std::string_view b) {
 // A side file's name beside path, its extension in the case the user gave
 // path's.
 std::string side_name(const std::string& path, std::string_view extension) {
-  const std::string given = extension_of(path);
+  const std::string given = extension_part(path);
   const bool upper_case =
       given.size() > 1 && given == ascii_upper(given) && given != ascii_lower(given);
   const std::string side(extension);
@@ -90,7 +90,7 @@ std::string side_name(const std::string& path, std::string_view extension) {
 void add_shadowed_names(ExportPlan& plan) {
   const std::vector<std::string> finals = plan.final_names();
   for (const std::string& name : finals) {
-    plan.shadowed_names.push_back(replace_extension(name, ascii_lower(extension_of(name))));
+    plan.shadowed_names.push_back(replace_extension(name, ascii_lower(extension_part(name))));
   }
   std::sort(plan.shadowed_names.begin(), plan.shadowed_names.end());
   plan.shadowed_names.erase(std::unique(plan.shadowed_names.begin(), plan.shadowed_names.end()),
@@ -129,7 +129,7 @@ bool holds_many_layers(const std::string& driver) {
 
 ExportPlan plan_export(const std::string& output, const std::string& driver) {
   ExportPlan plan;
-  const std::string extension = extension_of(output);
+  const std::string extension = extension_part(output);
   plan.driver = driver;
   if (plan.driver.empty()) {
     const auto known = std::find_if(
@@ -152,7 +152,7 @@ ExportPlan plan_export(const std::string& output, const std::string& driver) {
     return plan;
   }
   if (!holds_many_layers(plan.driver)) {
-    plan.names = folder_prefix(output) + stem_of(output) + "_names" + extension;
+    plan.names = folder_prefix(output) + stem_part(output) + "_names" + extension;
     if (shapefile) {
       plan.names = side_name(plan.names, ".dbf");
     }
@@ -179,7 +179,7 @@ ExportPlan plan_export(const std::string& output, const std::string& driver) {
 
 std::string extension_refusal(const std::string& output, const std::string& driver,
                               const std::string& own_extension) {
-  const std::string extension = ascii_lower(extension_of(output));
+  const std::string extension = ascii_lower(extension_part(output));
   bool of_another = false;
   std::string right;
   if (!own_extension.empty()) {
@@ -201,7 +201,7 @@ std::string extension_refusal(const std::string& output, const std::string& driv
   if (!of_another || right == extension) {
     return {};
   }
-  const std::string shown = display_name(extension_of(output));
+  const std::string shown = display_name(extension_part(output));
   return shown + " is the extension of " + other + " files, not of " + quoted(driver) + "'s; " +
          (right.empty() ? "name the export without it" : "name the export " + right);
 }
@@ -210,25 +210,17 @@ bool export_could_write(const std::string& out, const std::string& name) {
   if (out.empty() || name.empty()) {
     return false;
   }
-  const std::string o = lexically_normal(out);
-  const std::string n = lexically_normal(name);
+  const std::string o = lexically_normal_path(out);
+  const std::string n = lexically_normal_path(name);
   // One folder, however it is spelt (relative, absolute, through a link).
-  const auto folder = [](const std::string& path) {
-    const std::string prefix = folder_prefix(path);
-    return prefix.empty() ? std::string(".") : prefix;
-  };
-  const auto same_folder = [](const std::string& a, const std::string& b) {
-    const auto identity = identity_of_path(a);
-    return identity && identity == identity_of_path(b);
-  };
-  if (folder(o) != folder(n) && !same_folder(folder(o), folder(n))) {
+  if (folder_part(o) != folder_part(n) && !lead_to_one_file(folder_part(o), folder_part(n))) {
     return false;
   }
-  const std::string ext = ascii_lower(extension_of(n));
-  bool side = ext == ascii_lower(extension_of(o)) || ext == ".shp";
+  const std::string ext = ascii_lower(extension_part(n));
+  bool side = ext == ascii_lower(extension_part(o)) || ext == ".shp";
   for (const SideFile& file : kSideFiles) {
     side = side || ext == file.extension;
   }
-  const std::string stem = stem_of(n);
-  return side && (stem == stem_of(o) || stem == stem_of(o) + "_names");
+  const std::string stem = stem_part(n);
+  return side && (stem == stem_part(o) || stem == stem_part(o) + "_names");
 }

@@ -31,6 +31,7 @@
 #include "platform/folder_entries.h"
 #include "platform/output_files.h"
 #include "platform/parent_process.h"
+#include "platform/path_names.h"
 
 namespace {
 
@@ -142,15 +143,13 @@ std::string check_helper(const std::string& path) {
 // is the very file of its final name (a file system that ignores case).
 std::string shadowing_refusal(const ExportPlan& plan) {
   for (const std::string& name : plan.shadowed_names) {
-    const NameState state = examine_name(name);
-    if (state.kind == FileKind::kAbsent && !state.is_link) {
+    if (!name_exists(name)) {
       continue;
     }
     bool own = false;
     for (const std::string& final_name : plan.final_names()) {
-      const auto identity = identity_of_path(name);
-      own = own || (ascii_lower(final_name) == ascii_lower(name) && identity &&
-                    identity == identity_of_path(final_name));
+      own = own ||
+            (ascii_lower(final_name) == ascii_lower(name) && lead_to_one_file(name, final_name));
     }
     if (!own) {
       return display_name(last_component(name)) +

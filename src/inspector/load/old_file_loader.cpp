@@ -144,8 +144,9 @@ bool OldFileDecoder::names() {
       break;
     }
     const auto record = bytes.subspan(at).first<kNameRecordSize>();
+    // Cut to 29 characters by the conversion: one of its changes.
     if (!has_terminator(record)) {
-      note("name " + std::to_string(i) + " has no terminator");
+      ++content_.names_without_terminator;
     }
     content_.names.emplace_back(decode_name_record(record).name);
   }
@@ -159,7 +160,16 @@ bool OldFileDecoder::title() {
     return false;
   }
   const std::string text = block_text(title_at_, "title block");
-  content_.title = text.substr(0, text.find('\r'));
+  const std::size_t cr = text.find('\r');
+  content_.title = text.substr(0, cr);
+  if (cr != std::string::npos) {
+    // What follows the carriage return, a line feed ending the line aside.
+    std::string rest = text.substr(cr + 1);
+    if (rest == "\n") {
+      rest.clear();
+    }
+    content_.title_after_return = static_cast<std::int64_t>(rest.size());
+  }
   return true;
 }
 
@@ -173,6 +183,7 @@ bool OldFileDecoder::parameters() {
   if (line.converted >= 1) {
     content_.P1 = line.P1;
   }
+  content_.parameters_after_p1 = line.later_not_zero;
   if (line.converted != kParameterLineValues) {
     refusal("the parameter block does not hold eight numbers (" + std::to_string(line.converted) +
             " read)");
@@ -197,24 +208,23 @@ void OldFileDecoder::addresses() {
   for (std::size_t i = 0; i < listed; ++i) {
     const auto record = held.subspan(static_cast<std::size_t>(area) + i * kAddressRecordV2Size)
                             .first<kAddressRecordV2Size>();
+    // Tag 2 is not carried; a tag 1 or tag 3 that fills its field is cut
+    // one shorter, one of the conversion's changes.
+    bool full = false;
     for (const char* tag : unterminated_address_v2_tags(record)) {
-      note("address " + std::to_string(i) + " " + tag + " has no terminator");
+      if (std::strcmp(tag, "tag2") == 0) {
+        note("address " + std::to_string(i) + " " + tag + " has no terminator");
+      } else {
+        full = true;
+      }
     }
+    content_.records_with_full_tags += full ? 1 : 0;
     content_.old_addresses.push_back(decode_address_v2(record));
   }
   content_.address_records = whole;
   const std::int64_t partial = bytes % static_cast<std::int64_t>(kAddressRecordV2Size);
-  if (whole < wanted) {
-    note(std::to_string(whole) + " address records for " + std::to_string(wanted) +
-         " segments: the last segments have none");
-  }
-  if (whole > wanted) {
-    const std::int64_t extra = whole - wanted;
-    note(std::to_string(extra) +
-         (extra == 1 ? " address record after the last segment's is"
-                     : " address records after the last segment's are") +
-         " not used by the conversion");
-  }
+  // Fewer or more records than segments are among the conversion's
+  // changes (conversion_changes.h), which count them from these figures.
   if (partial != 0) {
     note("the address area of " + std::to_string(bytes) + " bytes ends in a partial record of " +
          std::to_string(partial) + " bytes, which the conversion does not use");

@@ -15,8 +15,8 @@
 #include <span>
 #include <string>
 
-#include "inspector/load/byte_source.h"
 #include "inspector/common/street_content.h"
+#include "inspector/load/byte_source.h"
 
 StreetContent load_old_street_file(const ByteSource& source, const std::string& name);
 StreetContent load_old_street_file(std::span<const unsigned char> bytes, const std::string& name);

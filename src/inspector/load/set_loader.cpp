@@ -204,7 +204,8 @@ StreetContent load_street_set(const std::string& base, const SetMember (&members
   for (std::size_t m = 0; m < 3; ++m) {
     if (members[m].source == nullptr) {
       content.problems.push_back(
-          {members[m].file, "missing from the set: " + members[m].unreadable});
+          {members[m].file, (members[m].present ? "unreadable: " : "missing from the set: ") +
+                                members[m].unreadable});
       continue;
     }
     ReadPrefix file(*members[m].source);

@@ -16,13 +16,14 @@
 
 #include <string>
 
-#include "inspector/load/byte_source.h"
 #include "inspector/common/street_content.h"
+#include "inspector/load/byte_source.h"
 
 struct SetMember {
   std::string file;                    // its name, for messages
   const ByteSource* source = nullptr;  // none when it could not be read
   std::string unreadable;              // why not
+  bool present = false;                // there all the same: unreadable, not missing
 };
 
 StreetContent load_street_set(const std::string& base, const SetMember (&members)[3]);

@@ -1,24 +1,22 @@
 #include "inspector/load/street_input.h"
 
-#include <filesystem>
-#include <system_error>
+#include <vector>
 
-#include "inspector/load/byte_source.h"
 #include "inspector/common/display_text.h"
 #include "platform/ascii_case.h"
+#include "inspector/load/byte_source.h"
 #include "inspector/load/old_file_loader.h"
 #include "inspector/load/set_loader.h"
 #include "platform/input_file.h"
+#include "platform/output_files.h"
+#include "platform/path_names.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const char* const kSetExtensions[3] = {".st1", ".st2", ".st3"};
 
 bool is_file(const std::string& path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
+  return is_regular_file_name(path);
 }
 
 // A regular file read through its descriptor, at explicit offsets.
@@ -78,6 +76,9 @@ OpenedFile open_file(const std::string& path) {
   file.fd = open_input_file(path, reason);
   if (file.fd < 0) {
     file.unreadable = "cannot open: " + reason;
+    if (is_file(path)) {
+      file.identity = identity_of_path(path);
+    }
     return file;
   }
   // Judged now, so that what is not a regular file is let go at once.
@@ -94,7 +95,7 @@ const char* const kReadError = "cannot read: a read error";
 
 // The set file's extension index, 0 to 2, or -1 when path names no set file.
 int set_member_index(const std::string& path) {
-  const std::string ext = ascii_lower(fs::path(path).extension().string());
+  const std::string ext = ascii_lower(extension_part(path));
   for (std::size_t m = 0; m < 3; ++m) {
     if (ext == kSetExtensions[m]) {
       return static_cast<int>(m);
@@ -122,6 +123,50 @@ bool any_member_present(const std::string& base) {
   return false;
 }
 
+// The one entry of path's folder spelt as its last component apart from
+// letter case; "" when there is none or more than one.
+std::string spelt_apart_from_case(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string component = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string why;
+  const std::optional<std::vector<std::string>> entries = folder_entry_names(folder, why);
+  if (component.empty() || !entries) {
+    return "";
+  }
+  std::string found;
+  for (const std::string& entry : *entries) {
+    if (ascii_lower(entry) == ascii_lower(component)) {
+      if (!found.empty()) {
+        return "";
+      }
+      found = entry;
+    }
+  }
+  return found.empty() ? "" : path.substr(0, path.size() - component.size()) + found;
+}
+
+// The old file a name leads to, as the translator finds it; "" when none.
+std::string old_file_for(const std::string& path) {
+  if (name_exists(path)) {
+    return path;
+  }
+  const std::string typed = extension_part(path).empty() ? path + ".st" : path;
+  return name_exists(typed) ? typed : spelt_apart_from_case(typed);
+}
+
+// What a name that leads to nothing was looked for as.
+std::string looked_for(const std::string& path, bool set_too) {
+  if (!extension_part(path).empty()) {
+    return path +
+           ": cannot open: no such file (looked for it and a name spelt so apart from "
+           "letter case)";
+  }
+  return path + ": cannot open: no such file (looked for " + path + ", " + path + ".st" +
+         (set_too ? ", the set " + path + ".st1, .st2, .st3," : "") +
+         " and names spelt so apart from letter case)";
+}
+
 }  // namespace
 
 LoadedInput load_old_file_from(const OpenedFile& file) {
@@ -147,6 +192,7 @@ LoadedInput load_set_from(const std::string& base, const std::array<OpenedFile, 
   SetMember members[3];
   for (std::size_t m = 0; m < 3; ++m) {
     members[m].file = files[m].name;
+    members[m].present = files[m].identity.has_value();
     bytes[m] = regular_bytes(files[m], members[m].unreadable);
     members[m].source = bytes[m] ? &*bytes[m] : nullptr;
   }
@@ -166,7 +212,7 @@ OpenedInput::OpenedInput(const std::string& path, InputKind wanted) {
   std::string base;
   bool upper_case = false;
   if (member >= 0 && wanted != InputKind::kOldFile) {
-    const std::string ext = fs::path(path).extension().string();
+    const std::string ext = extension_part(path);
     base = path.substr(0, path.size() - ext.size());
     upper_case = ext != ascii_lower(ext);
     // The file named must be there; the other two are looked for.
@@ -177,18 +223,25 @@ OpenedInput::OpenedInput(const std::string& path, InputKind wanted) {
     }
     files_[static_cast<std::size_t>(member)] = std::move(named);
   } else {
-    std::error_code ec;
-    if (wanted != InputKind::kOldFile && !fs::exists(path, ec) && any_member_present(path)) {
+    const bool bare = extension_part(path).empty();
+    const std::string old_file = old_file_for(path);
+    if (wanted != InputKind::kOldFile && bare && !name_exists(path) && any_member_present(path)) {
       base = path;
       upper_case = !is_file(path + ".st1") && is_file(path + ".ST1");
+      if (!old_file.empty()) {
+        aside_ = " (the set; the old file " + display_name(old_file) + " is read by that name)";
+      }
     } else if (wanted == InputKind::kNewSet) {
       error_ = path + ": no version 3.0 set by this name (" + path + ".st1, .st2, .st3)";
       return;
+    } else if (old_file.empty()) {
+      error_ = looked_for(path, wanted != InputKind::kOldFile);
+      return;
     } else {
-      name_ = path;
-      files_[0] = open_file(path);
+      name_ = old_file;
+      files_[0] = open_file(old_file);
       if (files_[0].fd < 0) {
-        error_ = path + ": " + files_[0].unreadable;
+        error_ = old_file + ": " + files_[0].unreadable;
       }
       return;
     }

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "inspector/common/street_content.h"
+#include "platform/file_identity.h"
 
 struct LoadedInput {
   std::optional<StreetContent> content;
@@ -29,11 +30,14 @@ enum class InputKind { kAny, kOldFile, kNewSet };
 
 LoadedInput load_street_input(const std::string& path, InputKind wanted = InputKind::kAny);
 
-// One file of an input, open for reading or not.
+// One file of an input, open for reading or not. A regular file that is
+// there but could not be opened is still an input: its identity, from its
+// name, keeps every output off it.
 struct OpenedFile {
-  int fd = -1;             // -1 when it could not be opened
-  std::string name;        // as looked for, for messages
-  std::string unreadable;  // why it could not be opened
+  int fd = -1;                                          // -1 when it could not be opened
+  std::string name;                                     // as looked for, for messages
+  std::string unreadable;                               // why it could not be opened
+  std::optional<FileIdentity> identity = std::nullopt;  // of a regular file not opened
 };
 
 // An old file from its descriptor, or a set from the descriptors of its
@@ -46,6 +50,13 @@ LoadedInput load_set_from(const std::string& base, const std::array<OpenedFile, 
 
 // What the user named, resolved and opened once, owning its descriptors
 // until it is destroyed: the old file in files()[0], or the set's three.
+//
+// An old file is found as the translator finds it: the name as typed,
+// ".st" added when it has no extension, and when that names nothing, the
+// one file spelt so apart from letter case (CHICAGO and chicago.st both
+// find CHICAGO.ST). A name without an extension names the set when one is
+// there, though an old file may share its base name; aside() then says so
+// for the summary's first line.
 class OpenedInput {
  public:
   OpenedInput(const std::string& path, InputKind wanted);
@@ -58,6 +69,7 @@ class OpenedInput {
   StreetFormat format() const { return format_; }
   const std::string& name() const { return name_; }  // the old file, or the set's base
   const std::array<OpenedFile, 3>& files() const { return files_; }
+  const std::string& aside() const { return aside_; }
 
   LoadedInput load() const;
 
@@ -65,5 +77,6 @@ class OpenedInput {
   std::string error_;
   StreetFormat format_ = StreetFormat::kOldFile;
   std::string name_;
+  std::string aside_;
   std::array<OpenedFile, 3> files_;
 };

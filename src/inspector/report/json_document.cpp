@@ -7,6 +7,7 @@
 
 #include "inspector/common/display_text.h"
 #include "inspector/common/output_buffer.h"
+#include "inspector/report/conversion_changes.h"
 
 namespace {
 
@@ -103,12 +104,21 @@ void head(const StreetContent& content, OutputBuffer& out) {
   out << ",\n";
 }
 
-void segment(const StreetContent& content, std::size_t i, OutputBuffer& out) {
+void segment(const StreetContent& content, std::size_t i, bool names_by_word, OutputBuffer& out) {
   const SegmentEnds e = segment_ends(content, i);
   out << "{\"x1\": " << e.x1 << ", \"y1\": " << e.y1 << ", \"x2\": " << e.x2 << ", \"y2\": " << e.y2
       << ", \"carried_word\": " << segment_carried_word(content, i)
       << ", \"kind\": " << segment_kind(content, i)
       << ", \"subkind\": " << segment_subkind(content, i);
+  if (names_by_word) {
+    const std::string* name = name_by_carried_word(content, i);
+    out << ", \"name\": ";
+    if (name == nullptr) {
+      out << "null";
+    } else {
+      out << Latin1{*name};
+    }
+  }
   if (content.format == StreetFormat::kOldFile) {
     out << ", \"attributes\": " << content.old_segments[i].attributes << '}';
   } else {
@@ -139,13 +149,13 @@ std::string finding(const Finding& f) {
 
 }  // namespace
 
-void write_json(const StreetContent& content, std::ostream& stream) {
+void write_json(const StreetContent& content, std::ostream& stream, bool names_by_word) {
   OutputBuffer out(stream);
   out << "{\n";
   head(content, out);
   list(
-      out, "segments", segment_total(content), [&](std::size_t i) { segment(content, i, out); },
-      false);
+      out, "segments", segment_total(content),
+      [&](std::size_t i) { segment(content, i, names_by_word, out); }, false);
   list(
       out, "names", content.names.size(), [&](std::size_t i) { out << Latin1{content.names[i]}; },
       false);
@@ -157,6 +167,10 @@ void write_json(const StreetContent& content, std::ostream& stream) {
       [&](std::size_t i) { out << finding(content.problems[i]); }, false);
   list(
       out, "notes", content.notes.size(), [&](std::size_t i) { out << finding(content.notes[i]); },
-      true);
+      content.format != StreetFormat::kOldFile);
+  if (content.format == StreetFormat::kOldFile) {
+    out << "  \"conversion_changes\": "
+        << changes_json(conversion_changes(conversion_counts(content))) << "\n";
+  }
   out << "}\n";
 }

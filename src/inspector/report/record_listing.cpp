@@ -21,12 +21,12 @@ std::string left_column(const std::string& text, int width) {
   return text.size() >= pad ? text + " " : text + std::string(pad - text.size(), ' ') + " ";
 }
 
-void write_segments(const StreetContent& content, std::ostream& out) {
+void write_segments(const StreetContent& content, bool names_by_word, std::ostream& out) {
   const bool old = content.format == StreetFormat::kOldFile;
   out << "segments: " << segment_total(content) << '\n'
       << column("index", 6) << column("x1", 7) << column("y1", 7) << column("x2", 7)
       << column("y2", 7) << column("carried", 8) << column(old ? "attributes" : "flags", 10)
-      << column("kind", 5) << "subkind\n";
+      << column("kind", 5) << (names_by_word ? "subkind name\n" : "subkind\n");
   for (std::size_t i = 0; i < segment_total(content); ++i) {
     const SegmentEnds e = segment_ends(content, i);
     const std::uint16_t word =
@@ -36,7 +36,14 @@ void write_segments(const StreetContent& content, std::ostream& out) {
         << column(std::to_string(e.y2), 7)
         << column(std::to_string(segment_carried_word(content, i)), 8) << column(hex_word(word), 10)
         << column(std::to_string(segment_kind(content, i)), 5)
-        << right(std::to_string(segment_subkind(content, i)), 7) << '\n';
+        << right(std::to_string(segment_subkind(content, i)), 7);
+    if (names_by_word) {
+      const std::string* name = name_by_carried_word(content, i);
+      if (name != nullptr) {
+        out << ' ' << quoted_text(*name);
+      }
+    }
+    out << '\n';
   }
 }
 
@@ -69,8 +76,8 @@ void write_new_addresses(const StreetContent& content, std::ostream& out) {
 
 }  // namespace
 
-void write_records(const StreetContent& content, std::ostream& out) {
-  write_segments(content, out);
+void write_records(const StreetContent& content, std::ostream& out, bool names_by_word) {
+  write_segments(content, names_by_word, out);
   if (content.format == StreetFormat::kOldFile) {
     write_old_addresses(content, out);
   } else {

@@ -8,4 +8,6 @@
 
 #include "inspector/common/street_content.h"
 
-void write_records(const StreetContent& content, std::ostream& out);
+// With names_by_word the segments get a last column, the street name
+// each carried word indexes (empty when it indexes none).
+void write_records(const StreetContent& content, std::ostream& out, bool names_by_word = false);

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "inspector/common/display_text.h"
+#include "inspector/report/conversion_changes.h"
 
 namespace {
 
@@ -74,8 +75,8 @@ void write_new_set(const StreetContent& content, std::ostream& out) {
 
 }  // namespace
 
-void write_summary(const StreetContent& content, std::ostream& out) {
-  out << display_name(content.name) << '\n';
+void write_summary(const StreetContent& content, std::ostream& out, const std::string& aside) {
+  out << display_name(content.name) << aside << '\n';
   if (content.format == StreetFormat::kOldFile) {
     write_old_file(content, out);
   } else {
@@ -84,6 +85,10 @@ void write_summary(const StreetContent& content, std::ostream& out) {
   const std::optional<SegmentBounds> span = spanned_bounds(content);
   line(out, "spanned bounds:", span ? bounds_text(*span) : "none (no segments)");
   write_kinds(content, out);
+  if (carried_words_index_names(content)) {
+    line(out, "carried words:", "all index the street names (see --names-from-carried-word)");
+  }
+  write_change_lines(conversion_changes(conversion_counts(content)), out);
   for (const Finding& note : content.notes) {
     out << "note: " << display_name(note.file) << ": " << note.text << '\n';
   }

@@ -12,6 +12,7 @@
 #include "inspector/export/gdal/export_failure.h"
 #include "inspector/export/name_pieces.h"
 #include "platform/output_files.h"
+#include "platform/path_names.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ void collect_dataset_files(const std::string& path, const std::string& driver_na
   }
   char** list = dataset->GetFileList();
   for (char** f = list; f != nullptr && *f != nullptr; ++f) {
-    const std::string file = lexically_normal(*f);
+    const std::string file = lexically_normal_path(*f);
     if (std::find(files.begin(), files.end(), file) == files.end()) {
       files.push_back(file);
     }

@@ -16,6 +16,7 @@
 #include "inspector/export/quoted_text.h"
 #include "inspector/export/street_export_protocol.h"
 #include "platform/ascii_case.h"
+#include "platform/path_names.h"
 #include "platform/private_folder.h"
 
 namespace {
@@ -30,7 +31,7 @@ constexpr const char kUndefinedCartesian[] = "Undefined Cartesian SRS";
 void stage_export(const ExportPlan& plan, const MemoryFolder& memory, const std::string& folder) {
   stage_written_files(plan, memory, folder);
   for (const ExportFile& file : plan.files) {
-    if (ascii_lower(extension_of(file.name)) == ".cpg") {
+    if (ascii_lower(extension_part(file.name)) == ".cpg") {
       write_code_page(folder + "/" + last_component(file.name));
     }
   }

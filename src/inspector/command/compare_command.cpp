@@ -1,0 +1,276 @@
+#include "inspector/command/compare_command.h"
+
+#include <array>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "inspector/command/folder_pairs.h"
+#include "inspector/command/stinfo_command.h"
+#include "inspector/common/display_text.h"
+#include "inspector/load/street_input.h"
+#include "inspector/report/conversion_changes.h"
+#include "inspector/report/set_comparison.h"
+#include "inspector/report/summary_report.h"
+#include "platform/path_names.h"
+
+namespace {
+
+enum class Verdict { kTranslation, kDifferences, kNoSet, kRefused, kUnreadable };
+
+// One old file against one set.
+struct PairResult {
+  std::string old_name;
+  std::string set_name;
+  Verdict verdict = Verdict::kTranslation;
+  std::vector<std::string> differences;
+  std::size_t set_problems = 0;
+  bool whole_set = true;
+  std::string fewer_addresses;  // why the set has fewer address records, or ""
+  std::string error;            // what could not be read, for kUnreadable
+  ConversionCounts counts;
+  int status = kStatusSound;
+};
+
+// Why a set has fewer address records than segments, which the old file
+// tells: it had fewer itself, or the conversion ended Incomplete.
+std::string fewer_addresses(const StreetContent& old, const StreetContent& set) {
+  if (!set.set_files_read[0] || !set.set_files_read[1] ||
+      set.address_records >= static_cast<std::int64_t>(set.new_segments.size())) {
+    return "";
+  }
+  return "note: " + display_name(set.set_files[1]) + ": " +
+         (old.address_records < old.segment_count
+              ? "fewer address records than segments, as the old file has"
+              : "fewer address records than segments, though the old file has one for every "
+                "segment: the conversion that wrote the set ended Incomplete");
+}
+
+// The problems of both inputs go to err as they are found.
+PairResult compare_pair(const std::string& old_name, const std::string& set_name,
+                        std::ostream& err) {
+  PairResult r;
+  r.old_name = old_name;
+  r.set_name = set_name;
+  const LoadedInput old = load_street_input(old_name, InputKind::kOldFile);
+  const LoadedInput set = load_street_input(set_name, InputKind::kNewSet);
+  if (!old.content || !set.content) {
+    r.verdict = Verdict::kUnreadable;
+    r.error = old.content ? set.error : old.error;
+    r.status = kStatusTrouble;
+    if (old.content && !old.content->refused) {
+      r.counts = conversion_counts(*old.content);
+    }
+    return r;
+  }
+  if (old.content->refused) {
+    write_problem_messages(*old.content, err);
+    r.verdict = Verdict::kRefused;
+    r.status = kStatusTrouble;
+    return r;
+  }
+  r.counts = conversion_counts(*old.content);
+  write_problem_messages(*set.content, err);
+  r.fewer_addresses = fewer_addresses(*old.content, *set.content);
+  r.differences = compare_with_translation(*old.content, *set.content);
+  r.set_problems = set.content->problems.size();
+  const std::array<bool, 3>& read = set.content->set_files_read;
+  r.whole_set = read[0] && read[1] && read[2];
+  const bool sound = r.differences.empty() && r.set_problems == 0;
+  r.verdict = sound ? Verdict::kTranslation : Verdict::kDifferences;
+  r.status = sound ? kStatusSound : kStatusProblems;
+  return r;
+}
+
+// An old file with no set in the folder: refused or unreadable as it
+// would be in a pair, else its changes count all the same.
+PairResult without_set(const std::string& old_name, std::ostream& err) {
+  PairResult r;
+  r.old_name = old_name;
+  r.verdict = Verdict::kNoSet;
+  r.status = kStatusProblems;
+  const LoadedInput old = load_street_input(old_name, InputKind::kOldFile);
+  if (!old.content) {
+    r.verdict = Verdict::kUnreadable;
+    r.error = old.error;
+    r.status = kStatusTrouble;
+  } else if (old.content->refused) {
+    write_problem_messages(*old.content, err);
+    r.verdict = Verdict::kRefused;
+    r.status = kStatusTrouble;
+  } else {
+    r.counts = conversion_counts(*old.content);
+  }
+  return r;
+}
+
+std::string count_text(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+const char* verdict_key(Verdict v) {
+  switch (v) {
+    case Verdict::kTranslation:
+      return "translation";
+    case Verdict::kDifferences:
+      return "differences";
+    case Verdict::kNoSet:
+      return "no set";
+    case Verdict::kRefused:
+      return "refused";
+    case Verdict::kUnreadable:
+      return "unreadable";
+  }
+  return "";
+}
+
+std::string json_name(const std::string& name) {
+  return nlohmann::json(name).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// One pair as a JSON object on one line.
+std::string pair_json(const PairResult& r) {
+  std::string differences = "[";
+  for (std::size_t i = 0; i < r.differences.size(); ++i) {
+    differences += (i == 0 ? "" : ", ") + json_name(r.differences[i]);
+  }
+  differences += "]";
+  std::string text =
+      "{\"old\": " + json_name(r.old_name) +
+      ", \"set\": " + (r.set_name.empty() ? "null" : json_name(r.set_name)) + ", \"verdict\": \"" +
+      verdict_key(r.verdict) + "\", \"status\": " + std::to_string(r.status) +
+      ", \"difference_count\": " + std::to_string(r.differences.size()) +
+      ", \"differences\": " + differences + ", \"set_problems\": " + std::to_string(r.set_problems);
+  if (!r.error.empty()) {
+    text += ", \"error\": " + json_name(r.error);
+  }
+  return text + ", \"conversion_changes\": " + changes_json(conversion_changes(r.counts)) + "}";
+}
+
+int one_pair(const Options& o, std::ostream& out, std::ostream& err) {
+  const PairResult r = compare_pair(o.files[0], o.files[1], err);
+  const std::string old_name = display_name(r.old_name);
+  const std::string set_name = display_name(r.set_name);
+  if (r.verdict == Verdict::kUnreadable) {
+    err << "stinfo: " << display_name(r.error) << '\n';
+  } else if (r.verdict == Verdict::kRefused) {
+    err << "stinfo: " << old_name
+        << ": the translator does not read this file, so no set is its translation\n";
+  }
+  if (o.json) {
+    out << pair_json(r) << '\n';
+    return r.status;
+  }
+  if (r.verdict == Verdict::kUnreadable || r.verdict == Verdict::kRefused) {
+    return r.status;
+  }
+  if (!r.fewer_addresses.empty()) {
+    out << r.fewer_addresses << '\n';
+  }
+  const std::vector<std::string>& differences = r.differences;
+  for (std::size_t i = 0; i < differences.size() && i < o.limit; ++i) {
+    out << differences[i] << '\n';
+  }
+  if (differences.size() > o.limit) {
+    out << "... and " << differences.size() - o.limit << " more\n";
+  }
+  const std::vector<ConversionChange> changes = conversion_changes(r.counts);
+  const char* beyond = changes.empty() ? "" : " beyond the conversion's rules";
+  if (differences.empty() && r.whole_set) {
+    out << set_name << " is the translation of " << old_name << ": no differences" << beyond
+        << '\n';
+  } else if (differences.empty()) {
+    out << set_name << ": no differences from the translation of " << old_name
+        << " in the files that could be read" << (changes.empty() ? "" : ",") << beyond << '\n';
+  } else {
+    out << count_text(differences.size(), "difference", "differences") << " between " << set_name
+        << " and the translation of " << old_name << '\n';
+  }
+  write_change_lines(changes, out);
+  return r.status;
+}
+
+// "N differences", "no differences", with the set's problems.
+std::string pair_line(const PairResult& r) {
+  switch (r.verdict) {
+    case Verdict::kNoSet:
+      return "no set";
+    case Verdict::kRefused:
+      return "a file the translator refuses";
+    case Verdict::kUnreadable:
+      return "unreadable: " + display_name(r.error);
+    case Verdict::kTranslation:
+    case Verdict::kDifferences:
+      break;
+  }
+  std::string text = r.differences.empty()
+                         ? "no differences"
+                         : count_text(r.differences.size(), "difference", "differences");
+  if (!r.whole_set && r.differences.empty()) {
+    text += " in the files that could be read";
+  }
+  if (r.set_problems > 0) {
+    text += ", " + count_text(r.set_problems, "problem", "problems") + " in the set";
+  }
+  return text;
+}
+
+int folders(const Options& o, std::ostream& out, std::ostream& err) {
+  std::string reason;
+  const std::optional<std::vector<FolderPair>> pairs = pair_folders(o.files[0], o.files[1], reason);
+  if (!pairs) {
+    err << "stinfo: " << display_name(reason) << '\n';
+    return kStatusTrouble;
+  }
+  std::vector<PairResult> results;
+  ConversionCounts total;
+  int status = kStatusSound;
+  std::size_t tally[5] = {};
+  for (const FolderPair& pair : *pairs) {
+    PairResult r;
+    if (pair.set.empty()) {
+      r = without_set(pair.old_file, err);
+    } else {
+      r = compare_pair(pair.old_file, pair.set, err);
+    }
+    add_counts(total, r.counts);
+    status = std::max(status, r.status);
+    ++tally[static_cast<int>(r.verdict)];
+    results.push_back(std::move(r));
+  }
+  if (o.json) {
+    out << "{\n  \"old_folder\": " << json_name(o.files[0])
+        << ",\n  \"new_folder\": " << json_name(o.files[1]) << ",\n  \"status\": " << status
+        << ",\n  \"pairs\": [";
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      out << (i == 0 ? "\n    " : ",\n    ") << pair_json(results[i]);
+    }
+    out << (results.empty() ? "],\n" : "\n  ],\n")
+        << "  \"conversion_changes\": " << changes_json(conversion_changes(total)) << "\n}\n";
+    return status;
+  }
+  for (const PairResult& r : results) {
+    out << display_name(r.old_name) << ": " << pair_line(r) << '\n';
+  }
+  const char* const words[5] = {"without differences", "with differences or problems",
+                                "without a set", "refused by the translator", "unreadable"};
+  std::string parts;
+  for (std::size_t v = 0; v < 5; ++v) {
+    if (tally[v] > 0) {
+      parts += (parts.empty() ? ": " : ", ") + std::to_string(tally[v]) + " " + words[v];
+    }
+  }
+  out << count_text(results.size(), "old file", "old files") << " in " << display_name(o.files[0])
+      << parts << '\n';
+  write_change_lines(conversion_changes(total), out);
+  return status;
+}
+
+}  // namespace
+
+int compare(const Options& o, std::ostream& out, std::ostream& err) {
+  if (is_folder_name(o.files[0]) && is_folder_name(o.files[1])) {
+    return folders(o, out, err);
+  }
+  return one_pair(o, out, err);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+// What the inspector asks of names beyond opening its files: how a path
+// is spelt (its folder, stem and extension, as written), whether a name
+// leads to a file, and the entries of a folder. A look-up that fails
+// answers as if the name were not there.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The path with "." and "x/.." parts and doubled slashes taken out, by its
+// spelling alone.
+std::string lexically_normal_path(const std::string& path);
+// The folder part of a path as written; "." when it has none.
+std::string folder_part(const std::string& path);
+// The last component's extension, its last "." included ("" when none, or
+// for a name such as ".profile"), and the component without it.
+std::string extension_part(const std::string& path);
+std::string stem_part(const std::string& path);
+
+// True when something stands under the name (a link to nothing counts).
+bool name_exists(const std::string& path);
+// True when the name leads to a regular file or a folder, links followed.
+bool is_regular_file_name(const std::string& path);
+bool is_folder_name(const std::string& path);
+// True when both names lead to one existing file, links followed.
+bool lead_to_one_file(const std::string& a, const std::string& b);
+
+// The names of a folder's entries (without "." and ".."), sorted byte by
+// byte; none, with the reason in words, when it cannot be read.
+std::optional<std::vector<std::string>> folder_entry_names(const std::string& folder,
+                                                           std::string& reason);
