@@ -108,8 +108,9 @@ endif()
 # in a fraction of the time the dynamic loader takes.
 add_street_program(stinfo src/stinfo_main.cpp stinfo_core)
 if(TARGET stinfo_gdal_export)
-  # Building stinfo builds the helper its --export runs.
-  add_dependencies(stinfo stinfo_gdal_export)
+  # Building stinfo builds the helper its --export runs, and the driver's
+  # plugin, which is installed beside it.
+  add_dependencies(stinfo stinfo_gdal_export ogr_StreetFile)
 endif()
 install(TARGETS stinfo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Its man page is installed with the translator's (cmake/packaging.cmake).
