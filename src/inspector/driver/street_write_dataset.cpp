@@ -6,7 +6,6 @@
 #include <optional>
 #include <utility>
 
-#include "platform/ascii_case.h"
 #include "inspector/driver/latin1_text.h"
 #include "inspector/driver/set_commit.h"
 #include "inspector/driver/street_driver_metadata.h"
