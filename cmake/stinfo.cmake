@@ -33,18 +33,23 @@ add_library(stinfo_rooms STATIC
   src/inspector/publish/output_publication.cpp
   src/inspector/publish/publication_plan.cpp
   src/inspector/publish/single_output.cpp
+  src/inspector/export/name_pieces.cpp
+  src/inspector/export/export_names.cpp
+  src/inspector/export/export_staged_check.cpp
   src/platform/file_kind.cpp
   src/platform/input_file.cpp
   src/platform/path_names.cpp
   src/platform/output_files.cpp
   src/platform/folder_files.cpp
   src/platform/folder_removal.cpp
+  src/platform/folder_entries.cpp
   src/platform/publication_guard.cpp
   src/platform/private_folder.cpp
+  src/platform/parent_process.cpp
 )
 target_link_libraries(stinfo_rooms PUBLIC street_format platform_shared)
-set_target_properties(street_format platform_shared stinfo_rooms
-                      PROPERTIES POSITION_INDEPENDENT_CODE ON)
+set_target_properties(street_format platform_shared stinfo_rooms PROPERTIES
+                      POSITION_INDEPENDENT_CODE ON)
 add_library(stinfo_core OBJECT
   src/inspector/draw/html_page.cpp
   src/inspector/command/stinfo_command.cpp
@@ -67,24 +72,33 @@ option(V2TO3_WITH_GDAL "Build stinfo --export with GDAL when GDAL is found" ON)
 if(V2TO3_WITH_GDAL)
   find_package(GDAL CONFIG QUIET)
 endif()
-# Where cmake --install puts the helper, and the same folder as seen from
-# the installed stinfo; in the build tree it lies beside stinfo.
+# Where cmake --install puts the helper, and the same folder and stinfo's
+# own relative to the install prefix, as the installed stinfo finds them;
+# in the build tree the helper lies beside stinfo.
 set(STINFO_HELPER_DIR ${CMAKE_INSTALL_LIBEXECDIR}/v2to3)
-file(RELATIVE_PATH STINFO_HELPER_DIR_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
+file(RELATIVE_PATH STINFO_HELPER_DIR_FROM_PREFIX ${CMAKE_INSTALL_PREFIX}
      ${CMAKE_INSTALL_FULL_LIBEXECDIR}/v2to3)
+file(RELATIVE_PATH STINFO_BIN_DIR_FROM_PREFIX ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_BINDIR})
 if(V2TO3_WITH_GDAL AND GDAL_FOUND)
   message(STATUS "stinfo --export: with GDAL ${GDAL_VERSION}, in a helper program")
-  target_sources(stinfo_core PRIVATE src/inspector/export/street_export_client.cpp)
+  target_sources(stinfo_core PRIVATE
+    src/inspector/export/street_export_client.cpp
+    src/inspector/export/export_helper_location.cpp
+    src/platform/helper_trust.cpp)
   target_compile_definitions(stinfo_core PRIVATE
-    V2TO3_EXPORT_HELPER_DIR="${STINFO_HELPER_DIR_FROM_BIN}")
+    V2TO3_EXPORT_HELPER_DIR="${STINFO_HELPER_DIR_FROM_PREFIX}"
+    V2TO3_INSTALL_BINDIR="${STINFO_BIN_DIR_FROM_PREFIX}")
   add_executable(stinfo_gdal_export src/stinfo_gdal_export_main.cpp
     src/inspector/export/gdal/street_export_helper.cpp
     src/inspector/export/gdal/street_export_gdal.cpp
-    src/inspector/export/gdal/street_export_layers.cpp)
+    src/inspector/export/gdal/export_datasets.cpp
+    src/inspector/export/gdal/export_driver_probe.cpp
+    src/inspector/export/gdal/export_staged_files.cpp
+    src/inspector/export/gdal/export_failure.cpp)
   set_target_properties(stinfo_gdal_export PROPERTIES OUTPUT_NAME stinfo-gdal-export)
-  target_link_libraries(stinfo_gdal_export PRIVATE stinfo_core GDAL::GDAL)
-  install(TARGETS stinfo_gdal_export RUNTIME DESTINATION ${STINFO_HELPER_DIR} COMPONENT gdal)
   include(${CMAKE_CURRENT_LIST_DIR}/gdal_driver.cmake)
+  target_link_libraries(stinfo_gdal_export PRIVATE stinfo_core street_gdal_driver GDAL::GDAL)
+  install(TARGETS stinfo_gdal_export RUNTIME DESTINATION ${STINFO_HELPER_DIR} COMPONENT gdal)
 else()
   message(STATUS "stinfo --export: without GDAL")
   target_sources(stinfo_core PRIVATE src/inspector/export/street_export_unavailable.cpp)
@@ -95,8 +109,9 @@ endif()
 # in a fraction of the time the dynamic loader takes.
 add_street_program(stinfo src/stinfo_main.cpp stinfo_core)
 if(TARGET stinfo_gdal_export)
-  # Building stinfo builds the helper its --export runs.
-  add_dependencies(stinfo stinfo_gdal_export)
+  # Building stinfo builds the helper its --export runs, and the driver's
+  # plugin, which is installed beside it.
+  add_dependencies(stinfo stinfo_gdal_export ogr_StreetFile)
 endif()
 install(TARGETS stinfo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Its man page is installed with the translator's (cmake/packaging.cmake).

@@ -8,8 +8,11 @@
 
 #include "inspector/export/gdal/street_export_helper.h"
 #include "inspector/export/street_export_protocol.h"
+#include "platform/parent_process.h"
 
 int main(int argc, char** argv) {
+  // First of all: ended with stinfo, never an orphan that goes on.
+  end_with_parent();
   try {
     return run_export_helper(argc, argv, std::cout, std::cerr);
   } catch (const std::bad_alloc&) {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,25 @@ void close_slot(Slot& slot) {
   slot.name[0] = '\0';
 }
 
-// Only async-signal-safe calls: write, kill, waitpid and those of
+// A child that does not end within its grace after the signal was passed
+// on (it ignores the signal, or hangs) is killed, so that this process
+// never waits forever with the signals held.
+void wait_for_child_within_grace(int child) {
+  constexpr int kGraceSteps = 200;  // of 10 ms: about 2 s
+  const timespec step{0, 10L * 1000 * 1000};
+  for (int i = 0; i < kGraceSteps; ++i) {
+    const pid_t ended = ::waitpid(child, nullptr, WNOHANG);
+    if (ended == child || (ended < 0 && errno != EINTR)) {
+      return;
+    }
+    (void)::nanosleep(&step, nullptr);
+  }
+  (void)::kill(child, SIGKILL);
+  while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// Only async-signal-safe calls: write, kill, waitpid, nanosleep and those of
 // folder_removal.h.
 void on_signal(int signal_number) {
   const int saved_errno = errno;
@@ -63,8 +82,7 @@ void on_signal(int signal_number) {
   const int child = g_child.load();
   if (child > 0) {
     (void)::kill(child, signal_number);
-    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    wait_for_child_within_grace(child);
   }
   for (Slot& slot : g_slots) {
     if (slot.state.load() == kReady) {

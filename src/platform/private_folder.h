@@ -65,7 +65,8 @@ void remove_private_folders_of(const std::string& parent, int pid);
 
 // A child process that owns private folders of its own: the clean-up first
 // passes the signal on to it and waits for it to end, so that it removes
-// them itself. Zero forgets it.
+// them itself; a child still running about 2 s later is killed. Zero
+// forgets it.
 void pass_signals_to_child(int pid);
 
 // Forgets every private folder without removing it, gives up the child,

@@ -12,8 +12,6 @@
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
 
-#include <poll.h>
-#include <sys/inotify.h>
 #include <sys/wait.h>
 
 #include <unistd.h>
@@ -21,7 +19,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -111,6 +111,10 @@ std::string text_of(const std::string& path) {
   return {bytes.begin(), bytes.end()};
 }
 
+// Before a shell command that runs the programs under strace: a sanitizer
+// build's leak check cannot work under ptrace, and is left out there.
+const std::string kUnderStrace = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" ";
+
 // The attribute fields; GDAL also shows a CSV's geometry column as one.
 std::vector<std::string> field_names(OGRLayer* layer) {
   std::vector<std::string> names;
@@ -172,6 +176,14 @@ TEST(StreetExport, TheSampleInEachFormatReadBackWithGdal) {
     const ProgramRun run = stinfo(dir, {"--export", c.out, "springfield.st"});
     ASSERT_EQ(run.status, 0) << c.out << ": " << run.err;
     EXPECT_EQ(run.out, "");
+    // Readers take GeoJSON without a system as WGS 84 degrees.
+    EXPECT_EQ(run.err, std::string(c.out) == "map.geojson"
+                           ? "stinfo: map.geojson: note: programs that read GeoJSON take "
+                             "coordinates without a coordinate system as WGS 84 degrees, which "
+                             "map units are not; give one with --srs, or export to a GeoPackage "
+                             "(.gpkg), which keeps map units as they are\n"
+                           : "")
+        << c.out;
     std::vector<std::string> expected = c.files;
     expected.emplace_back("springfield.st");
     std::sort(expected.begin(), expected.end());
@@ -402,10 +414,11 @@ TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
   // Control bytes of a name or a text reach the terminal escaped.
   const std::string controls = "\x1b[31mRED\xc2\x9b";
   const std::string shown = "\\x1b[31mRED\\xc2\\x9b";
-  const std::string no_folder = "n" + controls + "/q.gpkg";
-  const std::string gpx = "stinfo: n" + shown +
-                          "/q.gpkg: the GDAL driver \"GPX\" is not supported for the export: "
-                          "cannot add the field segment\n";
+  const std::string gpx_out = "q" + controls + ".gpx";
+  const std::string gpx = "stinfo: q" + shown +
+                          ".gpx: the GDAL driver \"GPX\" is not supported for the export: "
+                          "cannot copy the layers\nstinfo: GDAL says: Field of name 'segment' is "
+                          "not supported in GPX schema.";
   const struct {
     std::vector<std::string> args;
     std::string err;  // the start of the message
@@ -459,11 +472,21 @@ TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
        "stinfo: x.gpkg: --srs \"" + shown + "\" is no coordinate system GDAL reads\n"},
       {{"--format", controls, "--export", "x.gpkg", "springfield.st"},
        "stinfo: x.gpkg: GDAL has no driver \"" + shown + "\" that creates vector data\n"},
-      {{"--format", "GPX", "--export", no_folder, "springfield.st"}, gpx},
+      {{"--format", "GPX", "--export", gpx_out, "springfield.st"}, gpx},
+      // A name that says another format than the one --format names.
+      {{"--format", "GeoJSON", "--export", "x.gpkg", "springfield.st"},
+       "stinfo: x.gpkg: .gpkg is the extension of GPKG files, not of \"GeoJSON\"'s; name the "
+       "export .geojson\n"},
+      {{"--format", "ESRI Shapefile", "--export", "x.CSV", "springfield.st"},
+       "stinfo: x.CSV: .CSV is the extension of CSV files, not of \"ESRI Shapefile\"'s; name "
+       "the export .shp\n"},
+      {{"--format", "Selafin", "--export", "x.json", "springfield.st"},
+       "stinfo: x.json: .json is the extension of GeoJSON files, not of \"Selafin\"'s; name "
+       "the export without it\n"},
       // GDAL's own text too: this one ends in a line feed of its own.
       {{"--format", "Selafin", "--export", "e.out", "springfield.st"},
        "stinfo: e.out: the GDAL driver \"Selafin\" is not supported for the export: cannot "
-       "create the layer segments\nstinfo: GDAL says: Selafin format can only handle Point "
+       "copy the layers\nstinfo: GDAL says: Selafin format can only handle Point "
        "layers whereas input is Line String\\x0a.\n"},
       // Never the input itself, even with --overwrite: the helper knows it
       // by the descriptor it read it from.
@@ -478,9 +501,12 @@ TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"springfield.st"}) << c.err;
   }
   EXPECT_EQ(read_whole_file(dir.file("springfield.st")), read_whole_file(SAMPLE_FILE));
-  // --format names the driver whatever the extension.
-  EXPECT_EQ(stinfo(dir, {"--format", "GeoJSON", "--export", "map.txt", "springfield.st"}).status,
-            0);
+  // --format names the driver whatever the extension; with a system,
+  // GeoJSON needs no note.
+  const ProgramRun txt = stinfo(
+      dir, {"--srs", "EPSG:3857", "--format", "GeoJSON", "--export", "map.txt", "springfield.st"});
+  EXPECT_EQ(txt.status, 0);
+  EXPECT_EQ(txt.err, "");
   EXPECT_TRUE(open_vector(dir.file("map.txt")));
 }
 
@@ -535,7 +561,10 @@ TEST(StreetExport, WhatAnExportMayReplace) {
       EXPECT_EQ(text_of(dir.file(shadow)), "the user's own");
     }
   }
-  for (const char* out : {"map.gpkg", "map.csv", "map.geojson"}) {
+  // Which names each format writes is a table in process
+  // (export_names_test); here one run shows that the files it leaves out
+  // are never touched.
+  for (const char* out : {"map.csv"}) {
     ScratchDir dir;
     write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
     for (const char* user : {"map.dbf", "map.shx"}) {
@@ -595,10 +624,29 @@ TEST(StreetExport, TheHelperIsFoundAndABrokenOneIsRefused) {
       {"bin/stinfo-gdal-export",
        "printf '#!/bin/sh\\nkill -SEGV $$\\n' >bin/stinfo-gdal-export && chmod +x bin/*",
        "crashed (Segmentation fault)"},
+      // The helper says it is of another build (the real one's refusal is
+      // tested below), or claims an export it did not write in full.
       {"bin/stinfo-gdal-export",
-       "printf '#!/bin/sh\\necho \"stinfo-gdal-export (v2to3) 0.9, protocol 1\"\\n' "
-       ">bin/stinfo-gdal-export && chmod +x bin/*",
+       "printf '#!/bin/sh\\nexit 3\\n' >bin/stinfo-gdal-export && chmod +x bin/*",
        "is not from this build of stinfo; reinstall stinfo"},
+      {"bin/stinfo-gdal-export",
+       "printf '#!/bin/sh\\nexit 0\\n' >bin/stinfo-gdal-export && chmod +x bin/*",
+       "ended as if it had exported, but did not write map.gpkg\n"},
+      {"bin/stinfo-gdal-export",
+       "printf '#!/bin/sh\\necho x >/proc/self/fd/3/map.gpkg\\necho y >/proc/self/fd/3/map.txt\\n' "
+       ">bin/stinfo-gdal-export && chmod +x bin/*",
+       "left map.txt, which is not a file of this export\n"},
+      {"bin/stinfo-gdal-export",
+       "printf '#!/bin/sh\\nmkdir /proc/self/fd/3/map.gpkg\\n' >bin/stinfo-gdal-export && chmod +x "
+       "bin/*",
+       "left map.gpkg, which is not a regular file\n"},
+      // Run only from a place nobody else may change.
+      {"bin/stinfo-gdal-export", "cp " + helper + " bin/ && chmod g+w bin/stinfo-gdal-export",
+       "is not run: "},
+      {"bin/stinfo-gdal-export", "cp " + helper + " bin/ && chmod o+w bin",
+       "may be written by other users than root and you\n"},
+      {"libexec/v2to3/stinfo-gdal-export", "cp " + helper + " libexec/v2to3/ && chmod 777 libexec",
+       "is not run: "},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
@@ -741,34 +789,23 @@ TEST(StreetExport, AHelperThatCrashesWhileItWritesLeavesNothing) {
   }
 }
 
-// Watches folder for a private folder to be made in it and answers the
-// number of the process its name gives (".stinfo-PID-"); 0 when none came
-// by the deadline or the watch failed.
-pid_t maker_of_next_private_folder(int watch_fd, Deadline deadline) {
-  alignas(inotify_event) char buffer[4096];
+// The number of the first child of pid that appears by the deadline; 0
+// when none did.
+pid_t next_child_of(pid_t pid, Deadline deadline) {
   while (std::chrono::steady_clock::now() < deadline) {
-    pollfd ready{watch_fd, POLLIN, 0};
-    if (::poll(&ready, 1, 50) <= 0) {
-      continue;
+    if (const pid_t child = child_of(pid); child > 0) {
+      return child;
     }
-    const ssize_t got = ::read(watch_fd, buffer, sizeof buffer);
-    for (ssize_t at = 0; at < got;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      const std::string name = event->len > 0 ? event->name : "";
-      if ((event->mask & IN_ISDIR) != 0 && name.rfind(".stinfo-", 0) == 0) {
-        return static_cast<pid_t>(std::strtol(name.c_str() + 8, nullptr, 10));
-      }
-    }
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   return 0;
 }
 
-// A helper killed the moment its private folder appears, before it can do
-// or tell anything more: stinfo still removes the folder. Every round must
-// catch the helper at work (its export of the largest file takes far
-// longer than the watch takes to answer).
-TEST(StreetExport, AHelperKilledAsItMakesItsPrivateFolderLeavesNothing) {
+// A helper killed the moment it starts, before it can do or tell anything:
+// stinfo removes the private folder it made, and says what happened. Every
+// round must catch the helper at work (its export of the largest file
+// takes far longer than the watch takes to answer).
+TEST(StreetExport, AHelperKilledAsItStartsLeavesNothing) {
   for (const int signal_number : {SIGKILL, SIGSEGV}) {
     ScratchDir dir;
     write_whole_file(dir.file("big.st"), largest_file());
@@ -776,16 +813,10 @@ TEST(StreetExport, AHelperKilledAsItMakesItsPrivateFolderLeavesNothing) {
     for (int round = 0; round < 8; ++round) {
       const std::string what =
           std::string(strsignal(signal_number)) + ", round " + std::to_string(round);
-      const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-      ASSERT_GE(watch, 0);
-      ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
       ProgramProcess run(script, dir.path(), "");
       ASSERT_TRUE(run.started());
-      const pid_t helper =
-          maker_of_next_private_folder(watch, deadline_after(std::chrono::seconds(20)));
-      ::close(watch);
+      const pid_t helper = next_child_of(run.pid(), deadline_after(std::chrono::seconds(20)));
       ASSERT_GT(helper, 0) << what;
-      ASSERT_NE(helper, run.pid()) << what;
       ASSERT_EQ(::kill(helper, signal_number), 0) << what;
       ASSERT_TRUE(run.wait_for_end(deadline_after(std::chrono::seconds(20)))) << what;
       EXPECT_EQ(run.exit_status(), 2) << what << run.err();
@@ -890,6 +921,351 @@ TEST(StreetExport, AFileSizeLimitGivesAWholeExportOrNone) {
       ASSERT_EQ(shell(dir, "rm -rf out/* out/.[!.]*"), 0);
     }
   }
+}
+
+// A copy of stinfo at bin/stinfo in dir with the helper script text
+// beside it, for runs of a helper made for the test.
+std::string stinfo_with_helper_script(const ScratchDir& dir, const std::string& script) {
+  EXPECT_EQ(shell(dir, "mkdir -p bin && cp " STINFO_PROGRAM " bin/"), 0);
+  write_text_file(dir.file("bin/stinfo-gdal-export"), script);
+  EXPECT_EQ(shell(dir, "chmod 755 bin/stinfo-gdal-export"), 0);
+  return dir.file("bin/stinfo");
+}
+
+// A helper that ignores every signal stinfo passes on is killed after its
+// grace: stinfo ends by the signal it was sent, and leaves neither the
+// helper nor its private folder.
+TEST(StreetExport, AHelperThatIgnoresSignalsIsKilledAfterItsGrace) {
+  for (const int signal_number : {SIGTERM, SIGINT}) {
+    ScratchDir dir;
+    write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+    const std::string program = stinfo_with_helper_script(
+        dir, "#!/bin/sh\ntrap '' INT TERM HUP QUIT PIPE\nexec sleep 60\n");
+    ProgramProcess run(program, dir.path(), "",
+                       {.args = {"--export", "map.gpkg", "springfield.st"}});
+    ASSERT_TRUE(run.started());
+    const pid_t helper = next_child_of(run.pid(), deadline_after(std::chrono::seconds(10)));
+    ASSERT_GT(helper, 0);
+    // The helper has ignored the signals once sleep runs in its place.
+    const Deadline exec_seen = deadline_after(std::chrono::seconds(10));
+    while (std::chrono::steady_clock::now() < exec_seen &&
+           text_of("/proc/" + std::to_string(helper) + "/comm") != "sleep\n") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(run.send_signal(signal_number));
+    // Well within the helper's sleep: the grace is about 2 s.
+    ASSERT_TRUE(run.wait_for_end(deadline_after(std::chrono::seconds(20))));
+    EXPECT_TRUE(WIFSIGNALED(run.wait_status())) << run.wait_status() << run.err();
+    if (WIFSIGNALED(run.wait_status())) {
+      EXPECT_EQ(WTERMSIG(run.wait_status()), signal_number);
+    }
+    EXPECT_NE(::kill(helper, 0), 0) << "the helper is still there";
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"bin", "springfield.st"}));
+  }
+}
+
+// A helper that another user may have put there or changed is never run:
+// one owned by another user, and one in a folder others may write to, up
+// to the installation's prefix (the folder above bin/).
+TEST(StreetExport, AHelperOthersCouldHaveChangedIsNotRun) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "giving a file to another user needs root";
+  }
+  const struct {
+    const char* make;
+    const char* fault;
+  } cases[] = {
+      {"chown nobody bin/stinfo-gdal-export", "bin/stinfo-gdal-export belongs to another user"},
+      {"chown nobody bin", "/bin belongs to another user than root or you\n"},
+      {"chmod o+w bin", "/bin may be written by other users than root and you\n"},
+      {"chmod g+w .", " may be written by other users than root and you\n"},
+      {"chmod g+w bin/stinfo-gdal-export",
+       "bin/stinfo-gdal-export may be written by other users than root and you\n"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+    const std::string program =
+        stinfo_with_helper_script(dir, "#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\nexit 0\n");
+    ASSERT_EQ(shell(dir, c.make), 0) << c.make;
+    const ProgramRun run =
+        run_program_args(program, dir.path(), {"--export", "map.gpkg", "springfield.st"});
+    EXPECT_EQ(run.status, 2) << c.make;
+    EXPECT_EQ(run.err.rfind("stinfo: map.gpkg: the export helper " +
+                                dir.file("bin/stinfo-gdal-export") + " is not run: ",
+                            0),
+              0U)
+        << run.err;
+    EXPECT_NE(run.err.find(c.fault), std::string::npos) << c.make << ": " << run.err;
+    EXPECT_FALSE(file_present(dir.file("bin/ran"))) << c.make;
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"bin", "springfield.st"}));
+  }
+  // A root-owned sticky folder above (as /tmp) is no reason to refuse.
+  ScratchDir dir;
+  write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+  ASSERT_EQ(shell(dir, "mkdir -p bin && cp " STINFO_PROGRAM " " STINFO_EXPORT_HELPER
+                       " bin/ && chmod 1777 ."),
+            0);
+  const ProgramRun run = run_program_args(dir.file("bin/stinfo"), dir.path(),
+                                          {"--export", "map.gpkg", "springfield.st"});
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
+// The helper run by hand as stinfo runs it, from a shell that stands for
+// stinfo: descriptor 3 the private folder, 4 the input. args come between
+// the build and the input; "$$" is the shell's number.
+ProgramRun run_helper_by_hand(const ScratchDir& dir, const std::string& build,
+                              const std::string& args) {
+  const std::string command = "mkdir -p staged && \"" STINFO_EXPORT_HELPER "\" --build '" + build +
+                              "' " + args + " --old in.st 4 3<staged 4<in.st & wait $!";
+  return run_program_args("/bin/sh", dir.path(), {"-c", command});
+}
+
+std::string this_build(const ScratchDir& dir) {
+  std::string version;
+  EXPECT_EQ(shell(dir, "\"" STINFO_EXPORT_HELPER "\" --version", &version), 0);
+  return version.substr(0, version.size() - 1);
+}
+
+// The helper checks stinfo's build and its parent before it reads or
+// writes anything, and writes only into the folder it was given.
+TEST(StreetExport, TheHelperRefusesAnotherBuildOrAnotherParentBeforeItWrites) {
+  ScratchDir dir;
+  write_whole_file(dir.file("in.st"), read_whole_file(SAMPLE_FILE));
+  const std::string build = this_build(dir);
+  const ProgramRun other = run_helper_by_hand(dir, "stinfo-gdal-export (v2to3) 0.9, protocol 2",
+                                              "--parent $$ --export map.gpkg");
+  EXPECT_EQ(other.status, 3) << other.err;
+  EXPECT_EQ(other.err, "");
+  EXPECT_EQ(entries(dir.file("staged")), std::vector<std::string>{});
+  const ProgramRun orphan = run_helper_by_hand(dir, build, "--parent 1 --export map.gpkg");
+  EXPECT_EQ(orphan.status, 2);
+  EXPECT_EQ(orphan.err,
+            "stinfo-gdal-export: stinfo, which started it, has ended; nothing was written\n");
+  EXPECT_EQ(entries(dir.file("staged")), std::vector<std::string>{});
+  const ProgramRun done = run_helper_by_hand(dir, build, "--parent $$ --export out/map.shp");
+  EXPECT_EQ(done.status, 0) << done.err;
+  EXPECT_EQ(entries(dir.file("staged")),
+            (std::vector<std::string>{"map.cpg", "map.dbf", "map.shp", "map.shx", "map_names.cpg",
+                                      "map_names.dbf"}));
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"in.st", "staged"}));
+}
+
+// On the user's word that carried words index the names, the segments
+// have the name at that index, and none for a word outside the table.
+TEST(StreetExport, NamesFromCarriedWordsAreAFieldOfTheSegments) {
+  ScratchDir dir;
+  V2StreetFile f;
+  f.segments = {{0, 0, 10, 10, 1, 0}, {10, 10, 20, 20, 0, 0}, {20, 20, 30, 30, 2, 0}};
+  f.names = {"ELM", "\xC4PPELGATAN"};
+  write_whole_file(dir.file("in.st"), build_v2_street_file(f));
+  const ProgramRun run = run_helper_by_hand(
+      dir, this_build(dir), "--parent $$ --export map.gpkg --names-from-carried-word");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Dataset d = open_export(dir.file("staged/map.gpkg"));
+  ASSERT_TRUE(d);
+  OGRLayer* layer = d->GetLayerByName("segments");
+  ASSERT_NE(layer, nullptr);
+  EXPECT_STREQ(feature_where(layer, "segment", 0)->GetFieldAsString("name"), "\xC3\x84PPELGATAN");
+  EXPECT_STREQ(feature_where(layer, "segment", 1)->GetFieldAsString("name"), "ELM");
+  const auto outside = feature_where(layer, "segment", 2);
+  EXPECT_TRUE(outside->IsFieldNull(outside->GetFieldIndex("name")));
+  // Without the word, no such field.
+  ASSERT_EQ(shell(dir, "rm -r staged"), 0);
+  ASSERT_EQ(run_helper_by_hand(dir, this_build(dir), "--parent $$ --export map.gpkg").status, 0);
+  const Dataset plain = open_export(dir.file("staged/map.gpkg"));
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->GetLayerByName("segments")->GetLayerDefn()->GetFieldIndex("name"), -1);
+}
+
+// The names and bytes of every file in folder but the inputs.
+std::map<std::string, Bytes> export_files(const std::string& folder) {
+  std::map<std::string, Bytes> files;
+  for (const std::string& name : entries(folder)) {
+    // A run of stinfo's killed outright leaves its private folder, with
+    // the journal of a commit it never began.
+    if (name != "big.st" && name != "small.st" && name.rfind(".stinfo-", 0) != 0) {
+      std::string path = folder;
+      path += '/';
+      path += name;
+      files[name] = read_whole_file(path);
+    }
+  }
+  return files;
+}
+
+// How often the helper (the process that ran it, in an strace -f log of
+// the calls in question) made each call.
+std::map<std::string, int> helper_calls(const std::string& log) {
+  std::map<std::string, int> calls;
+  std::istringstream lines(log);
+  std::string line;
+  std::string helper;
+  while (std::getline(lines, line)) {
+    if (line.find_first_not_of(' ', line.find(' ')) == std::string::npos) {
+      continue;
+    }
+    const std::string pid = line.substr(0, line.find(' '));
+    // strace pads the number to a width of its own.
+    const std::string rest = line.substr(line.find_first_not_of(' ', line.find(' ')));
+    if (rest.rfind("execve(", 0) == 0 && rest.find("stinfo-gdal-export\"") != std::string::npos) {
+      helper = pid;
+    } else if (pid == helper && rest.find('(') != std::string::npos && rest[0] != '<' &&
+               rest.rfind("execve", 0) != 0) {
+      ++calls[rest.substr(0, rest.find('('))];
+    }
+  }
+  return calls;
+}
+
+// The helper killed outright at each of its renames, links, unlinks and
+// syncs of a Shapefile export with --overwrite (it renames nothing into
+// OUT's folder, and syncs each file it stages): the earlier export stays
+// byte for byte, since stinfo alone publishes and publishes nothing of a
+// helper that crashed; never a mix of the two. strace counts each process
+// on its own, so the same call of stinfo's may be hit instead: stinfo is
+// then killed before it publishes anything, and the earlier export stays
+// all the same.
+TEST(StreetExport, AHelperKilledAtEachRenameLinkUnlinkOrSyncLeavesTheEarlierExport) {
+  const std::string calls = "rename,renameat,renameat2,link,linkat,unlink,unlinkat,fsync";
+  for (const char* out : {"o.shp", "O.SHP"}) {
+    ScratchDir dir;
+    write_whole_file(dir.file("big.st"), largest_file());
+    write_whole_file(dir.file("small.st"), read_whole_file(SAMPLE_FILE));
+    const std::vector<std::string> earlier_args = {"--overwrite", "--export", out, "big.st"};
+    ASSERT_EQ(stinfo(dir, earlier_args).status, 0);
+    const std::map<std::string, Bytes> earlier = export_files(dir.path());
+    std::string run = kUnderStrace;
+    run += "strace -f -qq -o trace.log -e trace=execve," + calls;
+    run += " " STINFO_PROGRAM " --overwrite --export ";
+    run += out;
+    run += " small.st";
+    ASSERT_EQ(shell(dir, run), 0) << run;
+    const std::map<std::string, int> counts = helper_calls(text_of(dir.file("trace.log")));
+    ASSERT_EQ(shell(dir, "rm trace.log"), 0);
+    ASSERT_NE(export_files(dir.path()), earlier);
+    int helper_kills = 0;
+    for (const auto& [call, count] : counts) {
+      for (int n = 1; n <= count; ++n) {
+        const std::string what = std::string(out) + ": " + call + " " + std::to_string(n);
+        ASSERT_EQ(shell(dir, "rm -rf .stinfo-*"), 0);
+        ASSERT_EQ(stinfo(dir, earlier_args).status, 0) << what;
+        std::string killing = kUnderStrace;
+        killing += "strace -f -qq -o /dev/null -e trace=" + call;
+        killing += " -e inject=" + call + ":signal=KILL:when=" + std::to_string(n);
+        killing += " " STINFO_PROGRAM " --overwrite --export ";
+        killing += out;
+        killing += " small.st 2>err.txt";
+        const int status = shell(dir, killing);
+        const std::string err = text_of(dir.file("err.txt"));
+        ASSERT_EQ(shell(dir, "rm err.txt"), 0);
+        if (status == 2) {
+          EXPECT_NE(err.find("stinfo-gdal-export crashed (Killed)"), std::string::npos)
+              << what << ": " << err;
+          ++helper_kills;
+        } else {
+          EXPECT_EQ(status, 128 + SIGKILL) << what << ": " << err;
+        }
+        EXPECT_EQ(export_files(dir.path()), earlier) << what;
+      }
+    }
+    EXPECT_GT(helper_kills, 0) << out << ": the helper was never killed";
+  }
+}
+
+// Whether process pid is gone, or a zombie waiting for its new parent.
+bool process_ended(pid_t pid) {
+  const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+  if (!file_present(stat)) {
+    return true;
+  }
+  const std::string text = text_of(stat);
+  const std::size_t end = text.rfind(')');
+  return end != std::string::npos && end + 2 < text.size() && text[end + 2] == 'Z';
+}
+
+// Whether process pid has a file open whose name holds part.
+bool holds_open(pid_t pid, const std::string& part) {
+  std::error_code ec;
+  for (const auto& fd :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    if (std::filesystem::read_symlink(fd.path(), ec).string().find(part) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The helper of a run, once its main is at work: it has opened PROJ's
+// database, which it does only after it asked to end with its parent
+// (GDAL's libraries are mapped before main runs); 0 when none got that
+// far by the deadline.
+pid_t running_helper_of(pid_t pid, Deadline deadline) {
+  while (std::chrono::steady_clock::now() < deadline) {
+    const pid_t child = child_of(pid);
+    const std::string proc = "/proc/" + std::to_string(child);
+    if (child > 0 && file_present(proc + "/comm") &&
+        text_of(proc + "/comm") == "stinfo-gdal-exp\n" && holds_open(child, "proj.db")) {
+      return child;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  return 0;
+}
+
+// stinfo killed outright mid-export takes its helper with it: the kernel
+// ends an orphaned helper, which never goes on to write. The helper is
+// stopped first, so that it cannot finish on its own meanwhile; a round
+// whose helper finished before it was stopped proves nothing and is
+// tried again.
+TEST(StreetExport, AHelperEndsWhenStinfoIsKilled) {
+  ScratchDir dir;
+  write_whole_file(dir.file("big.st"), largest_file());
+  const std::string script = stinfo_script(dir, "--export map.gpkg big.st");
+  bool caught = false;
+  for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+    (void)shell(dir, "rm -f map.gpkg");
+    ProgramProcess run(script, dir.path(), "");
+    ASSERT_TRUE(run.started());
+    const pid_t helper = running_helper_of(run.pid(), deadline_after(std::chrono::seconds(20)));
+    caught = helper > 0 && ::kill(helper, SIGSTOP) == 0 && !process_ended(helper);
+    ASSERT_TRUE(run.send_signal(SIGKILL));
+    if (helper > 0) {
+      const Deadline gone = deadline_after(std::chrono::seconds(10));
+      while (!process_ended(helper) && std::chrono::steady_clock::now() < gone) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      const bool ended = process_ended(helper);
+      EXPECT_TRUE(ended) << "the orphaned helper is still there";
+      if (!ended) {
+        (void)::kill(helper, SIGKILL);
+      }
+    }
+    ASSERT_TRUE(run.wait_for_end(deadline_after(std::chrono::seconds(20))));
+    if (caught) {
+      EXPECT_FALSE(file_present(dir.file("map.gpkg")));
+    }
+  }
+  EXPECT_TRUE(caught) << "every helper finished before it was stopped";
+}
+
+// The helper loads no GDAL plugin, whatever GDAL_DRIVER_PATH names: the
+// folder it names is never even looked at.
+TEST(StreetExport, TheHelperLoadsNoPluginTheEnvironmentNames) {
+  ScratchDir dir;
+  write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+  ASSERT_EQ(shell(dir, "mkdir plugins && : >plugins/ogr_Planted.so && : >plugins/gdal_Planted.so"),
+            0);
+  const int status =
+      shell(dir, kUnderStrace +
+                     "GDAL_DRIVER_PATH=\"$PWD/plugins\" strace -f -qq -o trace.log "
+                     "-e trace=open,openat,stat,newfstatat,statx,access " STINFO_PROGRAM
+                     " --export map.gpkg springfield.st");
+  EXPECT_EQ(status, 0);
+  const std::string trace = text_of(dir.file("trace.log"));
+  EXPECT_NE(trace.find("stinfo-gdal-export"), std::string::npos);
+  EXPECT_EQ(trace.find(dir.file("plugins")), std::string::npos) << trace.substr(0, 2000);
+  EXPECT_TRUE(open_export(dir.file("map.gpkg")));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "inspector/common/display_text.h"
+#include "inspector/export/export_names.h"
 #include "platform/ascii_case.h"
 #include "platform/path_names.h"
 
@@ -133,20 +134,7 @@ std::optional<std::size_t> count_of(const std::string& text) {
 // itself, a Shapefile's or a CSV's side files, or the street names' file
 // (OUT's name with "_names"), each in either letter case.
 bool export_may_write(const std::string& out, const std::string& name) {
-  if (out.empty() || name.empty()) {
-    return false;
-  }
-  const std::string o = lexically_normal_path(out);
-  const std::string n = lexically_normal_path(name);
-  // One folder, however it is spelt (relative, absolute, through a link).
-  if (folder_part(o) != folder_part(n) && !lead_to_one_file(folder_part(o), folder_part(n))) {
-    return false;
-  }
-  const std::string ext = ascii_lower(extension_part(n));
-  const std::string stem = stem_part(n);
-  const bool side = ext == ascii_lower(extension_part(o)) || ext == ".shp" || ext == ".shx" ||
-                    ext == ".dbf" || ext == ".prj" || ext == ".cpg" || ext == ".csvt";
-  return side && (stem == stem_part(o) || stem == stem_part(o) + "_names");
+  return export_could_write(out, name);
 }
 
 std::optional<std::string> misuse(const CLI::App& app, const Options& o) {

@@ -1,17 +1,19 @@
 #pragma once
 
-// Writes the decoded content into the formats GIS programs open, through
+// Writes the street file into the formats GIS programs open, through
 // GDAL: layer "segments" (a line per segment, with its fields and address
-// fields) and layer "street_names". In a build with GDAL the work is done
-// by the export helper (street_export_protocol.h), a program of its own;
-// a build without GDAL has this interface too, and says that export needs
-// GDAL.
+// fields) and layer "street_names", as the StreetFile driver
+// (inspector/driver/) reads them, with the fields below. In a build with
+// GDAL the work is done by the export helper (street_export_protocol.h), a
+// program of its own, and stinfo publishes what it wrote; a build without
+// GDAL has this interface too, and says that export needs GDAL.
 
 #include <ostream>
 #include <span>
 #include <string>
 
 #include "inspector/common/street_content.h"
+#include "inspector/export/export_names.h"
 #include "inspector/load/street_input.h"
 
 struct ExportRequest {

@@ -1,56 +1,44 @@
-// The export of a build with GDAL, as stinfo sees it: find the export
-// helper, check that it is of this build, and run it on the input files,
-// passed as open descriptors (street_export_protocol.h).
+// The export of a build with GDAL, as stinfo sees it: plan the export's
+// names, find the export helper and make sure it may be trusted, make the
+// private folder beside OUT, run the helper once on it and on the input
+// files, passed as open descriptors (street_export_protocol.h), check
+// what it left, and publish that.
 //
-// The helper is looked for beside the executable (the build tree) and
-// where cmake --install puts it, relative to the executable's own
-// location; never in a folder named by the environment or the current
-// directory, so that nothing outside the installation decides what runs.
 // Whatever goes wrong with the helper ends the export with a message
 // naming it and status 2, never with a signal of stinfo's own; a signal
 // sent to stinfo while the helper runs is passed on to it, and stinfo
-// ends by that signal once the helper has cleaned up and ended.
+// ends by that signal once the helper has ended (or been killed after its
+// grace) and the private folder is removed.
 
-#include <filesystem>
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "inspector/common/display_text.h"
-#include "inspector/publish/output_publication.h"
+#include "inspector/export/export_helper_location.h"
+#include "inspector/export/export_staged_check.h"
+#include "inspector/export/name_pieces.h"
 #include "inspector/export/street_export.h"
 #include "inspector/export/street_export_protocol.h"
+#include "inspector/publish/output_publication.h"
+#include "platform/ascii_case.h"
 #include "platform/child_process.h"
-
-#ifndef V2TO3_EXPORT_HELPER_DIR
-#error "V2TO3_EXPORT_HELPER_DIR names the helper's folder relative to the executable's"
-#endif
+#include "platform/folder_entries.h"
+#include "platform/output_files.h"
+#include "platform/parent_process.h"
+#include "platform/path_names.h"
 
 namespace {
 
-std::vector<std::string> helper_candidates() {
-  const std::string folder = executable_folder();
-  if (folder.empty()) {
-    return {};
-  }
-  const std::filesystem::path here(folder);
-  return {(here / kExportHelperFile).string(),
-          (here / V2TO3_EXPORT_HELPER_DIR / kExportHelperFile).lexically_normal().string()};
-}
-
-// The first candidate present; empty when none is.
-std::string installed_helper() {
-  for (const std::string& path : helper_candidates()) {
-    if (helper_file_state(path) != HelperFileState::kMissing) {
-      return path;
-    }
-  }
-  return {};
-}
-
-// The input files, as stinfo opened them to read them, passed at fixed
-// numbers, with the arguments that name them: the helper reads the very
-// files stinfo read, never a file found by name again.
+// The descriptors handed to the helper (the private folder, then the input
+// files as stinfo opened them to read them) with the arguments that name
+// them: the helper reads the very files stinfo read, never a file found by
+// name again, and writes only into the folder stinfo made.
 struct PassedInput {
   std::vector<std::string> args;
   std::vector<PassedDescriptor> descriptors;
@@ -64,17 +52,21 @@ struct PassedInput {
     }
   }
 
-  // The descriptor number in the helper of a file stinfo has open (fd),
-  // or "-" when it is not open.
-  std::string pass(int source) {
-    // A copy above the numbers the helper receives, owned here.
+  // A copy above the numbers the helper receives, owned here, to be the
+  // helper's target; false when none can be made.
+  bool pass_as(int source, int target) {
     const int fd = source < 0 ? -1 : duplicate_descriptor(source, kFirstPassedDescriptor + 3);
-    if (fd < 0) {
-      return "-";
+    if (fd >= 0) {
+      descriptors.push_back({fd, target});
     }
-    const int target = kFirstPassedDescriptor + static_cast<int>(descriptors.size());
-    descriptors.push_back({fd, target});
-    return std::to_string(target);
+    return fd >= 0;
+  }
+
+  // The descriptor number in the helper of an input stinfo has open, or
+  // "-" when it is not open.
+  std::string pass(int source) {
+    const int target = kFolderDescriptor + static_cast<int>(descriptors.size());
+    return pass_as(source, target) ? std::to_string(target) : "-";
   }
 };
 
@@ -92,15 +84,21 @@ void pass_input(const StreetContent& content, const std::array<OpenedFile, 3>& f
 }
 
 std::vector<std::string> export_args(const ExportRequest& request, const PassedInput& input) {
-  std::vector<std::string> args = {kExportHelperFile, "--export", request.output};
+  std::vector<std::string> args = {kExportHelperFile,
+                                   "--build",
+                                   export_helper_version(),
+                                   "--parent",
+                                   std::to_string(this_process()),
+                                   "--export",
+                                   request.output};
   if (!request.driver.empty()) {
     args.insert(args.end(), {"--format", request.driver});
   }
   if (!request.srs.empty()) {
     args.insert(args.end(), {"--srs", request.srs});
   }
-  if (request.overwrite) {
-    args.emplace_back("--overwrite");
+  if (request.names_from_carried_word) {
+    args.emplace_back("--names-from-carried-word");
   }
   args.insert(args.end(), input.args.begin(), input.args.end());
   return args;
@@ -115,14 +113,17 @@ std::string helper_fault(const HelperEnd& end) {
   if (!end.exited) {
     return "crashed (" + signal_text(end.signal_number) + ")";
   }
+  if (end.exit_status == kHelperOtherBuild) {
+    return "is not from this build of stinfo; reinstall stinfo";
+  }
   if (end.exit_status != kHelperExported && end.exit_status != kHelperFailed) {
     return "ended with status " + std::to_string(end.exit_status);
   }
   return {};
 }
 
-// The check of the helper before it is given any work: empty when it can
-// run and is of this build, else what is wrong with it.
+// The check of the helper before it is given any work: empty when it may
+// run, else what is wrong with it.
 std::string check_helper(const std::string& path) {
   switch (helper_file_state(path)) {
     case HelperFileState::kMissing:
@@ -134,13 +135,61 @@ std::string check_helper(const std::string& path) {
     case HelperFileState::kExecutable:
       break;
   }
-  const HelperEnd end = run_helper(path, {kExportHelperFile, "--version"}, {}, true);
-  std::string fault = helper_fault(end);
-  if (fault.empty() &&
-      (end.exit_status != kHelperExported || end.output != export_helper_version() + "\n")) {
-    fault = "is not from this build of stinfo; reinstall stinfo";
+  const std::string distrust = helper_distrust(path);
+  return distrust.empty() ? distrust : "is not run: " + distrust;
+}
+
+// Refuses the export while a file under a shadowed name is there, unless it
+// is the very file of its final name (a file system that ignores case).
+std::string shadowing_refusal(const ExportPlan& plan) {
+  for (const std::string& name : plan.shadowed_names) {
+    if (!name_exists(name)) {
+      continue;
+    }
+    bool own = false;
+    for (const std::string& final_name : plan.final_names()) {
+      own = own ||
+            (ascii_lower(final_name) == ascii_lower(name) && lead_to_one_file(name, final_name));
+    }
+    if (!own) {
+      return display_name(last_component(name)) +
+             " beside it would be read in place of the export's own part; rename or remove it "
+             "(--overwrite leaves it alone)";
+    }
   }
-  return fault;
+  return {};
+}
+
+// The helper's words of a failed write on its standard output: the errno
+// value, 0 when there are none, and GDAL's text.
+int failed_write(const std::string& output, std::string& gdal_text) {
+  int error = 0;
+  std::size_t start = 0;
+  while (start < output.size()) {
+    std::size_t end = output.find('\n', start);
+    end = end == std::string::npos ? output.size() : end;
+    const std::string line = output.substr(start, end - start);
+    const std::string write_word = std::string(kHelperFailedWrite) + " ";
+    const std::string gdal_word = std::string(kHelperGdalSays) + " ";
+    if (line.starts_with(write_word)) {
+      error = static_cast<int>(std::strtol(line.c_str() + write_word.size(), nullptr, 10));
+    } else if (line.starts_with(gdal_word)) {
+      gdal_text = line.substr(gdal_word.size());
+    }
+    start = end + 1;
+  }
+  return error;
+}
+
+// Readers take GeoJSON without a coordinate system as WGS 84 degrees.
+void note_geojson_without_srs(const ExportPlan& plan, const ExportRequest& request,
+                              std::ostream& err) {
+  if (request.srs.empty() && ascii_lower(plan.driver) == "geojson") {
+    err << "stinfo: " << display_name(request.output)
+        << ": note: programs that read GeoJSON take coordinates without a coordinate system as "
+           "WGS 84 degrees, which map units are not; give one with --srs, or export to a "
+           "GeoPackage (.gpkg), which keeps map units as they are\n";
+  }
 }
 
 }  // namespace
@@ -154,6 +203,11 @@ std::string export_help_note() {
 bool export_streets(const StreetContent& content, const std::array<OpenedFile, 3>& files,
                     const ExportRequest& request, std::ostream& err) {
   const std::string prefix = "stinfo: " + display_name(request.output) + ": ";
+  const ExportPlan plan = plan_export(request.output, request.driver);
+  if (!plan.refusal.empty()) {
+    err << prefix << plan.refusal << '\n';
+    return false;
+  }
   const std::string path = installed_helper();
   if (path.empty()) {
     const std::vector<std::string> looked = helper_candidates();
@@ -167,20 +221,67 @@ bool export_streets(const StreetContent& content, const std::array<OpenedFile, 3
     return false;
   }
   std::string fault = check_helper(path);
-  if (fault.empty()) {
-    PassedInput input;
-    pass_input(content, files, input);
-    // The helper writes its own message on the same standard error.
-    err.flush();
-    // Its standard output is kept from stinfo's; a private folder that a
-    // crash leaves in OUT's folder is removed.
-    const HelperEnd end = run_helper(path, export_args(request, input), input.descriptors, true,
-                                     output_folder(request.output));
-    fault = helper_fault(end);
-    if (fault.empty()) {
-      return end.exit_status == kHelperExported;
+  if (!fault.empty()) {
+    err << prefix << "the export helper " << display_name(path) << " " << fault << "\n";
+    return false;
+  }
+  if (const std::string shadowing = shadowing_refusal(plan); !shadowing.empty()) {
+    err << prefix << shadowing << '\n';
+    return false;
+  }
+  std::vector<FileIdentity> inputs;
+  for (const OpenedFile& file : files) {
+    if (const auto identity = file.fd < 0 ? std::nullopt : identity_of_descriptor(file.fd)) {
+      inputs.push_back(*identity);
     }
   }
-  err << prefix << "the export helper " << display_name(path) << " " << fault << "\n";
-  return false;
+  OutputPublication publication({"the export", request.overwrite, inputs}, err);
+  if (!publication.begin(plan.final_names())) {
+    return false;
+  }
+  PassedInput input;
+  if (!input.pass_as(publication.private_folder_descriptor(), kFolderDescriptor)) {
+    publication.report_failure(request.output, errno);
+    return false;
+  }
+  pass_input(content, files, input);
+  // The helper writes its own messages on the same standard error.
+  err.flush();
+  const HelperEnd end = run_helper(path, export_args(request, input), input.descriptors, true);
+  fault = helper_fault(end);
+  if (fault.empty() && end.exit_status == kHelperFailed) {
+    std::string gdal_text;
+    if (const int error = failed_write(end.output, gdal_text); error != 0) {
+      publication.report_failure(request.output, error);
+    }
+    if (!gdal_text.empty()) {
+      err << "stinfo: GDAL says: " << gdal_text << '\n';
+    }
+    return false;
+  }
+  StagedCheck check;
+  if (fault.empty()) {
+    // What the helper left, the publication's journal aside.
+    std::vector<FolderEntry> entries;
+    const int error = list_folder(publication.private_folder(), entries);
+    const std::vector<std::string> staged_names = publication.staged_entries();
+    std::erase_if(entries, [&staged_names](const FolderEntry& e) {
+      return std::find(staged_names.begin(), staged_names.end(), e.name) == staged_names.end();
+    });
+    check = check_staged(plan, !request.srs.empty(), entries);
+    fault = error != 0 ? "left a folder that cannot be read: " + error_text(error) : check.fault;
+  }
+  if (!fault.empty()) {
+    err << prefix << "the export helper " << display_name(path) << " " << fault << "\n";
+    return false;
+  }
+  std::vector<std::string> staged;
+  for (const std::string& name : check.written) {
+    staged.push_back(publication.staged_path(name));
+  }
+  if (!publication.publish(staged)) {
+    return false;
+  }
+  note_geojson_without_srs(plan, request, err);
+  return true;
 }

@@ -1,28 +1,27 @@
 #pragma once
 
-// The export through GDAL, the export helper's work: the decoded content
-// written into a private folder beside OUT, closed with every error
-// checked, reopened and its layers counted, and only then published under
-// the final names (output_publication.h), OUT first.
+// The export through GDAL, the export helper's work: the street file, as
+// the StreetFile driver reads it, copied by GDAL's own translation into
+// the private folder that stinfo made beside OUT and passed
+// to the helper, closed with every error checked, and reopened and its
+// layers counted. The helper never publishes: stinfo checks what it left
+// and renames it into place itself (street_export_protocol.h).
 //
-// The files of an export are the ones the reopened datasets name, with the
-// .cpg (Shapefile) and .csvt, and with a coordinate system .prj (CSV),
-// added to them; a Shapefile named in upper case (O.SHP) has its parts in
-// upper case too. Only drivers that write files are taken: a driver
-// reached by a connection string is refused, and so, before anything is
-// written beside OUT, is one that a sample export in memory shows to write
-// a folder, to lose a layer or records, or to write files the export does
-// not declare.
+// The files of an export are the plan's (export_names.h). Only drivers
+// that write files are taken: a driver reached by a connection string is
+// refused, and so, before anything is written, is one that a sample export
+// in memory shows to write a folder, to lose a layer or records, or to
+// write files the export does not declare (export_driver_probe.h).
 
 #include <ostream>
-#include <vector>
+#include <string>
 
-#include "inspector/common/street_content.h"
+#include <gdal_priv.h>
+
 #include "inspector/export/street_export.h"
-#include "platform/file_identity.h"
 
-// False, after a message "stinfo: OUT: ..." on err, when the export failed;
-// nothing of a failed export is left behind. inputs are the files the
-// content was loaded from, which the export never replaces.
-bool export_through_gdal(const StreetContent& content, const ExportRequest& request,
-                         const std::vector<FileIdentity>& inputs, std::ostream& err);
+// False, after a message "stinfo: OUT: ..." on err or the protocol's words
+// of a failed write on out, when the export failed. folder is the private
+// folder, as a path this process can reach it by.
+bool export_through_gdal(GDALDataset& source, const ExportRequest& request,
+                         const std::string& folder, std::ostream& out, std::ostream& err);

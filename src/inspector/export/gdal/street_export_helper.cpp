@@ -1,18 +1,28 @@
 #include "inspector/export/gdal/street_export_helper.h"
 
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
 #include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <array>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "inspector/export/street_export.h"
+#include "inspector/common/display_text.h"
+#include "inspector/driver/street_file_driver.h"
 #include "inspector/export/gdal/street_export_gdal.h"
+#include "inspector/export/street_export.h"
 #include "inspector/export/street_export_protocol.h"
 #include "inspector/load/street_input.h"
 #include "platform/child_process.h"
-#include "platform/output_files.h"
+#include "platform/parent_process.h"
 
 namespace {
 
@@ -40,40 +50,71 @@ std::optional<int> descriptor_number(const std::string& text) {
   return std::nullopt;
 }
 
-// A passed file as the loaders take it, its descriptor checked; adds the
-// file's identity to inputs.
-OpenedFile passed_file(const PassedFile& file, std::vector<FileIdentity>& inputs) {
+// A passed file as the loaders take it, its descriptor checked.
+OpenedFile passed_file(const PassedFile& file) {
   OpenedFile opened{-1, file.name, "cannot open: no such file or no permission"};
   if (const std::optional<int> fd = descriptor_number(file.fd)) {
     opened.fd = *fd;
     opened.unreadable.clear();
-    if (const std::optional<FileIdentity> identity = identity_of_descriptor(*fd)) {
-      inputs.push_back(*identity);
-    }
   }
   return opened;
 }
 
-// The content, loaded from what stinfo passed by the same loaders stinfo
-// used; none, after a message, when the input cannot be read at all.
-// inputs receives the identities of the files read.
-std::optional<StreetContent> load_passed_input(const HelperOptions& o,
-                                               std::vector<FileIdentity>& inputs,
-                                               std::ostream& err) {
-  LoadedInput loaded;
-  if (!o.old_file.empty()) {
-    loaded = load_old_file_from(passed_file({o.old_file[0], o.old_file[1]}, inputs));
+struct SourceCloser {
+  void operator()(GDALDataset* dataset) const { GDALClose(GDALDataset::ToHandle(dataset)); }
+};
+using Source = std::unique_ptr<GDALDataset, SourceCloser>;
+
+// The drivers the export uses, registered directly: the output's own for
+// the formats OUT's extension names, every built-in one for a driver
+// --format names, and the street files' own (StreetFile). None is loaded
+// from a plugin folder, whatever the environment names
+// (GDAL_DRIVER_PATH), so nothing outside the installation runs in the
+// helper.
+void register_drivers(const std::string& output_driver) {
+  CPLSetConfigOption("GDAL_DRIVER_PATH", "disable");
+  const struct {
+    const char* name;
+    void (*register_driver)();
+  } known[] = {{"GPKG", RegisterOGRGeoPackage},
+               {"GeoJSON", RegisterOGRGeoJSON},
+               {"ESRI Shapefile", RegisterOGRShape},
+               {"CSV", RegisterOGRCSV}};
+  const auto own = std::find_if(std::begin(known), std::end(known),
+                                [&](const auto& k) { return output_driver == k.name; });
+  if (own != std::end(known)) {
+    own->register_driver();
   } else {
-    std::array<OpenedFile, 3> files;
+    GDALAllRegister();
+  }
+  RegisterOGRStreetFile();
+}
+
+// The street file, opened by the StreetFile driver from the descriptors
+// stinfo passed, as stinfo read them; none, after a message, when it
+// cannot be read at all.
+Source open_passed_input(const HelperOptions& o, std::ostream& err) {
+  std::array<OpenedFile, 3> files;
+  StreetFormat format = StreetFormat::kOldFile;
+  std::string name;
+  if (!o.old_file.empty()) {
+    files[0] = passed_file({o.old_file[0], o.old_file[1]});
+    name = o.old_file[0];
+  } else {
+    format = StreetFormat::kNewSet;
+    name = o.set_base;
     for (std::size_t m = 0; m < 3; ++m) {
-      files[m] = passed_file({o.members[2 * m], o.members[2 * m + 1]}, inputs);
+      files[m] = passed_file({o.members[2 * m], o.members[2 * m + 1]});
     }
-    loaded = load_set_from(o.set_base, files);
   }
-  if (!loaded.content) {
-    err << "stinfo: " << loaded.error << '\n';
+  CPLPushErrorHandler(CPLQuietErrorHandler);
+  Source source(open_street_descriptors(format, name, files, o.request.names_from_carried_word));
+  if (!source) {
+    err << "stinfo: " << display_name(CPLGetLastErrorMsg()) << '\n';
   }
-  return std::move(loaded.content);
+  CPLErrorReset();
+  CPLPopErrorHandler();
+  return source;
 }
 
 }  // namespace
@@ -82,11 +123,15 @@ int run_export_helper(int argc, const char* const* argv, std::ostream& out, std:
   CLI::App app("The export helper of stinfo; stinfo runs it for --export.", kExportHelperFile);
   HelperOptions o;
   bool version = false;
+  std::string build;
+  long parent = 0;
   app.add_flag("--version", version);
+  app.add_option("--build", build);
+  app.add_option("--parent", parent);
   app.add_option("--export", o.request.output);
   app.add_option("--format", o.request.driver);
   app.add_option("--srs", o.request.srs);
-  app.add_flag("--overwrite", o.request.overwrite);
+  app.add_flag("--names-from-carried-word", o.request.names_from_carried_word);
   auto* old_file = app.add_option("--old", o.old_file)->expected(2);
   auto* set_base = app.add_option("--set", o.set_base);
   app.add_option("--member", o.members)
@@ -107,10 +152,20 @@ int run_export_helper(int argc, const char* const* argv, std::ostream& out, std:
     err << kExportHelperFile << ": stinfo runs this program for --export; it is not run by hand\n";
     return kHelperFailed;
   }
-  std::vector<FileIdentity> inputs;
-  const std::optional<StreetContent> content = load_passed_input(o, inputs, err);
-  if (!content) {
+  // Before anything is read or written: stinfo says what it is.
+  if (build != export_helper_version()) {
+    return kHelperOtherBuild;
+  }
+  if (!parent_is(parent)) {
+    err << kExportHelperFile << ": stinfo, which started it, has ended; nothing was written\n";
     return kHelperFailed;
   }
-  return export_through_gdal(*content, o.request, inputs, err) ? kHelperExported : kHelperFailed;
+  register_drivers(plan_export(o.request.output, o.request.driver).driver);
+  const Source source = open_passed_input(o, err);
+  if (!source) {
+    return kHelperFailed;
+  }
+  const std::string folder = "/proc/self/fd/" + std::to_string(kFolderDescriptor);
+  return export_through_gdal(*source, o.request, folder, out, err) ? kHelperExported
+                                                                   : kHelperFailed;
 }

@@ -1,0 +1,58 @@
+#include "inspector/export/export_helper_location.h"
+
+#include "inspector/common/display_text.h"
+#include "inspector/export/name_pieces.h"
+#include "inspector/export/street_export_protocol.h"
+#include "platform/child_process.h"
+#include "platform/helper_trust.h"
+#include "platform/path_names.h"
+
+#ifndef V2TO3_EXPORT_HELPER_DIR
+#error "V2TO3_EXPORT_HELPER_DIR names the helper's folder relative to the install prefix"
+#endif
+#ifndef V2TO3_INSTALL_BINDIR
+#error "V2TO3_INSTALL_BINDIR names the programs' folder relative to the install prefix"
+#endif
+
+namespace {
+
+// The install prefix of the executable in folder: folder less the bin
+// folder, or folder itself where it is not one (the build tree).
+std::string prefix_of(const std::string& folder) {
+  const std::string bin = std::string("/") + V2TO3_INSTALL_BINDIR;
+  if (folder.size() > bin.size() && folder.ends_with(bin)) {
+    return folder.substr(0, folder.size() - bin.size());
+  }
+  return folder;
+}
+
+}  // namespace
+
+std::vector<std::string> helper_candidates() {
+  const std::string folder = executable_folder();
+  if (folder.empty()) {
+    return {};
+  }
+  return {folder + "/" + kExportHelperFile,
+          lexically_normal_path(prefix_of(folder) + "/" + V2TO3_EXPORT_HELPER_DIR + "/" +
+                                kExportHelperFile)};
+}
+
+std::string installed_helper() {
+  for (const std::string& path : helper_candidates()) {
+    if (helper_file_state(path) != HelperFileState::kMissing) {
+      return path;
+    }
+  }
+  return {};
+}
+
+std::string helper_distrust(const std::string& path) {
+  const HelperTrust trust = helper_trust(path, prefix_of(executable_folder()));
+  if (trust.trusted) {
+    return {};
+  }
+  const std::string shown = display_name(trust.path);
+  return trust.foreign_owner ? shown + " belongs to another user than root or you"
+                             : shown + " may be written by other users than root and you";
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+// A text of the user's or of GDAL's in the export's messages: in double
+// quotes, made safe for the terminal.
+
+#include <string>
+
+#include "inspector/common/display_text.h"
+
+inline std::string quoted(const std::string& text) {
+  std::string q(1, '"');
+  q += display_name(text);
+  q += '"';
+  return q;
+}

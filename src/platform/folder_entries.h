@@ -1,0 +1,20 @@
+#pragma once
+
+// The entries of a folder, as the export's staged files are checked: each entry's name and kind (a
+// link as a link, never followed) and, for a regular file, its size.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/file_kind.h"
+
+struct FolderEntry {
+  std::string name;
+  FileKind kind = FileKind::kOther;
+  bool is_link = false;
+  std::uint64_t size = 0;
+};
+
+// 0 with the entries (not "." and ".."), or the errno value of the failure.
+int list_folder(const std::string& path, std::vector<FolderEntry>& entries);

@@ -1,0 +1,55 @@
+#include "platform/helper_trust.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// True when path passes; else trust says why not.
+bool passes(const std::string& path, HelperTrust& trust) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    trust = {false, path, false};
+    return false;
+  }
+  if (info.st_uid != 0 && info.st_uid != ::geteuid()) {
+    trust = {false, path, true};
+    return false;
+  }
+  const bool sticky_root_folder =
+      S_ISDIR(info.st_mode) && info.st_uid == 0 && (info.st_mode & S_ISVTX) != 0;
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && !sticky_root_folder) {
+    trust = {false, path, false};
+    return false;
+  }
+  return true;
+}
+
+std::string parent_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) {
+    return ".";
+  }
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+}  // namespace
+
+HelperTrust helper_trust(const std::string& program, const std::string& top) {
+  HelperTrust trust;
+  if (!passes(program, trust)) {
+    return trust;
+  }
+  std::string folder = program;
+  do {
+    const std::string next = parent_of(folder);
+    if (next == folder) {
+      break;
+    }
+    folder = next;
+    if (!passes(folder, trust)) {
+      return trust;
+    }
+  } while (folder.size() > top.size() && folder != "/" && folder != ".");
+  return trust;
+}

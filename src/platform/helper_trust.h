@@ -1,0 +1,21 @@
+#pragma once
+
+// Whether a helper program may be trusted to run as the user running this
+// one, in the manner of OpenSSH's StrictModes and sudo: the program and
+// every folder above it, up to and including the installation's prefix,
+// belong to root or to this user, and nobody else may write to any of
+// them. A folder owned by root with the sticky bit (such as /tmp) is
+// excepted from the write rule, since there nobody may remove or replace
+// another's entries.
+
+#include <string>
+
+struct HelperTrust {
+  bool trusted = true;
+  std::string path;            // of the file or folder that fails, when not trusted
+  bool foreign_owner = false;  // else others may write to it
+};
+
+// program lies at or below top (both as the same kind of path: absolute,
+// or relative to one folder); links are followed as the system would.
+HelperTrust helper_trust(const std::string& program, const std::string& top);
