@@ -4,10 +4,6 @@
 
 #include "platform/binary_file.h"
 #include "platform/console.h"
-#include "platform/disk_space.h"
-#include "platform/fault_plan.h"
-#include "platform/folder_lock.h"
-#include "platform/interrupt_cleanup.h"
 
 namespace {
 
@@ -26,13 +22,4 @@ void end_process(int status) {
 
 void set_process_end_hook(ProcessEndHook hook) {
   g_process_end_hook = hook;
-}
-
-void reset_platform_state() {
-  reset_binary_files();
-  clear_fault_plan();
-  reset_disk_space_override();
-  reset_folder_lock();
-  reset_interrupt_cleanup();
-  g_process_end_hook = nullptr;
 }

@@ -14,8 +14,3 @@
 // return (it throws). nullptr puts std::exit back.
 using ProcessEndHook = void (*)(int status);
 void set_process_end_hook(ProcessEndHook hook);
-
-// Puts the state of the file layer, the fault seam, the free-space
-// override, the folder lock, the signal actions and the process-end hook
-// back to that of a new process.
-void reset_platform_state();

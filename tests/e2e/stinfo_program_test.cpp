@@ -120,6 +120,26 @@ TEST(StinfoProgram, UsageErrorsAndUnreadableFilesGiveStatusTwo) {
        "stinfo: --svg writes an SVG map, not a JSON document: m.json ends in .json; name it with "
        ".svg" +
            usage},
+      // Or a street file's, in any letter case.
+      {{"--svg", "m.st", "a.st"},
+       "stinfo: --svg writes an SVG map, not a street file: m.st ends in .st; name it with .svg" +
+           usage},
+      {{"--svg", "m.st1", "a.st"},
+       "stinfo: --svg writes an SVG map, not a street set's file: m.st1 ends in .st1; name it "
+       "with .svg" +
+           usage},
+      {{"--svg", "m.ST3", "a.st"},
+       "stinfo: --svg writes an SVG map, not a street set's file: m.ST3 ends in .ST3; name it "
+       "with .svg" +
+           usage},
+      {{"--html", "m.St2", "a.st"},
+       "stinfo: --html writes an HTML page, not a street set's file: m.St2 ends in .St2; name it "
+       "with .html" +
+           usage},
+      {{"--html", "m.ST", "a.st"},
+       "stinfo: --html writes an HTML page, not a street file: m.ST ends in .ST; name it with "
+       ".html" +
+           usage},
       // Inputs that cannot be read.
       {{"missing.st"},
        "stinfo: missing.st: cannot open: no such file (looked for it and a name spelt so apart "

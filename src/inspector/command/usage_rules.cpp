@@ -50,6 +50,10 @@ constexpr KnownFormat kOtherFormats[] = {
     {".svg", "an SVG map"},
     {".html", "an HTML page"},
     {".htm", "an HTML page"},
+    {".st", "a street file"},
+    {".st1", "a street set's file"},
+    {".st2", "a street set's file"},
+    {".st3", "a street set's file"},
 };
 
 // The usage error of --svg or --html into a name whose extension says
