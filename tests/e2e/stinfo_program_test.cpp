@@ -320,9 +320,23 @@ TEST(StinfoProgram, NamesAreLookedUpAsTheTranslatorLooksThemUp) {
       {{"chicago.st", "CHICAGO.ST"}, "chicago", "chicago.st", 0},
       {{"chicago.st", "CHICAGO.ST"},
        "Chicago",
-       "stinfo: Chicago: " + none +
-           " (looked for Chicago, Chicago.st, the set Chicago.st1, .st2, .st3, and names spelt "
-           "so apart from letter case)",
+       "stinfo: Chicago: cannot open: two files match Chicago.st apart from letter case "
+       "(CHICAGO.ST and chicago.st): rename one of them",
+       2},
+      {{"chicago.st", "CHICAGO.ST", "Chicago.St"},
+       "chicago.ST",
+       "stinfo: chicago.ST: cannot open: 3 files match chicago.ST apart from letter case "
+       "(CHICAGO.ST, Chicago.St and chicago.st): rename one of them",
+       2},
+      // A set spelt in another letter case, as --compare of two folders
+      // pairs it.
+      {{"SET"}, "s", "S", 0},
+      {{"SET"}, "s.st2", "stinfo: s.st2: " + none, 2},
+      {{},
+       "gone",
+       "stinfo: gone: " + none +
+           " (looked for gone, gone.st, the set gone.st1, .st2, .st3, and names spelt so apart "
+           "from letter case)",
        2},
       {{},
        "gone.st",
