@@ -326,7 +326,7 @@ TEST(StinfoProgram, NamesAreLookedUpAsTheTranslatorLooksThemUp) {
       {{"chicago.st", "CHICAGO.ST", "Chicago.St"},
        "chicago.ST",
        "stinfo: chicago.ST: cannot open: 3 files match chicago.ST apart from letter case "
-       "(CHICAGO.ST, Chicago.St and chicago.st): rename one of them",
+       "(CHICAGO.ST, Chicago.St and chicago.st): rename all but one",
        2},
       // A set spelt in another letter case, as --compare of two folders
       // pairs it.

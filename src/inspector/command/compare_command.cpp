@@ -55,7 +55,8 @@ PairResult compare_pair(const std::string& old_name, const std::string& set_name
   const LoadedInput old = load_street_input(old_name, InputKind::kOldFile);
   const LoadedInput set = load_street_input(set_name, InputKind::kNewSet);
   if (!old.content || !set.content) {
-    r.verdict = Verdict::kUnreadable;
+    // The folder compare's word for an old file without its set.
+    r.verdict = old.content && set.no_set ? Verdict::kNoSet : Verdict::kUnreadable;
     r.error = old.content ? set.error : old.error;
     r.status = kStatusTrouble;
     if (old.content && !old.content->refused) {
@@ -151,7 +152,7 @@ int one_pair(const Options& o, std::ostream& out, std::ostream& err) {
   const PairResult r = compare_pair(o.files[0], o.files[1], err);
   const std::string old_name = display_name(r.old_name);
   const std::string set_name = display_name(r.set_name);
-  if (r.verdict == Verdict::kUnreadable) {
+  if (!r.error.empty()) {
     err << "stinfo: " << display_name(r.error) << '\n';
   } else if (r.verdict == Verdict::kRefused) {
     err << "stinfo: " << old_name
@@ -161,7 +162,7 @@ int one_pair(const Options& o, std::ostream& out, std::ostream& err) {
     out << pair_json(r) << '\n';
     return r.status;
   }
-  if (r.verdict == Verdict::kUnreadable || r.verdict == Verdict::kRefused) {
+  if (!r.error.empty() || r.verdict == Verdict::kRefused) {
     return r.status;
   }
   if (!r.fewer_addresses.empty()) {
@@ -269,8 +270,16 @@ int folders(const Options& o, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int compare(const Options& o, std::ostream& out, std::ostream& err) {
-  if (is_folder_name(o.files[0]) && is_folder_name(o.files[1])) {
+  const bool old_folder = is_folder_name(o.files[0]);
+  if (old_folder && is_folder_name(o.files[1])) {
     return folders(o, out, err);
+  }
+  // A folder's old files are compared with a folder of sets only.
+  if (old_folder) {
+    err << "stinfo: " << display_name(o.files[1]) << ": "
+        << (name_exists(o.files[1]) ? "not a folder" : "no such folder") << "; OLD "
+        << display_name(o.files[0]) << " is a folder, so NEW must be a folder of sets too\n";
+    return kStatusTrouble;
   }
   return one_pair(o, out, err);
 }

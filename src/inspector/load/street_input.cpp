@@ -167,7 +167,8 @@ std::string looked_for(const std::string& path, bool set_too) {
     return path + ": cannot open: " +
            (matches.size() == 2 ? std::string("two") : std::to_string(matches.size())) + " " +
            what + " match " + (std::string(what) == "files" ? typed : path) +
-           " apart from letter case (" + names + "): rename one of them";
+           " apart from letter case (" + names + "): rename " +
+           (matches.size() == 2 ? "one of them" : "all but one");
   }
   if (!extension_part(path).empty()) {
     return path +
@@ -253,6 +254,7 @@ OpenedInput::OpenedInput(const std::string& path, InputKind wanted) {
       upper_case = !is_file(base + ".st1") && is_file(base + ".ST1");
     } else if (wanted == InputKind::kNewSet) {
       error_ = path + ": no version 3.0 set by this name (" + path + ".st1, .st2, .st3)";
+      no_set_ = true;
       return;
     } else if (old_file.empty()) {
       error_ = looked_for(path, wanted != InputKind::kOldFile);
@@ -285,7 +287,7 @@ OpenedInput::~OpenedInput() {
 
 LoadedInput OpenedInput::load() const {
   if (!error_.empty()) {
-    return LoadedInput{std::nullopt, error_};
+    return LoadedInput{std::nullopt, error_, no_set_};
   }
   return format_ == StreetFormat::kOldFile ? load_old_file_from(files_[0])
                                            : load_set_from(name_, files_);
