@@ -40,6 +40,9 @@ struct Rule {
   const char* key;
   std::int64_t (*count)(const ConversionCounts&);
   std::string (*words)(const ConversionCounts&);
+  // A second number, kept apart from the first in the JSON.
+  const char* second_key = nullptr;
+  std::int64_t (*second)(const ConversionCounts&) = nullptr;
 };
 
 const Rule kRules[] = {
@@ -48,7 +51,8 @@ const Rule kRules[] = {
        return "tag 2 not empty in " + plural(c.tag2_records, "address record", "address records") +
               ": not carried";
      }},
-    {"tag_blanks_removed", [](const ConversionCounts& c) { return c.blank_records + c.empty_tags; },
+    // The records whose tags lose blanks, and the empty tags written as ".".
+    {"tag_blanks_removed", [](const ConversionCounts& c) { return c.blank_records; },
      [](const ConversionCounts& c) {
        std::string empty = plural(c.empty_tags, "empty tag", "empty tags") + " written as \".\"";
        if (c.blank_records == 0) {
@@ -57,7 +61,8 @@ const Rule kRules[] = {
        const std::string blanks =
            "blanks removed from tag 1 or tag 3 in " + plural(c.blank_records, "record", "records");
        return c.empty_tags == 0 ? blanks : blanks + ", and " + empty;
-     }},
+     },
+     "empty_tags", [](const ConversionCounts& c) { return c.empty_tags; }},
     {"tags_cut", [](const ConversionCounts& c) { return c.full_tag_records; },
      [](const ConversionCounts& c) {
        return "tags with no terminator in their width, cut one shorter, in " +
@@ -186,8 +191,10 @@ void add_counts(ConversionCounts& total, const ConversionCounts& more) {
 std::vector<ConversionChange> conversion_changes(const ConversionCounts& counts) {
   std::vector<ConversionChange> changes;
   for (const Rule& rule : kRules) {
-    if (const std::int64_t n = rule.count(counts); n > 0) {
-      changes.push_back({rule.key, n, rule.words(counts)});
+    const std::int64_t n = rule.count(counts);
+    const std::int64_t second = rule.second == nullptr ? 0 : rule.second(counts);
+    if (n > 0 || second > 0) {
+      changes.push_back({rule.key, n, rule.words(counts), rule.second_key, second});
     }
   }
   return changes;
@@ -203,8 +210,12 @@ std::string changes_json(const std::vector<ConversionChange>& changes) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   std::transform(changes.begin(), changes.end(), std::back_inserter(list),
                  [](const ConversionChange& change) {
-                   return nlohmann::ordered_json{
-                       {"rule", change.key}, {"count", change.count}, {"text", change.text}};
+                   nlohmann::ordered_json entry{{"rule", change.key}, {"count", change.count}};
+                   if (change.second_key != nullptr) {
+                     entry[change.second_key] = change.second_count;
+                   }
+                   entry["text"] = change.text;
+                   return entry;
                  });
   return list.dump();
 }
