@@ -36,6 +36,13 @@ TEST(StinfoProgram, HelpAndVersion) {
         "--export", "stinfo springfield.st", "issue tracker"}) {
     EXPECT_TRUE(contains(help.out, part)) << part;
   }
+  // The exit statuses as the README's table says them.
+  EXPECT_TRUE(contains(help.out,
+                       "Exit status: 0 the file is sound (or the set is the translation), 1 "
+                       "problems or\ndifferences found, 2 a usage error, a file that cannot be "
+                       "read or written, or\nan output asked of what is not read as a street "
+                       "file.\n"))
+      << help.out;
   // Every line fits a terminal of 80 columns.
   std::size_t from = 0;
   while (from < help.out.size()) {
@@ -71,6 +78,12 @@ TEST(StinfoProgram, UsageErrorsAndUnreadableFilesGiveStatusTwo) {
       {{"--overwrite", "a.st"},
        "stinfo: --overwrite needs an output option: --svg, --html or --export" + usage},
       {{"--limit", "3", "a.st"}, "stinfo: --limit needs --compare" + usage},
+      {{"--names-from-carried-word", "a.st"},
+       "stinfo: --names-from-carried-word needs an option that shows the segments: --records, "
+       "--json, --svg, --html or --export" +
+           usage},
+      {{"--compare", "--names-from-carried-word", "a.st", "b"},
+       "stinfo: --names-from-carried-word names no field of --compare" + usage},
       // --compare is a flag; its two names are the positionals.
       {{"--compare", "a.st"}, "stinfo: --compare needs two files: OLD.st NEW" + usage},
       {{"--compare", "a.st", "b", "c"}, "stinfo: --compare needs two files: OLD.st NEW" + usage},

@@ -169,6 +169,13 @@ std::optional<std::string> misuse(const CLI::App& app, const Options& o) {
   if (given("--limit") && !o.compare) {
     return std::string("--limit needs --compare");
   }
+  // Only what lists or draws the segments shows their names.
+  if (given("--names-from-carried-word") && !o.compare && !o.records && !o.json &&
+      !given("--svg") && !given("--html") && !given("--export")) {
+    return std::string(
+        "--names-from-carried-word needs an option that shows the segments: --records, --json, "
+        "--svg, --html or --export");
+  }
   if (o.compare) {
     if (o.files.size() != 2) {
       return std::string("--compare needs two files: OLD.st NEW");
