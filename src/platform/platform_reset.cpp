@@ -13,5 +13,5 @@ void reset_platform_state() {
   reset_disk_space_override();
   reset_folder_lock();
   reset_interrupt_cleanup();
-  set_process_end_hook(nullptr);
+  reset_process_end_hook();
 }

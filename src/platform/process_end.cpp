@@ -23,3 +23,7 @@ void end_process(int status) {
 void set_process_end_hook(ProcessEndHook hook) {
   g_process_end_hook = hook;
 }
+
+void reset_process_end_hook() {
+  g_process_end_hook = nullptr;
+}

@@ -14,3 +14,6 @@
 // return (it throws). nullptr puts std::exit back.
 using ProcessEndHook = void (*)(int status);
 void set_process_end_hook(ProcessEndHook hook);
+
+// Puts std::exit back, as in a new process.
+void reset_process_end_hook();

@@ -439,7 +439,7 @@ TEST(StinfoProgram, DamagedInputsGiveTheirProblemAndStatusOne) {
          write_whole_file(d.file("two.st"), b);
        },
        "two.st",
-       "problem: two.st: truncated street-name table of 1 names: the file ends at byte 130, inside "
+       "problem: two.st: truncated street-name table of 1 name: the file ends at byte 130, inside "
        "bytes 128 to 157\n"},
   };
   for (const auto& c : cases) {

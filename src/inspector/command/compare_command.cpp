@@ -7,6 +7,7 @@
 
 #include "inspector/command/folder_pairs.h"
 #include "inspector/command/stinfo_command.h"
+#include "inspector/common/count_words.h"
 #include "inspector/common/display_text.h"
 #include "inspector/load/street_input.h"
 #include "inspector/report/conversion_changes.h"
@@ -105,10 +106,6 @@ PairResult without_set(const std::string& old_name, std::ostream& err) {
   return r;
 }
 
-std::string count_text(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 const char* verdict_key(Verdict v) {
   switch (v) {
     case Verdict::kTranslation:
@@ -184,7 +181,7 @@ int one_pair(const Options& o, std::ostream& out, std::ostream& err) {
     out << set_name << ": no differences from the translation of " << old_name
         << " in the files that could be read" << (changes.empty() ? "" : ",") << beyond << '\n';
   } else {
-    out << count_text(differences.size(), "difference", "differences") << " between " << set_name
+    out << count_words(differences.size(), "difference", "differences") << " between " << set_name
         << " and the translation of " << old_name << '\n';
   }
   write_change_lines(changes, out);
@@ -206,12 +203,12 @@ std::string pair_line(const PairResult& r) {
   }
   std::string text = r.differences.empty()
                          ? "no differences"
-                         : count_text(r.differences.size(), "difference", "differences");
+                         : count_words(r.differences.size(), "difference", "differences");
   if (!r.whole_set && r.differences.empty()) {
     text += " in the files that could be read";
   }
   if (r.set_problems > 0) {
-    text += ", " + count_text(r.set_problems, "problem", "problems") + " in the set";
+    text += ", " + count_words(r.set_problems, "problem", "problems") + " in the set";
   }
   return text;
 }
@@ -261,7 +258,7 @@ int folders(const Options& o, std::ostream& out, std::ostream& err) {
       parts += (parts.empty() ? ": " : ", ") + std::to_string(tally[v]) + " " + words[v];
     }
   }
-  out << count_text(results.size(), "old file", "old files") << " in " << display_name(o.files[0])
+  out << count_words(results.size(), "old file", "old files") << " in " << display_name(o.files[0])
       << parts << '\n';
   write_change_lines(conversion_changes(total), out);
   return status;
