@@ -134,7 +134,7 @@ std::string old_file_for(const std::string& path) {
   if (name_exists(path)) {
     return path;
   }
-  const std::string typed = typed_old_name(path);
+  std::string typed = typed_old_name(path);
   if (name_exists(typed)) {
     return typed;
   }
