@@ -17,6 +17,7 @@ add_library(stinfo_rooms STATIC
   src/inspector/load/old_file_loader.cpp
   src/inspector/load/set_loader.cpp
   src/inspector/load/street_input.cpp
+  src/inspector/load/names_apart_from_case.cpp
   src/inspector/report/summary_report.cpp
   src/inspector/report/record_listing.cpp
   src/inspector/report/json_document.cpp

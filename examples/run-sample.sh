@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # The README's first command. Installs what the build lacks (through
-# tools/install-packages), builds both programs with JOBS jobs (default:
-# every core), converts the bundled sample in build/sample/ by typing the
-# two names as a user would, and shows with stinfo what was written. The
-# folder is kept: look at the files, or run stinfo on them yourself. A
-# build folder configured before with another generator than Ninja is
-# started afresh (tools/configure-preset says so).
+# tools/install-packages), builds both programs and what cmake --install
+# installs with them (the GDAL plugin, the export helper) with JOBS jobs
+# (default: every core), converts the bundled sample in build/sample/ by
+# typing the two names as a user would, and shows with stinfo what was
+# written. The folder is kept: look at the files, or run stinfo on them
+# yourself. A build folder configured before with another generator than
+# Ninja is started afresh (tools/configure-preset says so).
 #
 #   JOBS=N bash examples/run-sample.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-packages build
 bash tools/configure-preset release >/dev/null
-cmake --build --preset release -j "${JOBS:-$(nproc)}" --target v2to3 stinfo >/dev/null
+cmake --build --preset release -j "${JOBS:-$(nproc)}" --target installed_files >/dev/null
 folder=build/sample
 rm -rf "$folder"
 mkdir -p "$folder"

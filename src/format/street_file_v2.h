@@ -89,8 +89,15 @@ constexpr std::size_t kAddressV2Tag2At = 11;
 constexpr std::size_t kAddressV2Tag3At = 14;
 
 // x1, x2, y1, y2, carried word, attributes, back to back
+static_assert(kSegmentV2X1At == 0);
+static_assert(kSegmentV2X2At == kSegmentV2X1At + sizeof(std::int16_t));
+static_assert(kSegmentV2Y1At == kSegmentV2X2At + sizeof(std::int16_t));
+static_assert(kSegmentV2Y2At == kSegmentV2Y1At + sizeof(std::int16_t));
+static_assert(kSegmentV2CarriedWordAt == kSegmentV2Y2At + sizeof(std::int16_t));
+static_assert(kSegmentV2AttributesAt == kSegmentV2CarriedWordAt + sizeof(std::uint16_t));
 static_assert(kSegmentV2AttributesAt + sizeof(std::uint16_t) == kSegmentRecordV2Size);
 // first address, tag1, second address, tag2, tag3, back to back
+static_assert(kAddressV2FirstAddressAt == 0);
 static_assert(kAddressV2Tag1At == kAddressV2FirstAddressAt + sizeof(std::int32_t));
 static_assert(kAddressV2SecondAddressAt == kAddressV2Tag1At + kTag1Size);
 static_assert(kAddressV2Tag2At == kAddressV2SecondAddressAt + sizeof(std::int32_t));

@@ -118,6 +118,7 @@ constexpr std::size_t kAddressV3LeftTag3At = 22;
 constexpr std::size_t kAddressV3RightTag3At = 28;
 
 // The fields follow one another as the tables say.
+static_assert(kSt1IdentityAt == 0);
 static_assert(kSt1VersionAt == kSt1IdentityAt + kSt1IdentitySize);
 static_assert(kSt1TitleAt == kSt1VersionAt + kVersionFieldSize);
 static_assert(kSt1ReservedAt == kSt1TitleAt + kSt1TitleSize);
@@ -125,11 +126,28 @@ static_assert(kSt1SegmentLastIndexAt == kSt1ReservedAt + sizeof(std::int32_t));
 static_assert(kSt1P1At == kSt1SegmentLastIndexAt + sizeof(std::int32_t));
 static_assert(kSt1ZeroRealsAt == kSt1P1At + sizeof(double));
 static_assert(kSt1MinXAt == kSt1ZeroRealsAt + 4 * sizeof(double));
+static_assert(kSt1MinYAt == kSt1MinXAt + sizeof(std::int16_t));
+static_assert(kSt1MaxXAt == kSt1MinYAt + sizeof(std::int16_t));
+static_assert(kSt1MaxYAt == kSt1MaxXAt + sizeof(std::int16_t));
+static_assert(kSt23IdentityAt == 0);
 static_assert(kSt23VersionAt == kSt23IdentityAt + kSt23IdentitySize);
 static_assert(kSt3NameLastIndexAt == kSt23VersionAt + kVersionFieldSize);
+static_assert(kSegmentV3X1At == 0);
+static_assert(kSegmentV3Y1At == kSegmentV3X1At + sizeof(std::int16_t));
+static_assert(kSegmentV3X2At == kSegmentV3Y1At + sizeof(std::int16_t));
+static_assert(kSegmentV3Y2At == kSegmentV3X2At + sizeof(std::int16_t));
+static_assert(kSegmentV3CarriedWordAt == kSegmentV3Y2At + sizeof(std::int16_t));
+static_assert(kSegmentV3ReservedAt == kSegmentV3CarriedWordAt + sizeof(std::uint16_t));
+static_assert(kSegmentV3FlagsAt == kSegmentV3ReservedAt + sizeof(std::uint16_t));
 static_assert(kSegmentV3FlagsAt + sizeof(std::uint16_t) == kSegmentRecordV3Size);
+static_assert(kAddressV3LeftFromAt == 0);
+static_assert(kAddressV3LeftToAt == kAddressV3LeftFromAt + sizeof(std::int32_t));
+static_assert(kAddressV3RightFromAt == kAddressV3LeftToAt + sizeof(std::int32_t));
+static_assert(kAddressV3RightToAt == kAddressV3RightFromAt + sizeof(std::int32_t));
 static_assert(kAddressV3LeftTag1At == kAddressV3RightToAt + sizeof(std::int32_t));
+static_assert(kAddressV3RightTag1At == kAddressV3LeftTag1At + kV3Tag1Size);
 static_assert(kAddressV3LeftTag3At == kAddressV3RightTag1At + kV3Tag1Size);
+static_assert(kAddressV3RightTag3At == kAddressV3LeftTag3At + kV3Tag3Size);
 static_assert(kAddressV3RightTag3At + kV3Tag3Size == kAddressRecordV3Size);
 
 // identity, version, title, 0, last index, P1, four reals, four bounds, zeros

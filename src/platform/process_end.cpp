@@ -4,10 +4,6 @@
 
 #include "platform/binary_file.h"
 #include "platform/console.h"
-#include "platform/disk_space.h"
-#include "platform/fault_plan.h"
-#include "platform/folder_lock.h"
-#include "platform/interrupt_cleanup.h"
 
 namespace {
 
@@ -28,11 +24,6 @@ void set_process_end_hook(ProcessEndHook hook) {
   g_process_end_hook = hook;
 }
 
-void reset_platform_state() {
-  reset_binary_files();
-  clear_fault_plan();
-  reset_disk_space_override();
-  reset_folder_lock();
-  reset_interrupt_cleanup();
+void reset_process_end_hook() {
   g_process_end_hook = nullptr;
 }

@@ -15,7 +15,5 @@
 using ProcessEndHook = void (*)(int status);
 void set_process_end_hook(ProcessEndHook hook);
 
-// Puts the state of the file layer, the fault seam, the free-space
-// override, the folder lock, the signal actions and the process-end hook
-// back to that of a new process.
-void reset_platform_state();
+// Puts std::exit back, as in a new process.
+void reset_process_end_hook();

@@ -129,6 +129,44 @@ TEST(StinfoCompare, ARefusedOldFileOrAMissingSetIsTrouble) {
   run = run_program_args(STINFO_PROGRAM, dir.path(), {"--compare", "springfield.st", "none"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "stinfo: none: no version 3.0 set by this name (none.st1, .st2, .st3)\n");
+  // In one word with the folder compare's.
+  run = run_program_args(STINFO_PROGRAM, dir.path(),
+                         {"--compare", "--json", "springfield.st", "none"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(nlohmann::json::parse(run.out)["verdict"], "no set");
+  EXPECT_EQ(nlohmann::json::parse(run.out)["error"],
+            "none: no version 3.0 set by this name (none.st1, .st2, .st3)");
+}
+
+// A folder of old files is compared with a folder of sets only.
+TEST(StinfoCompare, AFolderAgainstWhatIsNoFolderIsTrouble) {
+  ScratchDir dir;
+  convert_sample(dir);
+  const struct {
+    std::string new_name;
+    std::string err;
+  } cases[] = {
+      {"nonexist",
+       "stinfo: nonexist: no such folder; OLD . is a folder, so NEW must be a folder of sets "
+       "too\n"},
+      {"out",
+       "stinfo: out: no such folder; OLD . is a folder, so NEW must be a folder of sets too\n"},
+      {"out.st1",
+       "stinfo: out.st1: not a folder; OLD . is a folder, so NEW must be a folder of sets "
+       "too\n"},
+  };
+  for (const auto& c : cases) {
+    for (const bool json : {false, true}) {
+      std::vector<std::string> args = {"--compare", ".", c.new_name};
+      if (json) {
+        args.push_back("--json");
+      }
+      const ProgramRun run = run_program_args(STINFO_PROGRAM, dir.path(), args);
+      EXPECT_EQ(run.status, 2) << c.new_name;
+      EXPECT_EQ(run.err, c.err);
+      EXPECT_EQ(run.out, "");
+    }
+  }
 }
 
 // A missing file of the set is said once, naming it and why; the other

@@ -106,20 +106,32 @@ TEST(StinfoOutputSafety, TheInputAndAnEarlierMapAreReplacedOnlyAsTheRuleSays) {
   write_whole_file(dir.file("sf.st"), read_whole_file(SAMPLE_FILE));
   write_text_file(dir.file("map.svg"), "EARLIER MAP");
   ASSERT_EQ(run_program(V2TO3_PROGRAM, dir.path(), "sf\nspring3\n").status, 0);
+  // The input under a map's name: a second name of the same file.
+  ASSERT_EQ(::link(dir.file("sf.st").c_str(), dir.file("sf-too.svg").c_str()), 0);
+  ASSERT_EQ(::link(dir.file("spring3.st3").c_str(), dir.file("names.svg").c_str()), 0);
   const FolderSnapshot before = snapshot_folder(dir.path());
+  const std::string usage = "\nTry 'stinfo --help' for more information.\n";
   const struct {
     std::vector<std::string> args;
     std::string err_end;
   } refused[] = {
-      // Names swapped by mistake: the street file is OUT, and the map,
-      // read as the input, is no street file, so nothing is written.
+      // Names swapped by mistake: a street file's name is never OUT.
       {{"--svg", "sf.st", "map.svg"},
+       "stinfo: --svg writes an SVG map, not a street file: sf.st ends in .st; name it with "
+       ".svg" +
+           usage},
+      {{"--html", "spring3.St3", "--overwrite", "spring3"},
+       "stinfo: --html writes an HTML page, not a street set's file: spring3.St3 ends in .St3; "
+       "name it with .html" +
+           usage},
+      // The map, read as the input, is no street file: nothing is written.
+      {{"--svg", "new.svg", "map.svg"},
        "stinfo: map.svg: not read as a street file, so no output is written\n"},
-      {{"--svg", "sf.st", "spring3"}, refusal("sf.st", "it exists (--overwrite replaces it)")},
-      {{"--svg", "sf.st", "--overwrite", "sf.st"}, refusal("sf.st", "it is an input of this run")},
+      {{"--svg", "sf-too.svg", "--overwrite", "sf.st"},
+       refusal("sf-too.svg", "it is an input of this run")},
       // Any file of a set is an input of a run that reads the set.
-      {{"--svg", "spring3.st3", "--overwrite", "spring3"},
-       refusal("spring3.st3", "it is an input of this run")},
+      {{"--svg", "names.svg", "--overwrite", "spring3"},
+       refusal("names.svg", "it is an input of this run")},
       {{"--svg", "map.svg", "sf.st"}, refusal("map.svg", "it exists (--overwrite replaces it)")},
   };
   for (const auto& c : refused) {

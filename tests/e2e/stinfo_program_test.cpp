@@ -36,6 +36,13 @@ TEST(StinfoProgram, HelpAndVersion) {
         "--export", "stinfo springfield.st", "issue tracker"}) {
     EXPECT_TRUE(contains(help.out, part)) << part;
   }
+  // The exit statuses as the README's table says them.
+  EXPECT_TRUE(contains(help.out,
+                       "Exit status: 0 the file is sound (or the set is the translation), 1 "
+                       "problems or\ndifferences found, 2 a usage error, a file that cannot be "
+                       "read or written, or\nan output asked of what is not read as a street "
+                       "file.\n"))
+      << help.out;
   // Every line fits a terminal of 80 columns.
   std::size_t from = 0;
   while (from < help.out.size()) {
@@ -71,6 +78,12 @@ TEST(StinfoProgram, UsageErrorsAndUnreadableFilesGiveStatusTwo) {
       {{"--overwrite", "a.st"},
        "stinfo: --overwrite needs an output option: --svg, --html or --export" + usage},
       {{"--limit", "3", "a.st"}, "stinfo: --limit needs --compare" + usage},
+      {{"--names-from-carried-word", "a.st"},
+       "stinfo: --names-from-carried-word needs an option that shows the segments: --records, "
+       "--json, --svg, --html or --export" +
+           usage},
+      {{"--compare", "--names-from-carried-word", "a.st", "b"},
+       "stinfo: --names-from-carried-word names no field of --compare" + usage},
       // --compare is a flag; its two names are the positionals.
       {{"--compare", "a.st"}, "stinfo: --compare needs two files: OLD.st NEW" + usage},
       {{"--compare", "a.st", "b", "c"}, "stinfo: --compare needs two files: OLD.st NEW" + usage},
@@ -119,6 +132,26 @@ TEST(StinfoProgram, UsageErrorsAndUnreadableFilesGiveStatusTwo) {
       {{"--svg", "m.json", "a.st"},
        "stinfo: --svg writes an SVG map, not a JSON document: m.json ends in .json; name it with "
        ".svg" +
+           usage},
+      // Or a street file's, in any letter case.
+      {{"--svg", "m.st", "a.st"},
+       "stinfo: --svg writes an SVG map, not a street file: m.st ends in .st; name it with .svg" +
+           usage},
+      {{"--svg", "m.st1", "a.st"},
+       "stinfo: --svg writes an SVG map, not a street set's file: m.st1 ends in .st1; name it "
+       "with .svg" +
+           usage},
+      {{"--svg", "m.ST3", "a.st"},
+       "stinfo: --svg writes an SVG map, not a street set's file: m.ST3 ends in .ST3; name it "
+       "with .svg" +
+           usage},
+      {{"--html", "m.St2", "a.st"},
+       "stinfo: --html writes an HTML page, not a street set's file: m.St2 ends in .St2; name it "
+       "with .html" +
+           usage},
+      {{"--html", "m.ST", "a.st"},
+       "stinfo: --html writes an HTML page, not a street file: m.ST ends in .ST; name it with "
+       ".html" +
            usage},
       // Inputs that cannot be read.
       {{"missing.st"},
@@ -300,9 +333,23 @@ TEST(StinfoProgram, NamesAreLookedUpAsTheTranslatorLooksThemUp) {
       {{"chicago.st", "CHICAGO.ST"}, "chicago", "chicago.st", 0},
       {{"chicago.st", "CHICAGO.ST"},
        "Chicago",
-       "stinfo: Chicago: " + none +
-           " (looked for Chicago, Chicago.st, the set Chicago.st1, .st2, .st3, and names spelt "
-           "so apart from letter case)",
+       "stinfo: Chicago: cannot open: two files match Chicago.st apart from letter case "
+       "(CHICAGO.ST and chicago.st): rename one of them",
+       2},
+      {{"chicago.st", "CHICAGO.ST", "Chicago.St"},
+       "chicago.ST",
+       "stinfo: chicago.ST: cannot open: 3 files match chicago.ST apart from letter case "
+       "(CHICAGO.ST, Chicago.St and chicago.st): rename all but one",
+       2},
+      // A set spelt in another letter case, as --compare of two folders
+      // pairs it.
+      {{"SET"}, "s", "S", 0},
+      {{"SET"}, "s.st2", "stinfo: s.st2: " + none, 2},
+      {{},
+       "gone",
+       "stinfo: gone: " + none +
+           " (looked for gone, gone.st, the set gone.st1, .st2, .st3, and names spelt so apart "
+           "from letter case)",
        2},
       {{},
        "gone.st",
@@ -392,7 +439,7 @@ TEST(StinfoProgram, DamagedInputsGiveTheirProblemAndStatusOne) {
          write_whole_file(d.file("two.st"), b);
        },
        "two.st",
-       "problem: two.st: truncated street-name table of 1 names: the file ends at byte 130, inside "
+       "problem: two.st: truncated street-name table of 1 name: the file ends at byte 130, inside "
        "bytes 128 to 157\n"},
   };
   for (const auto& c : cases) {

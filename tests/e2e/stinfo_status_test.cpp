@@ -4,12 +4,15 @@
 // same for the summary and for the map. What is not read as a street file
 // gets no map and no export, and only regular files are read.
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -235,6 +238,37 @@ TEST(StinfoStatus, OnlyRegularFilesAreRead) {
   }
 }
 
+// The words of the errors the system gives in its own text elsewhere: a
+// socket opened as the input, and an OUT whose folder is a link loop.
+TEST(StinfoStatus, TheSystemsErrorsInTheProgramsOwnWords) {
+  ScratchDir dir;
+  write_whole_file(dir.file("in.st"), read_whole_file(SAMPLE_FILE));
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = dir.file("sock.st");
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(sock);
+  ASSERT_EQ(::symlink("loop", dir.file("loop").c_str()), 0);
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"sock.st"}, "stinfo: sock.st: cannot open: no such device or address\n"},
+      {{"--svg", "loop/map.svg", "in.st"},
+       "stinfo: loop/map.svg: cannot write the map: too many symbolic links\n"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = stinfo(dir, c.args);
+    EXPECT_EQ(run.status, 2) << c.err;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
 // A file of the set that is there but cannot be read is an input all the
 // same: reported as unreadable, not missing, and no output is made of the
 // set, nor may one replace it. As root the run is user nobody's
@@ -245,6 +279,8 @@ TEST(StinfoStatus, AnUnreadableFileOfTheSetIsAnInputThatNoOutputReplaces) {
   ScratchDir dir;
   write_old(dir, three_segments());
   convert(dir);
+  // The unreadable file under a map's name too.
+  ASSERT_EQ(::link(dir.file("in.st2").c_str(), dir.file("st2-too.svg").c_str()), 0);
   ASSERT_EQ(::chmod(dir.file("in.st2").c_str(), 0), 0);
   const ProcessOptions options = as_nobody_when_root();
   if (options.user_id >= 0) {
@@ -265,7 +301,7 @@ TEST(StinfoStatus, AnUnreadableFileOfTheSetIsAnInputThatNoOutputReplaces) {
   EXPECT_FALSE(contains(summary.out, "missing")) << summary.out;
   const auto before = snapshot_folder(dir.path());
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--svg", "in.st2", "--overwrite", "in"},
+       {std::vector<std::string>{"--svg", "st2-too.svg", "--overwrite", "in"},
         {"--svg", "map.svg", "in"},
         {"--html", "map.html", "in.st1"},
         {"--export", "map.gpkg", "in"}}) {

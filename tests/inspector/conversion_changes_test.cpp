@@ -53,67 +53,70 @@ TEST(ConversionChanges, EachRuleAloneGivesItsEntry) {
     const char* rule;
     std::function<void(V2StreetFile&)> change;
     const char* line;
+    int count;
+    int empty_tags = -1;  // the second number of tag_blanks_removed; -1: none
   } cases[] = {
       {"tag2_not_carried",
        [](V2StreetFile& f) {
          f.addresses[0].tag2 = "X";
          f.addresses[2].tag2 = " Y";
        },
-       "tag 2 not empty in 2 address records: not carried"},
+       "tag 2 not empty in 2 address records: not carried", 2},
       {"tag_blanks_removed", [](V2StreetFile& f) { f.addresses[1].tag3 = "A V"; },
-       "blanks removed from tag 1 or tag 3 in 1 record"},
+       "blanks removed from tag 1 or tag 3 in 1 record", 1, 0},
       {"tag_blanks_removed", [](V2StreetFile& f) { f.addresses[0].tag1 = ""; },
-       "1 empty tag written as \".\""},
+       "1 empty tag written as \".\"", 0, 1},
       {"tag_blanks_removed",
        [](V2StreetFile& f) {
          f.addresses[0].tag1 = " ";
          f.addresses[2].tag3 = "";
        },
-       "blanks removed from tag 1 or tag 3 in 1 record, and 2 empty tags written as \".\""},
+       "blanks removed from tag 1 or tag 3 in 1 record, and 2 empty tags written as \".\"", 1, 2},
       {"tags_cut",
        [](V2StreetFile& f) {
          f.addresses[0].tag1 = "ABC";
          f.addresses[0].tag3 = "ABCDEF";
          f.addresses[2].tag3 = "STREET";
        },
-       "tags with no terminator in their width, cut one shorter, in 2 records"},
+       "tags with no terminator in their width, cut one shorter, in 2 records", 2},
       {"names_cut", [](V2StreetFile& f) { f.names[1] = std::string(30, 'N'); },
-       "names with no terminator in their 30 bytes, cut to 29 characters: 1"},
+       "names with no terminator in their 30 bytes, cut to 29 characters: 1", 1},
       {"title_cut_at_return", [](V2StreetFile& f) { f.title = "Elm Grove\r\nold notes"; },
-       "the title cut at its carriage return"},
+       "the title cut at its carriage return", 1},
       {"title_cut", [](V2StreetFile& f) { f.title = std::string(90, 'T'); },
-       "the title of 90 characters cut to 84"},
+       "the title of 90 characters cut to 84", 1},
       {"address_ranges_split",
        [](V2StreetFile& f) {
          f.addresses[0].second_address = 198;
          f.addresses[1].first_address = -1;  // -1..0 becomes 0..0
        },
        "the address rule (one range becomes a left and a right one, the smaller end raised by "
-       "one) changed the ends of 2 records"},
+       "one) changed the ends of 2 records",
+       2},
       {"old_kinds_merged",
        [](V2StreetFile& f) {
          f.segments[0].attributes = 0x0103;
          f.segments[2].attributes = 0x000F;
        },
-       "old kinds 3 to 15 in 2 segments, all written as kind 12 (old kinds 3, 15)"},
+       "old kinds 3 to 15 in 2 segments, all written as kind 12 (old kinds 3, 15)", 2},
       {"attribute_bits_dropped",
        [](V2StreetFile& f) {
          f.segments[0].attributes = 0x1000;
          f.segments[1].attributes = 0x0011;
        },
-       "attribute bits 4-7 or 12-15 set in 2 segments: not carried"},
+       "attribute bits 4-7 or 12-15 set in 2 segments: not carried", 2},
       {"parameters_not_carried", [](V2StreetFile& f) { f.parameters = "2.5 0 0 0 0 0 0 0.5"; },
-       "the seven numbers of the parameter line after the first: not carried"},
+       "the seven numbers of the parameter line after the first: not carried", 1},
       {"one_segment_box",
        [](V2StreetFile& f) {
          f.segments.resize(1);
          f.addresses.resize(1);
        },
-       "one segment: the bounds become the fixed box 15000/15000-16000/16000"},
+       "one segment: the bounds become the fixed box 15000/15000-16000/16000", 1},
       {"segments_without_address", [](V2StreetFile& f) { f.addresses.resize(1); },
-       "2 segments without an address record"},
+       "2 segments without an address record", 2},
       {"addresses_not_used", [](V2StreetFile& f) { f.addresses.resize(4, f.addresses[0]); },
-       "1 address record after the last segment's, not used"},
+       "1 address record after the last segment's, not used", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -133,7 +136,12 @@ TEST(ConversionChanges, EachRuleAloneGivesItsEntry) {
     ASSERT_EQ(changes.size(), 1U);
     EXPECT_EQ(changes[0]["rule"], c.rule);
     EXPECT_EQ(changes[0]["text"], c.line);
-    EXPECT_GT(changes[0]["count"].get<int>(), 0);
+    EXPECT_EQ(changes[0]["count"], c.count);
+    if (c.empty_tags >= 0) {
+      EXPECT_EQ(changes[0]["empty_tags"], c.empty_tags);
+    } else {
+      EXPECT_FALSE(changes[0].contains("empty_tags"));
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "platform/fault_seam.h"
+#include "platform/platform_reset.h"
 #include "platform/process_end.h"
 #include "support/conversion_state.h"
 

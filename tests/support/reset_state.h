@@ -7,6 +7,7 @@
 // its folder's reset). The process end then throws ProcessEnd instead of
 // leaving, so the caller sees the status and goes on.
 
+#include "platform/platform_reset.h"
 #include "platform/process_end.h"
 #include "reader/street_tables.h"
 #include "run/run_names.h"

@@ -7,6 +7,7 @@
 
 #include "inspector/command/folder_pairs.h"
 #include "inspector/command/stinfo_command.h"
+#include "inspector/common/count_words.h"
 #include "inspector/common/display_text.h"
 #include "inspector/load/street_input.h"
 #include "inspector/report/conversion_changes.h"
@@ -55,7 +56,8 @@ PairResult compare_pair(const std::string& old_name, const std::string& set_name
   const LoadedInput old = load_street_input(old_name, InputKind::kOldFile);
   const LoadedInput set = load_street_input(set_name, InputKind::kNewSet);
   if (!old.content || !set.content) {
-    r.verdict = Verdict::kUnreadable;
+    // The folder compare's word for an old file without its set.
+    r.verdict = old.content && set.no_set ? Verdict::kNoSet : Verdict::kUnreadable;
     r.error = old.content ? set.error : old.error;
     r.status = kStatusTrouble;
     if (old.content && !old.content->refused) {
@@ -104,10 +106,6 @@ PairResult without_set(const std::string& old_name, std::ostream& err) {
   return r;
 }
 
-std::string count_text(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 const char* verdict_key(Verdict v) {
   switch (v) {
     case Verdict::kTranslation:
@@ -151,7 +149,7 @@ int one_pair(const Options& o, std::ostream& out, std::ostream& err) {
   const PairResult r = compare_pair(o.files[0], o.files[1], err);
   const std::string old_name = display_name(r.old_name);
   const std::string set_name = display_name(r.set_name);
-  if (r.verdict == Verdict::kUnreadable) {
+  if (!r.error.empty()) {
     err << "stinfo: " << display_name(r.error) << '\n';
   } else if (r.verdict == Verdict::kRefused) {
     err << "stinfo: " << old_name
@@ -161,7 +159,7 @@ int one_pair(const Options& o, std::ostream& out, std::ostream& err) {
     out << pair_json(r) << '\n';
     return r.status;
   }
-  if (r.verdict == Verdict::kUnreadable || r.verdict == Verdict::kRefused) {
+  if (!r.error.empty() || r.verdict == Verdict::kRefused) {
     return r.status;
   }
   if (!r.fewer_addresses.empty()) {
@@ -183,7 +181,7 @@ int one_pair(const Options& o, std::ostream& out, std::ostream& err) {
     out << set_name << ": no differences from the translation of " << old_name
         << " in the files that could be read" << (changes.empty() ? "" : ",") << beyond << '\n';
   } else {
-    out << count_text(differences.size(), "difference", "differences") << " between " << set_name
+    out << count_words(differences.size(), "difference", "differences") << " between " << set_name
         << " and the translation of " << old_name << '\n';
   }
   write_change_lines(changes, out);
@@ -205,12 +203,12 @@ std::string pair_line(const PairResult& r) {
   }
   std::string text = r.differences.empty()
                          ? "no differences"
-                         : count_text(r.differences.size(), "difference", "differences");
+                         : count_words(r.differences.size(), "difference", "differences");
   if (!r.whole_set && r.differences.empty()) {
     text += " in the files that could be read";
   }
   if (r.set_problems > 0) {
-    text += ", " + count_text(r.set_problems, "problem", "problems") + " in the set";
+    text += ", " + count_words(r.set_problems, "problem", "problems") + " in the set";
   }
   return text;
 }
@@ -260,7 +258,7 @@ int folders(const Options& o, std::ostream& out, std::ostream& err) {
       parts += (parts.empty() ? ": " : ", ") + std::to_string(tally[v]) + " " + words[v];
     }
   }
-  out << count_text(results.size(), "old file", "old files") << " in " << display_name(o.files[0])
+  out << count_words(results.size(), "old file", "old files") << " in " << display_name(o.files[0])
       << parts << '\n';
   write_change_lines(conversion_changes(total), out);
   return status;
@@ -269,8 +267,16 @@ int folders(const Options& o, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int compare(const Options& o, std::ostream& out, std::ostream& err) {
-  if (is_folder_name(o.files[0]) && is_folder_name(o.files[1])) {
+  const bool old_folder = is_folder_name(o.files[0]);
+  if (old_folder && is_folder_name(o.files[1])) {
     return folders(o, out, err);
+  }
+  // A folder's old files are compared with a folder of sets only.
+  if (old_folder) {
+    err << "stinfo: " << display_name(o.files[1]) << ": "
+        << (name_exists(o.files[1]) ? "not a folder" : "no such folder") << "; OLD "
+        << display_name(o.files[0]) << " is a folder, so NEW must be a folder of sets too\n";
+    return kStatusTrouble;
   }
   return one_pair(o, out, err);
 }

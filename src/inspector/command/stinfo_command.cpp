@@ -20,7 +20,8 @@ namespace {
 
 const char* const kFooter =
     "Exit status: 0 the file is sound (or the set is the translation), 1 problems or\n"
-    "differences found, 2 a usage error or a file that cannot be read.\n"
+    "differences found, 2 a usage error, a file that cannot be read or written, or\n"
+    "an output asked of what is not read as a street file.\n"
     "\n"
     "Examples:\n"
     "  stinfo springfield.st                    summary of an old street file\n"
@@ -129,7 +130,8 @@ int run_stinfo(int argc, const char* const* argv, std::ostream& out, std::ostrea
       ->type_name("TEXT");
   app.add_flag("--names-from-carried-word", o.export_request.names_from_carried_word,
                "take each segment's carried word as an index into the street names, and show "
-               "the name with --records, --json, --svg, --html and --export");
+               "the name with --records, --json, --svg, --html and --export (one of them is "
+               "needed; not with --compare)");
   app.set_version_flag("--version", std::string("stinfo (v2to3) ") + V2TO3_VERSION);
   json->excludes(records);
   compare_flag->excludes(records);

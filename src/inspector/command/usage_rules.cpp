@@ -51,6 +51,10 @@ constexpr KnownFormat kOtherFormats[] = {
     {".svg", "an SVG map"},
     {".html", "an HTML page"},
     {".htm", "an HTML page"},
+    {".st", "a street file"},
+    {".st1", "a street set's file"},
+    {".st2", "a street set's file"},
+    {".st3", "a street set's file"},
 };
 
 // The usage error of --svg or --html into a name whose extension says
@@ -152,6 +156,13 @@ std::optional<std::string> misuse(const CLI::App& app, const Options& o) {
   }
   if (given("--limit") && !o.compare) {
     return std::string("--limit needs --compare");
+  }
+  // Only what lists or draws the segments shows their names.
+  if (given("--names-from-carried-word") && !o.compare && !o.records && !o.json &&
+      !given("--svg") && !given("--html") && !given("--export")) {
+    return std::string(
+        "--names-from-carried-word needs an option that shows the segments: --records, --json, "
+        "--svg, --html or --export");
   }
   if (o.compare) {
     if (o.files.size() != 2) {

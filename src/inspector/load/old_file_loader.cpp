@@ -6,6 +6,7 @@
 #include "format/parameter_line.h"
 #include "format/text_field.h"
 #include "format/unterminated_fields.h"
+#include "inspector/common/count_words.h"
 #include "inspector/common/display_text.h"
 #include "text/text_utils.h"
 
@@ -127,7 +128,7 @@ bool OldFileDecoder::segments() {
         decode_segment_v2(bytes.subspan(at).first<kSegmentRecordV2Size>()));
   }
   return present(table, names_at_ - table,
-                 "segment table of " + std::to_string(total) + " segments");
+                 "segment table of " + count_words(total, "segment", "segments"));
 }
 
 bool OldFileDecoder::names() {
@@ -152,7 +153,7 @@ bool OldFileDecoder::names() {
   }
   title_at_ = layout.title_block;
   return present(layout.name_table, title_at_ - layout.name_table,
-                 "street-name table of " + std::to_string(total) + " names");
+                 "street-name table of " + count_words(total, "name", "names"));
 }
 
 bool OldFileDecoder::title() {
@@ -226,8 +227,9 @@ void OldFileDecoder::addresses() {
   // Fewer or more records than segments are among the conversion's
   // changes (conversion_changes.h), which count them from these figures.
   if (partial != 0) {
-    note("the address area of " + std::to_string(bytes) + " bytes ends in a partial record of " +
-         std::to_string(partial) + " bytes, which the conversion does not use");
+    note("the address area of " + count_words(bytes, "byte", "bytes") +
+         " ends in a partial record of " + count_words(partial, "byte", "bytes") +
+         ", which the conversion does not use");
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "format/text_field.h"
 #include "format/unterminated_fields.h"
+#include "inspector/common/count_words.h"
 #include "inspector/common/display_text.h"
 
 namespace {
@@ -220,13 +221,14 @@ StreetContent load_street_set(const std::string& base, const SetMember (&members
   const bool both = content.set_files_read[0] && content.set_files_read[1];
   if (both && addresses > segments) {
     content.problems.push_back(
-        {members[1].file, std::to_string(addresses) + " address records for " +
-                              std::to_string(segments) + " segments: more records than segments"});
+        {members[1].file, count_words(addresses, "address record", "address records") + " for " +
+                              count_words(segments, "segment", "segments") +
+                              ": more records than segments"});
   } else if (both && addresses < segments) {
     content.notes.push_back(
-        {members[1].file, std::to_string(addresses) + " address records for " +
-                              std::to_string(segments) +
-                              " segments: the last segments have none, as when the old file "
+        {members[1].file, count_words(addresses, "address record", "address records") + " for " +
+                              count_words(segments, "segment", "segments") +
+                              ": the last segments have none, as when the old file "
                               "has fewer address records or the conversion ended Incomplete"});
   }
   return content;

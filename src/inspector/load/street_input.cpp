@@ -3,10 +3,11 @@
 #include <vector>
 
 #include "inspector/common/display_text.h"
-#include "platform/ascii_case.h"
 #include "inspector/load/byte_source.h"
+#include "inspector/load/names_apart_from_case.h"
 #include "inspector/load/old_file_loader.h"
 #include "inspector/load/set_loader.h"
+#include "platform/ascii_case.h"
 #include "platform/input_file.h"
 #include "platform/output_files.h"
 #include "platform/path_names.h"
@@ -123,27 +124,9 @@ bool any_member_present(const std::string& base) {
   return false;
 }
 
-// The one entry of path's folder spelt as its last component apart from
-// letter case; "" when there is none or more than one.
-std::string spelt_apart_from_case(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const std::string component = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string why;
-  const std::optional<std::vector<std::string>> entries = folder_entry_names(folder, why);
-  if (component.empty() || !entries) {
-    return "";
-  }
-  std::string found;
-  for (const std::string& entry : *entries) {
-    if (ascii_lower(entry) == ascii_lower(component)) {
-      if (!found.empty()) {
-        return "";
-      }
-      found = entry;
-    }
-  }
-  return found.empty() ? "" : path.substr(0, path.size() - component.size()) + found;
+// The old file name leads to when typed, as the translator finds it.
+std::string typed_old_name(const std::string& path) {
+  return extension_part(path).empty() ? path + ".st" : path;
 }
 
 // The old file a name leads to, as the translator finds it; "" when none.
@@ -151,12 +134,42 @@ std::string old_file_for(const std::string& path) {
   if (name_exists(path)) {
     return path;
   }
-  const std::string typed = extension_part(path).empty() ? path + ".st" : path;
-  return name_exists(typed) ? typed : spelt_apart_from_case(typed);
+  std::string typed = typed_old_name(path);
+  if (name_exists(typed)) {
+    return typed;
+  }
+  const std::vector<std::string> found = spelt_apart_from_case(typed);
+  return found.size() == 1 ? found[0] : "";
 }
 
-// What a name that leads to nothing was looked for as.
+// The base of the one set spelt as path apart from letter case; "" when
+// there is none or more than one.
+std::string set_apart_from_case(const std::string& path) {
+  const std::vector<std::string> found = spelt_apart_from_case(path, {".st1", ".st2", ".st3"});
+  return found.size() == 1 ? found[0] : "";
+}
+
+// What a name that leads to nothing was looked for as, or which names
+// match it apart from letter case when more than one does.
 std::string looked_for(const std::string& path, bool set_too) {
+  const std::string typed = typed_old_name(path);
+  std::vector<std::string> matches = spelt_apart_from_case(typed);
+  const char* what = "files";
+  if (matches.size() < 2 && set_too && extension_part(path).empty()) {
+    matches = spelt_apart_from_case(path, {".st1", ".st2", ".st3"});
+    what = "sets";
+  }
+  if (matches.size() >= 2) {
+    std::string names;
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+      names += (i == 0 ? "" : i + 1 == matches.size() ? " and " : ", ") + matches[i];
+    }
+    return path + ": cannot open: " +
+           (matches.size() == 2 ? std::string("two") : std::to_string(matches.size())) + " " +
+           what + " match " + (std::string(what) == "files" ? typed : path) +
+           " apart from letter case (" + names + "): rename " +
+           (matches.size() == 2 ? "one of them" : "all but one");
+  }
   if (!extension_part(path).empty()) {
     return path +
            ": cannot open: no such file (looked for it and a name spelt so apart from "
@@ -225,14 +238,23 @@ OpenedInput::OpenedInput(const std::string& path, InputKind wanted) {
   } else {
     const bool bare = extension_part(path).empty();
     const std::string old_file = old_file_for(path);
-    if (wanted != InputKind::kOldFile && bare && !name_exists(path) && any_member_present(path)) {
+    const bool set_wanted = wanted != InputKind::kOldFile && bare && !name_exists(path);
+    // A set spelt so apart from letter case, where no old file is found.
+    const std::string other_case = set_wanted && (old_file.empty() || wanted == InputKind::kNewSet)
+                                       ? set_apart_from_case(path)
+                                       : "";
+    if (set_wanted && any_member_present(path)) {
       base = path;
       upper_case = !is_file(path + ".st1") && is_file(path + ".ST1");
       if (!old_file.empty()) {
         aside_ = " (the set; the old file " + display_name(old_file) + " is read by that name)";
       }
+    } else if (!other_case.empty()) {
+      base = other_case;
+      upper_case = !is_file(base + ".st1") && is_file(base + ".ST1");
     } else if (wanted == InputKind::kNewSet) {
       error_ = path + ": no version 3.0 set by this name (" + path + ".st1, .st2, .st3)";
+      no_set_ = true;
       return;
     } else if (old_file.empty()) {
       error_ = looked_for(path, wanted != InputKind::kOldFile);
@@ -265,7 +287,7 @@ OpenedInput::~OpenedInput() {
 
 LoadedInput OpenedInput::load() const {
   if (!error_.empty()) {
-    return LoadedInput{std::nullopt, error_};
+    return LoadedInput{std::nullopt, error_, no_set_};
   }
   return format_ == StreetFormat::kOldFile ? load_old_file_from(files_[0])
                                            : load_set_from(name_, files_);

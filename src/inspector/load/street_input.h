@@ -23,7 +23,8 @@
 
 struct LoadedInput {
   std::optional<StreetContent> content;
-  std::string error;  // "FILE: what is wrong" when there is no content
+  std::string error;    // "FILE: what is wrong" when there is no content
+  bool no_set = false;  // a set was wanted and no file of it is there
 };
 
 enum class InputKind { kAny, kOldFile, kNewSet };
@@ -75,6 +76,7 @@ class OpenedInput {
 
  private:
   std::string error_;
+  bool no_set_ = false;
   StreetFormat format_ = StreetFormat::kOldFile;
   std::string name_;
   std::string aside_;

@@ -1,4 +1,5 @@
 #include "inspector/report/conversion_changes.h"
+#include "inspector/common/count_words.h"
 
 #include <algorithm>
 #include <iterator>
@@ -19,10 +20,6 @@ bool empty_after_cleaning(std::string_view tag) {
   return tag.find_first_not_of("\t\n\v\f\r ") == std::string_view::npos;
 }
 
-std::string plural(std::int64_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 std::string old_kinds_text(std::uint16_t kinds) {
   std::string text;
   for (int k = 3; k <= 15; ++k) {
@@ -40,28 +37,34 @@ struct Rule {
   const char* key;
   std::int64_t (*count)(const ConversionCounts&);
   std::string (*words)(const ConversionCounts&);
+  // A second number, kept apart from the first in the JSON.
+  const char* second_key = nullptr;
+  std::int64_t (*second)(const ConversionCounts&) = nullptr;
 };
 
 const Rule kRules[] = {
     {"tag2_not_carried", [](const ConversionCounts& c) { return c.tag2_records; },
      [](const ConversionCounts& c) {
-       return "tag 2 not empty in " + plural(c.tag2_records, "address record", "address records") +
-              ": not carried";
+       return "tag 2 not empty in " +
+              count_words(c.tag2_records, "address record", "address records") + ": not carried";
      }},
-    {"tag_blanks_removed", [](const ConversionCounts& c) { return c.blank_records + c.empty_tags; },
+    // The records whose tags lose blanks, and the empty tags written as ".".
+    {"tag_blanks_removed", [](const ConversionCounts& c) { return c.blank_records; },
      [](const ConversionCounts& c) {
-       std::string empty = plural(c.empty_tags, "empty tag", "empty tags") + " written as \".\"";
+       std::string empty =
+           count_words(c.empty_tags, "empty tag", "empty tags") + " written as \".\"";
        if (c.blank_records == 0) {
          return empty;
        }
-       const std::string blanks =
-           "blanks removed from tag 1 or tag 3 in " + plural(c.blank_records, "record", "records");
+       const std::string blanks = "blanks removed from tag 1 or tag 3 in " +
+                                  count_words(c.blank_records, "record", "records");
        return c.empty_tags == 0 ? blanks : blanks + ", and " + empty;
-     }},
+     },
+     "empty_tags", [](const ConversionCounts& c) { return c.empty_tags; }},
     {"tags_cut", [](const ConversionCounts& c) { return c.full_tag_records; },
      [](const ConversionCounts& c) {
        return "tags with no terminator in their width, cut one shorter, in " +
-              plural(c.full_tag_records, "record", "records");
+              count_words(c.full_tag_records, "record", "records");
      }},
     {"names_cut", [](const ConversionCounts& c) { return c.long_names; },
      [](const ConversionCounts& c) {
@@ -86,17 +89,17 @@ const Rule kRules[] = {
      [](const ConversionCounts& c) {
        return "the address rule (one range becomes a left and a right one, the smaller end "
               "raised by one) changed the ends of " +
-              plural(c.range_records, "record", "records");
+              count_words(c.range_records, "record", "records");
      }},
     {"old_kinds_merged", [](const ConversionCounts& c) { return c.merged_kind_segments; },
      [](const ConversionCounts& c) {
-       return "old kinds 3 to 15 in " + plural(c.merged_kind_segments, "segment", "segments") +
+       return "old kinds 3 to 15 in " + count_words(c.merged_kind_segments, "segment", "segments") +
               ", all written as kind 12 (old kinds " + old_kinds_text(c.merged_kinds) + ")";
      }},
     {"attribute_bits_dropped", [](const ConversionCounts& c) { return c.dropped_bit_segments; },
      [](const ConversionCounts& c) {
        return "attribute bits 4-7 or 12-15 set in " +
-              plural(c.dropped_bit_segments, "segment", "segments") + ": not carried";
+              count_words(c.dropped_bit_segments, "segment", "segments") + ": not carried";
      }},
     {"parameters_not_carried", [](const ConversionCounts& c) { return c.parameter_files; },
      [](const ConversionCounts& c) {
@@ -106,22 +109,22 @@ const Rule kRules[] = {
                         "carried")
                   : "the seven numbers of the parameter line after the first, not all zero: not "
                     "carried, in " +
-                        plural(c.parameter_files, "file", "files");
+                        count_words(c.parameter_files, "file", "files");
      }},
     {"one_segment_box", [](const ConversionCounts& c) { return c.one_segment_files; },
      [](const ConversionCounts& c) {
        return std::string("one segment: the bounds become the fixed box 15000/15000-16000/16000") +
-              (c.files == 1 ? "" : ", in " + plural(c.one_segment_files, "file", "files"));
+              (c.files == 1 ? "" : ", in " + count_words(c.one_segment_files, "file", "files"));
      }},
     {"segments_without_address",
      [](const ConversionCounts& c) { return c.segments_without_address; },
      [](const ConversionCounts& c) {
-       return plural(c.segments_without_address, "segment", "segments") +
+       return count_words(c.segments_without_address, "segment", "segments") +
               " without an address record";
      }},
     {"addresses_not_used", [](const ConversionCounts& c) { return c.unused_addresses; },
      [](const ConversionCounts& c) {
-       return plural(c.unused_addresses, "address record", "address records") +
+       return count_words(c.unused_addresses, "address record", "address records") +
               " after the last segment's, not used";
      }},
 };
@@ -186,8 +189,10 @@ void add_counts(ConversionCounts& total, const ConversionCounts& more) {
 std::vector<ConversionChange> conversion_changes(const ConversionCounts& counts) {
   std::vector<ConversionChange> changes;
   for (const Rule& rule : kRules) {
-    if (const std::int64_t n = rule.count(counts); n > 0) {
-      changes.push_back({rule.key, n, rule.words(counts)});
+    const std::int64_t n = rule.count(counts);
+    const std::int64_t second = rule.second == nullptr ? 0 : rule.second(counts);
+    if (n > 0 || second > 0) {
+      changes.push_back({rule.key, n, rule.words(counts), rule.second_key, second});
     }
   }
   return changes;
@@ -203,8 +208,12 @@ std::string changes_json(const std::vector<ConversionChange>& changes) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   std::transform(changes.begin(), changes.end(), std::back_inserter(list),
                  [](const ConversionChange& change) {
-                   return nlohmann::ordered_json{
-                       {"rule", change.key}, {"count", change.count}, {"text", change.text}};
+                   nlohmann::ordered_json entry{{"rule", change.key}, {"count", change.count}};
+                   if (change.second_key != nullptr) {
+                     entry[change.second_key] = change.second_count;
+                   }
+                   entry["text"] = change.text;
+                   return entry;
                  });
   return list.dump();
 }

@@ -38,6 +38,9 @@ struct ConversionChange {
   const char* key;
   std::int64_t count;
   std::string text;
+  // A second number of the same rule, under its own key; none when null.
+  const char* second_key = nullptr;
+  std::int64_t second_count = 0;
 };
 
 // The counts of an old file the translator reads; none of anything else.
@@ -48,5 +51,6 @@ std::vector<ConversionChange> conversion_changes(const ConversionCounts& counts)
 
 // "change: TEXT" lines.
 void write_change_lines(const std::vector<ConversionChange>& changes, std::ostream& out);
-// The list as a JSON array of {"rule", "count", "text"}, on one line.
+// The list as a JSON array of {"rule", "count", "text"}, with the second
+// number's key after "count" where a rule has one, on one line.
 std::string changes_json(const std::vector<ConversionChange>& changes);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "inspector/common/count_words.h"
 #include "inspector/common/display_text.h"
 #include "inspector/report/conversion_changes.h"
 
@@ -49,8 +50,8 @@ void write_old_file(const StreetContent& content, std::ostream& out) {
   line(out, "street names:",
        std::to_string(content.name_count) + " (capacity " + std::to_string(kNameCapacity) + ")");
   line(out, "addresses:",
-       std::to_string(content.old_addresses.size()) + " records for " +
-           std::to_string(content.old_segments.size()) + " segments");
+       count_words(content.old_addresses.size(), "record", "records") + " for " +
+           count_words(content.old_segments.size(), "segment", "segments"));
 }
 
 void write_new_set(const StreetContent& content, std::ostream& out) {
@@ -67,8 +68,8 @@ void write_new_set(const StreetContent& content, std::ostream& out) {
   line(out, "segments:", std::to_string(content.segment_count));
   line(out, "street names:", std::to_string(content.name_count));
   line(out, "addresses:",
-       std::to_string(content.new_addresses.size()) + " records for " +
-           std::to_string(content.new_segments.size()) + " segments");
+       count_words(content.new_addresses.size(), "record", "records") + " for " +
+           count_words(content.new_segments.size(), "segment", "segments"));
   line(out,
        "stored bounds:", content.stored_bounds ? bounds_text(*content.stored_bounds) : "not read");
 }

@@ -1,0 +1,33 @@
+#include "inspector/load/names_apart_from_case.h"
+
+#include <algorithm>
+
+#include "platform/ascii_case.h"
+#include "platform/path_names.h"
+
+std::vector<std::string> spelt_apart_from_case(const std::string& path,
+                                               std::initializer_list<const char*> extensions) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string component = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string why;
+  const std::optional<std::vector<std::string>> entries = folder_entry_names(folder, why);
+  std::vector<std::string> found;
+  if (component.empty() || !entries) {
+    return found;
+  }
+  const std::string prefix = path.substr(0, path.size() - component.size());
+  for (const std::string& entry : *entries) {
+    const std::string ext = ascii_lower(extension_part(entry));
+    const bool with_extension = std::any_of(extensions.begin(), extensions.end(),
+                                            [&ext](const char* e) { return ext == e; });
+    if (extensions.size() == 0 && ascii_lower(entry) == ascii_lower(component)) {
+      found.push_back(prefix + entry);
+    } else if (with_extension && ascii_lower(stem_part(entry)) == ascii_lower(component)) {
+      found.push_back(prefix + stem_part(entry));
+    }
+  }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}
