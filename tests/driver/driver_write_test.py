@@ -488,6 +488,15 @@ class ExistingSet(ScratchTest):
         self.assertNotIn("nothing is written", result.stderr)
         self.assertFalse(os.path.exists(self.path("pair.st1")))
         self.assertEqual(sf.read(self.path("pair.st2")), picture)
+        # GDAL's option APPEND_SUBDATASET keeps GDAL from deleting it, and
+        # the driver refuses the name as taken.
+        kept = sf.read(self.path("alone.st1"))
+        result = self.ogr2ogr("-f", "StreetFile", "-dsco", "APPEND_SUBDATASET=YES",
+                              self.path("alone.st1"), gpkg, ok=False)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("alone.st1 exists", result.stderr)
+        self.assertNotIn("Warning", result.stderr)
+        self.assertEqual(sf.read(self.path("alone.st1")), kept)
         self.ogr2ogr("-f", "StreetFile", self.path("alone.st1"), gpkg)
         self.assertEqual(sf.read(self.path("alone.st1")), sf.read(self.path("spring3.st1")))
 

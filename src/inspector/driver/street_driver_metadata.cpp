@@ -21,6 +21,10 @@ constexpr const char* kCreationOptions =
     "  <Option name='OVERWRITE' type='boolean' default='NO' description="
     "'Replace an existing set of this name, whole, through one commit (ogr2ogr -overwrite "
     "does not apply: a set is never opened for update)'/>"
+    "  <Option name='APPEND_SUBDATASET' type='boolean' default='NO' description="
+    "'An option of GDAL itself: YES keeps GDAL from deleting a file of another format at the name "
+    "given before the driver runs, so that the driver refuses it as an existing file "
+    "(nothing is appended)'/>"
     "</CreationOptionList>";
 
 // Offered so that ogr2ogr passes each source feature's FID on, and a
