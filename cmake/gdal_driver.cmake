@@ -35,6 +35,10 @@ target_link_options(ogr_StreetFile PRIVATE -Wl,--no-undefined
   -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/ogr_StreetFile.map)
 set_target_properties(ogr_StreetFile PROPERTIES
   LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/ogr_StreetFile.map)
+# Built with the export helper (and so with stinfo), so that building stinfo
+# alone, as examples/run-sample.sh does, leaves nothing cmake --install
+# cannot find.
+add_dependencies(stinfo_gdal_export ogr_StreetFile)
 
 # The plugin goes into gdalplugins under the library folder of the
 # install's prefix, decided when installing: /usr gives GDAL's own

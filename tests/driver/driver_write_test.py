@@ -526,6 +526,7 @@ class KilledRun(ScratchTest):
         self.assertNotEqual(sf.read(self.path("out.st1")), earlier[".st1"])
         result = self.ogr2ogr("-f", "StreetFile", self.path("other.st1"), gpkg)
         self.assertIn("out.st1: a run was cut short while publishing it", result.stderr)
+        self.assertNotIn("stinfo:", result.stderr)  # the driver speaks in its own name
         for ext, data in earlier.items():
             self.assertEqual(sf.read(self.path("out" + ext)), data)
         self.assertEqual([n for n in os.listdir(self.dir) if n.startswith(".")], [])
@@ -548,6 +549,7 @@ class FullDisk(ScratchTest):
         result = self.ogr2ogr("-f", "StreetFile", os.path.join(disk, "out.st1"), gpkg, ok=False)
         self.assertNotEqual(result.returncode, 0)
         self.assertIn("the disk is full", result.stderr)
+        self.assertNotIn("stinfo:", result.stderr)
         self.assertEqual(os.listdir(disk), [])
 
 
