@@ -14,12 +14,12 @@ namespace {
 // The publication's messages in the driver's words: without stinfo's
 // name before each line (GDAL names the program), nor the last line end.
 std::string said(const std::ostringstream& messages) {
-  constexpr std::string_view program = "stinfo: ";
+  constexpr std::string_view kProgram = "stinfo: ";
   std::istringstream lines(messages.str());
   std::string text;
   for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with(program)) {
-      line.erase(0, program.size());
+    if (line.starts_with(kProgram)) {
+      line.erase(0, kProgram.size());
     }
     text += (text.empty() ? "" : "\n") + line;
   }
