@@ -288,7 +288,8 @@ class Documents(ScratchTest):
         self.assertIn("StreetFile -vector- (rw+)", listed)
         described = sf.run(["ogrinfo", "--format", "StreetFile"]).stdout
         for text in ["Long Name: Street files", "Extensions: st st1 st2 st3",
-                     "NAMES_FROM_CARRIED_WORD", "OVERWRITE", "P1_BITS", "TITLE", "APPEND_SUBDATASET",
+                     "NAMES_FROM_CARRIED_WORD", "OVERWRITE", "P1_BITS", "TITLE",
+                     "APPEND_SUBDATASET",
                      "Help Topic: man 7 v2to3-gdal"]:
             self.assertIn(text, described)
 

@@ -177,7 +177,8 @@ def drop_field(gpkg, layer_name, field):
 REFUSALS = [
     ("three points", lambda g: edit_feature(g, "segments", "segment = 2",
                                             set_line("LINESTRING (0 0,1 1,2 2)")),
-     "segments feature 3 (segment 2): the geometry is LINESTRING of 3 points, not a line of exactly two"),
+     "segments feature 3 (segment 2): the geometry is LINESTRING of 3 points, not a line of "
+     "exactly two"),
     ("a point", lambda g: edit_feature(g, "segments", "segment = 2", set_line("POINT (0 0)")),
      "the geometry is POINT, not a line"),
     ("a fraction", lambda g: edit_feature(g, "segments", "segment = 4",
@@ -194,7 +195,8 @@ REFUSALS = [
      "name_index 1501: a set holds at most 1501 names"),
     ("long name", lambda g: edit_feature(g, "street_names", "name_index = 3",
                                          set_field("name", "A" * 30)),
-     "street_names feature 4 (name_index 3): name \"" + "A" * 30 + "\" has 30 bytes, more than its 29"),
+     "street_names feature 4 (name_index 3): name \"" + "A" * 30 +
+     "\" has 30 bytes, more than its 29"),
     ("wide tag", lambda g: edit_feature(g, "segments", "segment = 5", set_field("left_tag1", "NNE")),
      "left_tag1 \"NNE\" has 3 bytes, more than its 2"),
     ("not Latin-1", lambda g: edit_feature(g, "street_names", "name_index = 1",
@@ -440,7 +442,8 @@ class OtherWriters(ScratchTest):
                     '<SrcLayer>m</SrcLayer></OGRVRTLayer>'
                     '<OGRVRTLayer name="street_names"><SrcDataSource>m_names.dbf</SrcDataSource>'
                     '<SrcLayer>m_names</SrcLayer></OGRVRTLayer></OGRVRTDataSource>')
-        self.ogr2ogr("-f", "StreetFile", self.path("b.st1"), vrt, *set_options(self.path("spring3")))
+        self.ogr2ogr("-f", "StreetFile", self.path("b.st1"), vrt,
+                     *set_options(self.path("spring3")))
         for ext in [".st1", ".st2", ".st3"]:
             self.assertEqual(sf.read(self.path("a" + ext)), sf.read(self.path("spring3" + ext)))
             self.assertEqual(sf.read(self.path("b" + ext)), sf.read(self.path("spring3" + ext)))
@@ -481,7 +484,8 @@ class ExistingSet(ScratchTest):
         picture = sf.read(self.path("pair.st2"))
         result = self.ogr2ogr("-f", "StreetFile", self.path("pair.st1"), gpkg, ok=False)
         self.assertNotEqual(result.returncode, 0)
-        self.assertIn("pair.st2 exists; a set is replaced only with -dsco OVERWRITE=YES", result.stderr)
+        self.assertIn("pair.st2 exists; a set is replaced only with -dsco OVERWRITE=YES",
+                      result.stderr)
         self.assertIn("the driver writes nothing (GDAL itself deletes a file of another format at "
                       + self.path("pair.st1") + " before the driver runs: if one was there, it is "
                       "gone)", result.stderr)
