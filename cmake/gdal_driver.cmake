@@ -29,7 +29,16 @@ add_library(ogr_StreetFile MODULE ${STREET_DRIVER_DIR}/street_file_plugin.cpp)
 target_link_libraries(ogr_StreetFile PRIVATE street_gdal_driver)
 set_target_properties(ogr_StreetFile PROPERTIES PREFIX "" OUTPUT_NAME ogr_StreetFile
   LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/gdalplugins)
-target_link_options(ogr_StreetFile PRIVATE -Wl,--no-undefined)
+# Only the two entry points are exported: the rest of the driver, and the
+# rooms linked into it, stay the plugin's own (cmake/ogr_StreetFile.map).
+target_link_options(ogr_StreetFile PRIVATE -Wl,--no-undefined
+  -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/ogr_StreetFile.map)
+set_target_properties(ogr_StreetFile PROPERTIES
+  LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/ogr_StreetFile.map)
+# Built with the export helper (and so with stinfo), so that building stinfo
+# alone, as examples/run-sample.sh does, leaves nothing cmake --install
+# cannot find.
+add_dependencies(stinfo_gdal_export ogr_StreetFile)
 
 # The plugin goes into gdalplugins under the library folder of the
 # install's prefix, decided when installing: /usr gives GDAL's own

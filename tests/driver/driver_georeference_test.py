@@ -51,7 +51,7 @@ class Georeference(ScratchTest):
         result = self.ogr2ogr("-f", "StreetFile", self.path("back.st1"),
                               self.path("placed.gpkg"), ok=False)
         self.assertNotEqual(result.returncode, 0)
-        self.assertIn("segments feature 0: x1 -87.7 is not a whole number of map units",
+        self.assertIn("segments feature 1 (segment 0): x1 -87.7 is not a whole number of map units",
                       result.stderr)
         self.assertEqual(self.snapshot(), before)
 
@@ -69,6 +69,22 @@ class Georeference(ScratchTest):
         lon, lat, _ = osr.CoordinateTransformation(utm, wgs).TransformPoint(12000, 12000)
         self.assertAlmostEqual(first[0], lon, places=9)
         self.assertAlmostEqual(first[1], lat, places=9)
+        # Transformed back, the coordinates are near the map units but not
+        # whole, and are refused; the copy kept in map units writes back.
+        self.ogr2ogr("-f", "GPKG", self.path("back.gpkg"), self.path("wgs84.gpkg"),
+                     "-s_srs", "EPSG:4326", "-t_srs", "EPSG:32616")
+        before = self.snapshot()
+        result = self.ogr2ogr("-f", "StreetFile", self.path("back.st1"), self.path("back.gpkg"),
+                              ok=False)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertRegex(result.stderr, r"segments feature 1 \(segment 0\): x1 1[12]\d{3}\.\d+ is "
+                         r"not a whole number of map units .*edit a copy kept in map units")
+        self.assertEqual(self.snapshot(), before)
+        self.ogr2ogr("-f", "GPKG", self.path("units.gpkg"), self.path("spring3.st1"))
+        self.ogr2ogr("-f", "StreetFile", self.path("again.st1"), self.path("units.gpkg"))
+        for ext in [".st1", ".st2", ".st3"]:
+            self.assertEqual(sf.read(self.path("again" + ext)),
+                             sf.read(self.path("spring3" + ext)))
 
 
 if __name__ == "__main__":

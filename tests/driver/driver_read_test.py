@@ -116,19 +116,54 @@ class ReadAgainstStinfo(ScratchTest):
         self.check_against_stinfo(self.path("big3.st1"))
 
     def test_dos_names_and_two_datasets_at_once(self):
+        # Two different maps read in step, by turns: each keeps its own.
         shutil.copy(sf.SAMPLE, self.path("SPRING.ST"))
-        sf.translate(self.path("SPRING.ST"), self.path("spring3"))
+        sf.write(self.path("rand.st"), sf.random_old_file(7, 50))
+        sf.translate(self.path("rand.st"), self.path("rand3"))
         for m in ["1", "2", "3"]:
-            os.rename(self.path("spring3.st" + m), self.path("SPRING3.ST" + m))
+            os.rename(self.path("rand3.st" + m), self.path("RAND3.ST" + m))
         a = open_street(self.path("SPRING.ST"))
-        b = open_street(self.path("SPRING3.ST2"))
+        b = open_street(self.path("RAND3.ST2"))
+        expected = [[(s["x1"], s["y1"], s["x2"], s["y2"]) for s in sf.stinfo_json(p)["segments"]]
+                    for p in [self.path("SPRING.ST"), self.path("RAND3.ST1")]]
+        self.assertNotEqual(expected[0], expected[1])
         la, lb = a.GetLayer(0), b.GetLayer(0)
-        pairs = [(fa.GetGeometryRef().ExportToWkt(), fb.GetGeometryRef().ExportToWkt())
-                 for fa, fb in zip(la, lb)]
-        self.assertEqual(len(pairs), 50)
-        self.assertTrue(all(x == y for x, y in pairs))
+        got = [[], []]
+        for fa, fb in zip(la, lb):
+            for seen, f in zip(got, [fa, fb]):
+                (x1, y1), (x2, y2) = f.GetGeometryRef().GetPoints()
+                seen.append((x1, y1, x2, y2))
+        self.assertEqual(got, expected)
         self.assertEqual(sorted(b.GetFileList()),
-                         sorted(self.path("SPRING3.ST" + m) for m in "123"))
+                         sorted(self.path("RAND3.ST" + m) for m in "123"))
+
+    def test_reads_stay_bounded_on_a_huge_tail(self):
+        # A gigabyte of unused tail (sparse, made here): opening and reading
+        # every feature reads about as much as without it.
+        shutil.copy(sf.SAMPLE, self.path("s.st"))
+        sf.translate(self.path("s.st"), self.path("t"))
+        for name in ["s.st", "t.st1"]:
+            shutil.copy(self.path(name), self.path("huge_" + name))
+            with open(self.path("huge_" + name), "r+b") as f:
+                f.truncate(os.path.getsize(self.path(name)) + (1 << 30))
+        shutil.copy(self.path("t.st2"), self.path("huge_t.st2"))
+        shutil.copy(self.path("t.st3"), self.path("huge_t.st3"))
+        probe = ("import resource, sys\n"
+                 "from osgeo import gdal\n"
+                 "ds = gdal.OpenEx(sys.argv[1], gdal.OF_VECTOR)\n"
+                 "n = sum(1 for i in range(ds.GetLayerCount()) for f in ds.GetLayer(i))\n"
+                 "io = dict(l.split(': ') for l in open('/proc/self/io').read().splitlines())\n"
+                 "print(n, int(io['rchar']), resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)\n")
+        for name in ["s.st", "t.st1"]:
+            with self.subTest(name):
+                plain, huge = [sf.run([sys.executable, "-c", probe, self.path(p)], timeout=60)
+                               for p in [name, "huge_" + name]]
+                self.assertEqual(huge.returncode, 0, huge.stderr)
+                (n0, read0, rss0), (n1, read1, rss1) = [
+                    [int(v) for v in r.stdout.split()] for r in [plain, huge]]
+                self.assertEqual(n1, n0)
+                self.assertLess(read1 - read0, 1 << 20)   # bytes read
+                self.assertLess(rss1 - rss0, 16 << 10)    # kilobytes of memory
 
 
 class Filters(ScratchTest):
@@ -170,8 +205,18 @@ class Claims(ScratchTest):
         sf.write(self.path("fake.st1"), png)
         sf.write(self.path("words.st"), b"Street names of the old town, one a line\n")
         shutil.copy(self.path("s.geojson"), self.path("json.st"))
+        # A table whose first words look like an old header's.
+        sf.write(self.path("streets.csv"), b"Street\tName\tCity\t1.0\nElm\tOak\tX\t2\n" * 20)
+        header = sf.old_file([(0, 0, 1, 1, 0, 0)], [], [])
+        sf.write(self.path("noend.st"), b"Street File Version 2.0 " + b"x" * 80 + header[100:])
+        sf.write(self.path("short.st"), header[:60])
+        sf.write(self.path("tabs.st"), sf.field("Street\tFile\tVersion\t2.0", 100) + header[100:])
+        sf.write(self.path("long.st"), sf.old_file([(0, 0, 1, 1, 0, 0)], [], [],
+                                                   header="Street File Version 12.0"))
         for name, owner in [("s.geojson", "GeoJSON"), ("names.csv", "CSV"), ("pixel.png", "PNG"),
-                            ("json.st", "GeoJSON"), ("fake.st1", "PNG"), ("words.st", None)]:
+                            ("json.st", "GeoJSON"), ("fake.st1", "PNG"), ("words.st", None),
+                            ("streets.csv", "CSV"), ("noend.st", None), ("short.st", None),
+                            ("tabs.st", None), ("long.st", None)]:
             driver = gdal.IdentifyDriverEx(self.path(name))
             self.assertEqual(driver.ShortName if driver else None, owner, name)
 
@@ -188,6 +233,43 @@ class Claims(ScratchTest):
                     open_street(self.path(name))
             self.assertEqual(messages.texts(gdal.CE_Failure)[:len(doc["problems"])],
                              doc["problems"])
+
+    def test_csv_of_street_words_opens_as_csv(self):
+        sf.write(self.path("streets.csv"), b"Street\tName\tCity\t1.0\nElm\tOak\tX\t2\n")
+        ds = gdal.OpenEx(self.path("streets.csv"), gdal.OF_VECTOR)
+        self.assertEqual(ds.GetDriver().ShortName, "CSV")
+
+    def test_every_member_of_another_version_alike(self):
+        shutil.copy(sf.SAMPLE, self.path("s.st"))
+        sf.translate(self.path("s.st"), self.path("v"))
+        st1 = bytearray(sf.read(self.path("v.st1")))
+        st1[25:35] = sf.field("V3.1", 10)
+        sf.write(self.path("v.st1"), bytes(st1))
+        doc = sf.stinfo_json(self.path("v.st1"))
+        self.assertIn('v.st1: version "V3.1", not "V3.0"', " ".join(doc["problems"]))
+        for member in ["v.st1", "v.st2", "v.st3"]:
+            with self.subTest(member):
+                self.assertEqual(gdal.IdentifyDriverEx(self.path(member)).ShortName, "StreetFile")
+                with Messages() as messages:
+                    ds = open_street(self.path(member))
+                self.assertEqual(sorted(messages.texts(gdal.CE_Warning)),
+                                 sorted(doc["problems"] + doc["notes"]))
+                self.assertEqual(ds.GetLayer(0).GetFeatureCount(), 50)
+
+    def test_files_inside_gdals_file_systems_are_not_claimed(self):
+        shutil.copy(sf.SAMPLE, self.path("s.st"))
+        import zipfile
+        with zipfile.ZipFile(self.path("s.zip"), "w") as z:
+            z.write(self.path("s.st"), "s.st")
+        gdal.FileFromMemBuffer("/vsimem/s.st", sf.read(self.path("s.st")))
+        self.addCleanup(gdal.Unlink, "/vsimem/s.st")
+        for name in ["/vsizip/" + self.path("s.zip") + "/s.st", "/vsimem/s.st"]:
+            with self.subTest(name):
+                self.assertIsNone(gdal.IdentifyDriverEx(name))
+                result = sf.run(["ogrinfo", "-q", name]) if name.startswith("/vsizip") else None
+                if result:
+                    self.assertNotEqual(result.returncode, 0)
+                    self.assertNotIn("no such file", result.stderr)
 
     def test_a_set_without_its_segment_file(self):
         shutil.copy(sf.SAMPLE, self.path("s.st"))
@@ -207,8 +289,18 @@ class Documents(ScratchTest):
         described = sf.run(["ogrinfo", "--format", "StreetFile"]).stdout
         for text in ["Long Name: Street files", "Extensions: st st1 st2 st3",
                      "NAMES_FROM_CARRIED_WORD", "OVERWRITE", "P1_BITS", "TITLE",
+                     "APPEND_SUBDATASET",
                      "Help Topic: man 7 v2to3-gdal"]:
             self.assertIn(text, described)
+
+    def test_the_plugin_shows_only_its_entry_points(self):
+        if shutil.which("nm") is None:
+            self.fail("nm is missing (Debian: binutils)")
+        plugin = os.path.join(sf.PLUGINS, "ogr_StreetFile.so")
+        listed = sf.run(["nm", "-D", "--defined-only", plugin])
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        self.assertEqual(sorted(line.split()[-1] for line in listed.stdout.splitlines()),
+                         ["GDALRegisterMe", "RegisterOGRStreetFile"])
 
 
 if __name__ == "__main__":

@@ -48,6 +48,8 @@ def set_options(base):
 class RoundTrip(ScratchTest):
     def assert_same_set(self, made, written, old):
         for ext in [".st1", ".st2", ".st3"]:
+            data = sf.read(written + ext)
+            self.assertEqual(data, masked(ext, data), written + ext + ": bytes behind a terminator")
             self.assertEqual(masked(ext, sf.read(written + ext)), masked(ext, sf.read(made + ext)),
                              written + ext)
         result = sf.run([sf.STINFO, "--compare", old, written + ".st1"])
@@ -175,12 +177,13 @@ def drop_field(gpkg, layer_name, field):
 REFUSALS = [
     ("three points", lambda g: edit_feature(g, "segments", "segment = 2",
                                             set_line("LINESTRING (0 0,1 1,2 2)")),
-     "segments feature 2: the geometry is LINESTRING of 3 points, not a line of exactly two"),
+     "segments feature 3 (segment 2): the geometry is LINESTRING of 3 points, not a line of "
+     "exactly two"),
     ("a point", lambda g: edit_feature(g, "segments", "segment = 2", set_line("POINT (0 0)")),
      "the geometry is POINT, not a line"),
     ("a fraction", lambda g: edit_feature(g, "segments", "segment = 4",
                                           set_line("LINESTRING (10.5 0,1 1)")),
-     "segments feature 4: x1 10.5 is not a whole number of map units in -32768..32767"),
+     "segments feature 5 (segment 4): x1 10.5 is not a whole number of map units in -32768..32767"),
     ("out of range", lambda g: edit_feature(g, "segments", "segment = 4",
                                             set_line("LINESTRING (1 0,1 40000)")),
      "y2 40000 is not a whole number of map units"),
@@ -192,29 +195,73 @@ REFUSALS = [
      "name_index 1501: a set holds at most 1501 names"),
     ("long name", lambda g: edit_feature(g, "street_names", "name_index = 3",
                                          set_field("name", "A" * 30)),
-     "street_names feature 3: name \"" + "A" * 30 + "\" has 30 bytes, more than its 29"),
+     "street_names feature 4 (name_index 3): name \"" + "A" * 30 +
+     "\" has 30 bytes, more than its 29"),
     ("wide tag", lambda g: edit_feature(g, "segments", "segment = 5", set_field("left_tag1", "NNE")),
      "left_tag1 \"NNE\" has 3 bytes, more than its 2"),
     ("not Latin-1", lambda g: edit_feature(g, "street_names", "name_index = 1",
                                            set_field("name", "EURO \u20ac")),
      "the character U+20AC, outside Latin-1"),
     ("kind", lambda g: edit_feature(g, "segments", "segment = 6", set_field("kind", 5)),
-     "segments feature 6: kind 5 is not 1, 3, 11 or 12"),
+     "segments feature 7 (segment 6): kind 5 is not 1, 3, 11 or 12"),
     ("subkind", lambda g: edit_feature(g, "segments", "segment = 6", set_field("subkind", 16)),
      "subkind 16 is not a whole number in 0..15"),
     ("a gap", lambda g: edit_feature(g, "street_names", "name_index = 10",
                                      set_field("name_index", 12)),
      "name_index 12 where 10 comes next"),
     ("twice", lambda g: edit_feature(g, "segments", "segment = 7", set_field("segment", 3)),
-     "segment 3 again, after feature 3"),
+     "segments feature 8 (segment 3): segment 3 again, after segments feature 4 (segment 3)"),
     ("no kind", lambda g: drop_field(g, "segments", "kind"),
-     "segments feature 0: no field kind, which has no default"),
+     "segments feature 1 (segment 0): no field kind, which has no default"),
     ("no address inside", lambda g: edit_feature(g, "segments", "segment = 8", clear_addresses),
      "segment 9 has an address record, but segment 8 before it has none"),
     ("half an address", lambda g: edit_feature(g, "segments", "segment = 8",
                                                lambda f: f.SetFieldNull("right_to")),
      "right_to is missing, which has no default"),
+    ("z", lambda g: edit_feature(g, "segments", "segment = 2",
+                                 set_line("LINESTRING Z (0 0 1,1 1 1)")),
+     "segments feature 3 (segment 2): the geometry is LINESTRING with z, not a line"),
+    ("nan", lambda g: edit_feature(g, "segments", "segment = 2", set_points(float("nan"))),
+     "segments feature 3 (segment 2): x1 nan is not a whole number of map units"),
+    ("inf", lambda g: edit_feature(g, "segments", "segment = 2", set_points(float("-inf"))),
+     "x1 -inf is not a whole number of map units"),
+    ("carried word", lambda g: edit_feature(g, "segments", "segment = 3",
+                                            set_field("carried_wd", 65536)),
+     "segments feature 4 (segment 3): carried_wd 65536 is not a whole number in 0..65535"),
+    ("wide tag3", lambda g: edit_feature(g, "segments", "segment = 5",
+                                         set_field("right_tag3", "AVENUE")),
+     "right_tag3 \"AVENUE\" has 6 bytes, more than its 5"),
+    ("null kind", lambda g: edit_feature(g, "segments", "segment = 5",
+                                         lambda f: f.SetFieldNull("kind")),
+     "segments feature 6 (segment 5): kind is null, which has no default"),
+    ("null segment", lambda g: edit_feature(g, "segments", "segment = 5",
+                                            lambda f: f.SetFieldNull("segment")),
+     "segments feature 6: segment is null, which has no default"),
+    ("tag without numbers", lambda g: edit_feature(g, "segments", "segment = 49", tag_alone),
+     "segments feature 50 (segment 49): left_tag1 \"N\" is given without the address numbers"),
 ]
+
+
+def set_points(x1):
+    def change(f):
+        line = ogr.Geometry(ogr.wkbLineString)
+        line.AddPoint_2D(x1, 0)
+        line.AddPoint_2D(1, 1)
+        f.SetGeometry(line)
+    return change
+
+
+def tag_alone(f):
+    clear_addresses(f)
+    f["left_tag1"] = "N"
+
+
+def typed_package(test, mapping):
+    """The sample's GeoPackage with its integer fields of another type."""
+    sample_package(test)
+    gpkg = test.path(mapping.replace("=", "_") + ".gpkg")
+    test.ogr2ogr("-f", "GPKG", gpkg, test.path("spring3.st1"), "-mapFieldType", mapping)
+    return gpkg
 
 
 class Refusals(ScratchTest):
@@ -244,7 +291,17 @@ class Refusals(ScratchTest):
                 ([self.path("o.st1"), gpkg, "-nln", "roads", "segments"], "roads is neither"),
                 ([self.path("o.st1"), self.path("shp")], "no title: give -dsco TITLE"),
                 ([self.path("o.st1"), gpkg, "-dsco", "P1_BITS=12"], "is not 16 hexadecimal"),
-                ([self.path("o.st1"), gpkg, "-dsco", "TITLE=" + "x" * 85], "more than the 84")]:
+                ([self.path("o.st1"), gpkg, "-dsco", "TITLE=" + "x" * 85], "more than the 84"),
+                ([self.path("o.st1"), gpkg, "-dsco", "TITLE=EURO \u20ac"],
+                 'the title "EURO \u20ac" holds the character U+20AC, outside Latin-1'),
+                ([self.path("o.st1"), gpkg, "-dsco", "P1=1e400"],
+                 'P1 "1e400" is too large for a double (it would be written as infinity)'),
+                ([self.path("o.st1"), gpkg, "-dsco", "P1=-1e-400"],
+                 'P1 "-1e-400" is too small for a double (it would be written as 0)'),
+                ([self.path("o.St1"), gpkg], "o.St1: name the set .st1 or .ST1, in one letter "
+                                             "case"),
+                (["/vsimem/o.st1", gpkg], "/vsimem/o.st1: a set is written only to a folder on "
+                                          "disk, not to one of GDAL's virtual file systems")]:
             if "shp" in args[1] and not os.path.exists(args[1]):
                 self.ogr2ogr("-f", "ESRI Shapefile", args[1], self.path("spring3.st1"))
             with self.subTest(words):
@@ -253,6 +310,59 @@ class Refusals(ScratchTest):
                 self.assertNotEqual(result.returncode, 0)
                 self.assertIn(words, result.stderr)
                 self.assertEqual(self.snapshot(), before)
+
+    def test_skipfailures_still_fails(self):
+        # ogr2ogr goes on past the refused feature; the set is refused at close.
+        gpkg = sample_package(self)
+        edit_feature(gpkg, "segments", "segment = 6", set_field("kind", 5))
+        before = self.snapshot()
+        result = self.ogr2ogr("-skipfailures", "-f", "StreetFile", self.path("out.st1"), gpkg,
+                              ok=False)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("segments feature 7 (segment 6): kind 5 is not 1, 3, 11 or 12", result.stderr)
+        self.assertIn("out.st1: not written, since a feature was refused", result.stderr)
+        self.assertEqual(self.snapshot(), before)
+
+    def test_integers_exact_and_strict(self):
+        wide = typed_package(self, "Integer=Integer64")
+        edit_feature(wide, "segments", "segment = 1", set_field("left_from", 2**53 + 1))
+        text = typed_package(self, "Integer=String")
+        real = typed_package(self, "Integer=Real")
+        cases = [(wide, "left_from 9007199254740993 is not a whole number in "
+                        "-2147483648..2147483647")]
+        for value, words in [("0x3", '"0x3" is not a whole number'),
+                             (" 3", '" 3" is not a whole number'),
+                             ("3 ", '"3 " is not a whole number'),
+                             ("3.0", '"3.0" is not a whole number'),
+                             ("99999999999999999999", "99999999999999999999 is not a whole "
+                                                      "number in 0..65535")]:
+            case = self.path(f"t{len(cases)}.gpkg")
+            shutil.copy(text, case)
+            edit_feature(case, "segments", "segment = 2", set_field("carried_wd", value))
+            cases.append((case, "segments feature 3 (segment 2): carried_wd " + words))
+        for source, words in cases:
+            with self.subTest(words):
+                before = self.snapshot()
+                result = self.ogr2ogr("-f", "StreetFile", self.path("out.st1"), source, ok=False)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertIn(words, result.stderr)
+                self.assertEqual(self.snapshot(), before)
+        # Whole numbers of each type, signs and all, write the set unchanged,
+        # and no field type is reported as misconverted.
+        signed = self.path("signed.gpkg")
+        shutil.copy(text, signed)
+        edit_feature(signed, "segments", "segment = 3",
+                     lambda f: f.SetField("kind", "+" + f.GetFieldAsString("kind")))
+        edit_feature(signed, "segments", "segment = 4",
+                     lambda f: f.SetField("left_to", "+0" + f.GetFieldAsString("left_to")))
+        wide = typed_package(self, "Integer=Integer64")
+        for name, source in [("w", wide), ("s", signed), ("r", real)]:
+            with self.subTest(name):
+                result = self.ogr2ogr("-f", "StreetFile", self.path(name + ".st1"), source)
+                self.assertNotIn("Misconversion", result.stderr)
+                for ext in [".st1", ".st2", ".st3"]:
+                    self.assertEqual(sf.read(self.path(name + ext)),
+                                     sf.read(self.path("spring3" + ext)))
 
     def test_unknown_fields_are_named_once(self):
         gpkg = sample_package(self)
@@ -281,6 +391,64 @@ class Names(ScratchTest):
         self.assertFalse(os.path.exists(self.path("OUT.st2")))
 
 
+class OtherWriters(ScratchTest):
+    def test_python_sees_the_set_refused_at_close(self):
+        ds = gdal.GetDriverByName("StreetFile").Create(self.path("api.st1"), 0, 0, 0,
+                                                       gdal.GDT_Unknown,
+                                                       ["TITLE=API", "P1=0.5"])
+        segments = ds.CreateLayer("segments", geom_type=ogr.wkbLineString)
+        names = ds.CreateLayer("street_names", geom_type=ogr.wkbNone)
+        for field in ["segment", "kind"]:
+            segments.CreateField(ogr.FieldDefn(field, ogr.OFTInteger))
+        names.CreateField(ogr.FieldDefn("name_index", ogr.OFTInteger))
+        for index in [0, 2]:  # a gap, seen only when the table is whole
+            f = ogr.Feature(segments.GetLayerDefn())
+            f["segment"], f["kind"] = index, 1
+            f.SetGeometry(ogr.CreateGeometryFromWkt("LINESTRING (0 0,1 1)"))
+            self.assertEqual(segments.CreateFeature(f), 0)
+        # The set is written when the dataset closes: its errors reach a
+        # Python error handler there (with exceptions on, Python only prints
+        # them as "Exception ignored").
+        seen = []
+        gdal.PushErrorHandler(lambda level, _no, text: seen.append((level, text)))
+        try:
+            ds = segments = names = None
+        finally:
+            gdal.PopErrorHandler()
+        self.assertEqual(seen, [(gdal.CE_Failure, self.path("api.st1") + ": segments feature "
+                                 "(segment 2): segment 2 where 1 comes next: segment runs from 0 "
+                                 "without a gap; nothing is written")])
+        self.assertEqual(os.listdir(self.dir), [])
+
+    def test_qgis_styles_and_stinfo_export_names(self):
+        gpkg = sample_package(self)
+        styled = self.path("styled.gpkg")
+        shutil.copy(gpkg, styled)
+        ds = gdal.OpenEx(styled, gdal.OF_VECTOR | gdal.OF_UPDATE)
+        ds.CreateLayer("layer_styles", geom_type=ogr.wkbNone).CreateField(
+            ogr.FieldDefn("styleQML", ogr.OFTString))
+        ds = None
+        result = self.ogr2ogr("-f", "StreetFile", self.path("a.st1"), styled, ok=False)
+        self.assertIn("layer_styles is neither", result.stderr)
+        self.ogr2ogr("-f", "StreetFile", self.path("a.st1"), styled, "segments", "street_names")
+        # stinfo --export names its layers after the output, m and m_names:
+        # a VRT names them back, as the README shows.
+        exported = sf.run([sf.STINFO, "--export", self.path("m.shp"), self.path("spring3.st1")])
+        self.assertEqual(exported.returncode, 0, exported.stderr)
+        vrt = self.path("m.vrt")
+        with open(vrt, "w") as f:
+            f.write('<OGRVRTDataSource>'
+                    '<OGRVRTLayer name="segments"><SrcDataSource>m.shp</SrcDataSource>'
+                    '<SrcLayer>m</SrcLayer></OGRVRTLayer>'
+                    '<OGRVRTLayer name="street_names"><SrcDataSource>m_names.dbf</SrcDataSource>'
+                    '<SrcLayer>m_names</SrcLayer></OGRVRTLayer></OGRVRTDataSource>')
+        self.ogr2ogr("-f", "StreetFile", self.path("b.st1"), vrt,
+                     *set_options(self.path("spring3")))
+        for ext in [".st1", ".st2", ".st3"]:
+            self.assertEqual(sf.read(self.path("a" + ext)), sf.read(self.path("spring3" + ext)))
+            self.assertEqual(sf.read(self.path("b" + ext)), sf.read(self.path("spring3" + ext)))
+
+
 class ExistingSet(ScratchTest):
     def test_kept_unless_overwrite_yes(self):
         gpkg = sample_package(self)
@@ -303,6 +471,38 @@ class ExistingSet(ScratchTest):
         doc = sf.stinfo_json(self.path("out.st1"))
         self.assertEqual(doc["segments"][0]["carried_word"], 77)
         self.assertEqual(sorted(os.listdir(self.dir)), sorted(kept))
+
+    def test_a_foreign_file_at_the_name_given(self):
+        # GDAL's Create deletes a file another driver knows at the name given
+        # before this driver runs; the driver cannot stop it (see the man
+        # page), and says so when it refuses.
+        gpkg = sample_package(self)
+        png = gdal.GetDriverByName("MEM").Create("", 1, 1, 1)
+        for name in ["alone.st1", "pair.st1", "pair.st2"]:
+            gdal.GetDriverByName("PNG").CreateCopy(self.path(name), png)
+        self.assertEqual(gdal.IdentifyDriverEx(self.path("pair.st1")).ShortName, "PNG")
+        picture = sf.read(self.path("pair.st2"))
+        result = self.ogr2ogr("-f", "StreetFile", self.path("pair.st1"), gpkg, ok=False)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("pair.st2 exists; a set is replaced only with -dsco OVERWRITE=YES",
+                      result.stderr)
+        self.assertIn("the driver writes nothing (GDAL itself deletes a file of another format at "
+                      + self.path("pair.st1") + " before the driver runs: if one was there, it is "
+                      "gone)", result.stderr)
+        self.assertNotIn("nothing is written", result.stderr)
+        self.assertFalse(os.path.exists(self.path("pair.st1")))
+        self.assertEqual(sf.read(self.path("pair.st2")), picture)
+        # GDAL's option APPEND_SUBDATASET keeps GDAL from deleting it, and
+        # the driver refuses the name as taken.
+        kept = sf.read(self.path("alone.st1"))
+        result = self.ogr2ogr("-f", "StreetFile", "-dsco", "APPEND_SUBDATASET=YES",
+                              self.path("alone.st1"), gpkg, ok=False)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("alone.st1 exists", result.stderr)
+        self.assertNotIn("Warning", result.stderr)
+        self.assertEqual(sf.read(self.path("alone.st1")), kept)
+        self.ogr2ogr("-f", "StreetFile", self.path("alone.st1"), gpkg)
+        self.assertEqual(sf.read(self.path("alone.st1")), sf.read(self.path("spring3.st1")))
 
     def test_delete_never_removes_a_set(self):
         gpkg = sample_package(self)
@@ -330,6 +530,7 @@ class KilledRun(ScratchTest):
         self.assertNotEqual(sf.read(self.path("out.st1")), earlier[".st1"])
         result = self.ogr2ogr("-f", "StreetFile", self.path("other.st1"), gpkg)
         self.assertIn("out.st1: a run was cut short while publishing it", result.stderr)
+        self.assertNotIn("stinfo:", result.stderr)  # the driver speaks in its own name
         for ext, data in earlier.items():
             self.assertEqual(sf.read(self.path("out" + ext)), data)
         self.assertEqual([n for n in os.listdir(self.dir) if n.startswith(".")], [])
@@ -352,6 +553,7 @@ class FullDisk(ScratchTest):
         result = self.ogr2ogr("-f", "StreetFile", os.path.join(disk, "out.st1"), gpkg, ok=False)
         self.assertNotEqual(result.returncode, 0)
         self.assertIn("the disk is full", result.stderr)
+        self.assertNotIn("stinfo:", result.stderr)
         self.assertEqual(os.listdir(disk), [])
 
 

@@ -1,6 +1,7 @@
 #include "inspector/driver/set_commit.h"
 
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "inspector/publish/commit_recovery.h"
@@ -10,11 +11,17 @@
 
 namespace {
 
-// The publication's messages, without the line end of the last.
+// The publication's messages in the driver's words: without stinfo's
+// name before each line (GDAL names the program), nor the last line end.
 std::string said(const std::ostringstream& messages) {
-  std::string text = messages.str();
-  while (!text.empty() && text.back() == '\n') {
-    text.pop_back();
+  constexpr std::string_view kProgram = "stinfo: ";
+  std::istringstream lines(messages.str());
+  std::string text;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(kProgram)) {
+      line.erase(0, kProgram.size());
+    }
+    text += (text.empty() ? "" : "\n") + line;
   }
   return text;
 }

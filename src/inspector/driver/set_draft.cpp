@@ -13,18 +13,34 @@ namespace {
 
 // The first key that is not its place in the table, if any.
 template <typename Table>
-std::optional<std::string> gap_in(const Table& table, const char* layer, const char* field) {
+std::optional<std::string> gap_in(const Table& table, const char* field) {
   std::int64_t expected = 0;
   for (const auto& [index, entry] : table) {
     if (index != expected) {
-      return std::string(layer) + " feature " + std::to_string(entry.feature) + ": " + field + " " +
-             std::to_string(index) + " where " + std::to_string(expected) +
-             " comes next: " + field + " runs from 0 without a gap";
+      return entry.feature + ": " + field + " " + std::to_string(index) + " where " +
+             std::to_string(expected) + " comes next: " + field + " runs from 0 without a gap";
     }
     ++expected;
   }
   return std::nullopt;
 }
+
+}  // namespace
+
+std::string feature_label(const char* layer, std::int64_t fid, const char* field,
+                          std::int64_t index) {
+  std::string label(layer);
+  label.append(" feature");
+  if (fid >= 0) {
+    label.append(" ").append(std::to_string(fid));
+  }
+  if (index >= 0) {
+    label.append(" (").append(field).append(" ").append(std::to_string(index)).append(")");
+  }
+  return label;
+}
+
+namespace {
 
 std::vector<unsigned char> with_header(std::size_t records, std::size_t record_size) {
   return std::vector<unsigned char>(kV3HeaderSize + records * record_size, 0);
@@ -33,10 +49,10 @@ std::vector<unsigned char> with_header(std::size_t records, std::size_t record_s
 }  // namespace
 
 std::optional<std::string> assemble_set(const SetDraft& draft, SetBytes& bytes) {
-  if (auto gap = gap_in(draft.segments, "segments", "segment")) {
+  if (auto gap = gap_in(draft.segments, "segment")) {
     return gap;
   }
-  if (auto gap = gap_in(draft.names, "street_names", "name_index")) {
+  if (auto gap = gap_in(draft.names, "name_index")) {
     return gap;
   }
   std::vector<const DraftSegment*> segments;
@@ -48,9 +64,8 @@ std::optional<std::string> assemble_set(const SetDraft& draft, SetBytes& bytes) 
   }
   for (std::size_t i = addressed; i < segments.size(); ++i) {
     if (segments[i]->address) {
-      return "segments feature " + std::to_string(segments[i]->feature) + ": segment " +
-             std::to_string(i) + " has an address record, but segment " +
-             std::to_string(addressed) +
+      return segments[i]->feature + ": segment " + std::to_string(i) +
+             " has an address record, but segment " + std::to_string(addressed) +
              " before it has none: only the last segments of a set may have no address record";
     }
   }

@@ -19,12 +19,12 @@
 struct DraftSegment {
   SegmentRecordV3 record{};
   std::optional<AddressRecordV3> address;  // none: the segment has no address record
-  std::size_t feature = 0;                 // its place in its layer, for messages
+  std::string feature;                     // feature_label's words, for messages
 };
 
 struct DraftName {
   std::string name;  // Latin-1, at most 29 bytes
-  std::size_t feature = 0;
+  std::string feature;
 };
 
 struct SetDraft {
@@ -33,6 +33,12 @@ struct SetDraft {
   std::string title;                              // Latin-1, at most 84 bytes
   double P1 = 0;
 };
+
+// "segments feature 7 (segment 6)": the layer, the feature's FID (left
+// out when negative, as GDAL's null FID is) and its index field (left out
+// when negative, as when it could not be read).
+std::string feature_label(const char* layer, std::int64_t fid, const char* field,
+                          std::int64_t index);
 
 // .st1, .st2, .st3 in that order.
 using SetBytes = std::array<std::vector<unsigned char>, 3>;

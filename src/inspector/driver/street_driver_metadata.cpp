@@ -21,7 +21,20 @@ constexpr const char* kCreationOptions =
     "  <Option name='OVERWRITE' type='boolean' default='NO' description="
     "'Replace an existing set of this name, whole, through one commit (ogr2ogr -overwrite "
     "does not apply: a set is never opened for update)'/>"
+    "  <Option name='APPEND_SUBDATASET' type='boolean' default='NO' description="
+    "'An option of GDAL itself: YES keeps GDAL from deleting a file of another format at the name "
+    "given before the driver runs, so that the driver refuses it as an existing file "
+    "(nothing is appended)'/>"
     "</CreationOptionList>";
+
+// Offered so that ogr2ogr passes each source feature's FID on, and a
+// refusal names the feature as ogr2ogr does; the set keeps no FID of its
+// own (a record's place is its segment or name_index field).
+constexpr const char* kLayerCreationOptions =
+    "<LayerCreationOptionList>"
+    "  <Option name='FID' type='string' description="
+    "'The source FID column, named only so that refusals give the source FID; not written'/>"
+    "</LayerCreationOptionList>";
 
 }  // namespace
 
@@ -36,6 +49,6 @@ void describe_street_driver(GDALDriver& driver) {
   driver.SetMetadataItem(GDAL_DMD_HELPTOPIC, "man 7 v2to3-gdal");
   driver.SetMetadataItem(GDAL_DMD_OPENOPTIONLIST, kOpenOptions);
   driver.SetMetadataItem(GDAL_DMD_CREATIONOPTIONLIST, kCreationOptions);
-  driver.SetMetadataItem(GDAL_DS_LAYER_CREATIONOPTIONLIST, "<LayerCreationOptionList/>");
-  driver.SetMetadataItem(GDAL_DMD_CREATIONFIELDDATATYPES, "Integer String");
+  driver.SetMetadataItem(GDAL_DS_LAYER_CREATIONOPTIONLIST, kLayerCreationOptions);
+  driver.SetMetadataItem(GDAL_DMD_CREATIONFIELDDATATYPES, "Integer Integer64 Real String");
 }

@@ -2,6 +2,7 @@
 
 #include <ogr_geometry.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -47,23 +48,43 @@ std::optional<std::int64_t> integer_field(OGRFeature& feature, const char* name,
     return std::nullopt;
   }
   const OGRFieldType type = feature.GetFieldDefnRef(field)->GetType();
-  double value = 0;
+  const auto outside = [&](const std::string& value) {
+    return Refused{std::string(name) + " " + value + " is not a whole number in " +
+                   std::to_string(lowest) + ".." + std::to_string(highest)};
+  };
+  std::int64_t value = 0;
   if (type == OFTInteger || type == OFTInteger64) {
-    value = static_cast<double>(feature.GetFieldAsInteger64(field));
-  } else {
-    const char* text = feature.GetFieldAsString(field);
-    char* end = nullptr;
-    value = std::strtod(text, &end);
-    if (end == text || *end != '\0') {
-      throw Refused{std::string(name) + " \"" + text + "\" is not a number"};
+    value = feature.GetFieldAsInteger64(field);
+  } else if (type == OFTReal) {
+    const double real = feature.GetFieldAsDouble(field);
+    // Inside the range every whole double is exact in 64 bits.
+    if (real != std::floor(real) || real < static_cast<double>(lowest) ||
+        real > static_cast<double>(highest)) {
+      throw outside(value_text(real));
     }
+    value = static_cast<std::int64_t>(real);
+  } else {
+    // A text: decimal digits with an optional sign, nothing else.
+    const std::string text = feature.GetFieldAsString(field);
+    const std::size_t sign = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    const char* digits = text.c_str() + sign;
+    const char* end = text.c_str() + text.size();
+    const auto [at, error] = std::from_chars(digits, end, value);
+    const bool decimal = at == end && digits != end &&
+                         std::all_of(digits, end, [](char c) { return c >= '0' && c <= '9'; });
+    if (!decimal) {
+      throw Refused{std::string(name) + " \"" + text +
+                    "\" is not a whole number (decimal digits with an optional sign)"};
+    }
+    if (error == std::errc::result_out_of_range) {
+      throw outside(text);
+    }
+    value = text[0] == '-' ? -value : value;
   }
-  if (value != std::floor(value) || value < static_cast<double>(lowest) ||
-      value > static_cast<double>(highest)) {
-    throw Refused{std::string(name) + " " + value_text(value) + " is not a whole number in " +
-                  std::to_string(lowest) + ".." + std::to_string(highest)};
+  if (value < lowest || value > highest) {
+    throw outside(std::to_string(value));
   }
-  return static_cast<std::int64_t>(value);
+  return value;
 }
 
 // Latin-1 of at most width bytes; empty when missing or null.
@@ -89,7 +110,8 @@ std::int16_t coordinate(double value, const char* name) {
   if (!std::isfinite(value) || value != std::floor(value) || value < -32768 || value > 32767) {
     throw Refused{std::string(name) + " " + value_text(value) +
                   " is not a whole number of map units in -32768..32767: a set is written "
-                  "only from layers in map units (edit there, or transform back first)"};
+                  "only from layers in map units (edit a copy kept in map units: "
+                  "coordinates transformed away and back are not whole)"};
   }
   return static_cast<std::int16_t>(value);
 }

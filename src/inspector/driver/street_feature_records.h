@@ -19,7 +19,7 @@
 #include "inspector/driver/set_draft.h"
 
 struct RecordOrRefusal {
-  std::int64_t index = 0;  // the segment or name_index field
+  std::int64_t index = -1;  // the segment or name_index field, -1 until it is read
   std::optional<std::string> refusal;
 };
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <span>
+#include <string_view>
 
 #include "inspector/driver/street_driver_metadata.h"
 #include "inspector/driver/street_identify.h"
@@ -15,6 +16,12 @@ namespace {
 
 StreetFileKind kind_of(GDALOpenInfo* info) {
   if (info->fpL == nullptr || info->nHeaderBytes <= 0 || info->pabyHeader == nullptr) {
+    return StreetFileKind::kNone;
+  }
+  // The loaders read files on disk only: a street file inside GDAL's own
+  // file systems (/vsizip/, /vsimem/, ...) is left to no driver rather
+  // than claimed and then not found.
+  if (std::string_view(info->pszFilename).starts_with("/vsi")) {
     return StreetFileKind::kNone;
   }
   return identify_street_bytes(std::span<const unsigned char>(

@@ -2,6 +2,8 @@
 
 #include <cpl_error.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -31,10 +33,20 @@ std::optional<std::string> title_of(const char* utf8, std::string& why) {
   return latin1;
 }
 
-std::optional<double> p1_of_decimal(const char* text) {
+// The decimal's value, or none after why: not a number, or one a double
+// cannot hold (it would become an infinity or lose all its digits to 0).
+std::optional<double> p1_of_decimal(const char* text, std::string& why) {
   char* end = nullptr;
+  errno = 0;
   const double value = std::strtod(text, &end);
   if (end == text || *end != '\0') {
+    why = "is not a number";
+    return std::nullopt;
+  }
+  // A subnormal result keeps its value as near as a double can.
+  if (errno == ERANGE && (std::isinf(value) || value == 0)) {
+    why = std::isinf(value) ? "is too large for a double (it would be written as infinity)"
+                            : "is too small for a double (it would be written as 0)";
     return std::nullopt;
   }
   return value;
@@ -120,11 +132,12 @@ bool StreetWriteDataset::take_texts() {
     if (given == nullptr) {
       continue;
     }
+    std::string wrong = "is not 16 hexadecimal digits";
     const std::optional<double> p1 =
-        bits != nullptr ? p1_from_bits_text(bits) : p1_of_decimal(decimal);
+        bits != nullptr ? p1_from_bits_text(bits) : p1_of_decimal(decimal, wrong);
     if (!p1) {
-      writing_.refuse(std::string(bits != nullptr ? "P1_BITS \"" : "P1 \"") + given +
-                      (bits != nullptr ? "\" is not 16 hexadecimal digits" : "\" is not a number"));
+      writing_.refuse(std::string(bits != nullptr ? "P1_BITS \"" : "P1 \"") + given + "\" " +
+                      wrong);
       return false;
     }
     writing_.draft.P1 = *p1;
@@ -138,6 +151,10 @@ bool StreetWriteDataset::take_texts() {
 
 void StreetWriteDataset::finish() {
   if (writing_.refused) {
+    // Said again at close: a program that goes on after a refused feature
+    // (ogr2ogr -skipfailures) must not end as if the set were written.
+    CPLError(CE_Failure, CPLE_AppDefined, "%s: not written, since a feature was refused",
+             files_[0].c_str());
     return;
   }
   if (!writing_.unknown_fields.empty()) {
@@ -183,6 +200,23 @@ GDALDataset* create_street_set(const char* name, char** options) {
   const char* const extensions[] = {".st1", ".st2", ".st3"};
   const std::string extension = path.substr(path.size() - 4);
   const bool upper = extension != ascii_lower(extension);
+  if (upper && extension != ascii_upper(extension)) {
+    CPLError(CE_Failure, CPLE_NotSupported,
+             "%s: name the set .st1 or .ST1, in one letter case: the files of a set are "
+             "all .st1, .st2, .st3 or all .ST1, .ST2, .ST3, so the name typed would not be "
+             "written; nothing is written",
+             name);
+    return nullptr;
+  }
+  // GDAL's own file systems (/vsimem/, /vsizip/, ...) are not folders the
+  // commit can write through.
+  if (path.rfind("/vsi", 0) == 0) {
+    CPLError(CE_Failure, CPLE_NotSupported,
+             "%s: a set is written only to a folder on disk, not to one of GDAL's virtual "
+             "file systems (/vsi...); nothing is written",
+             name);
+    return nullptr;
+  }
   std::array<std::string, 3> files;
   for (std::size_t m = 0; m < 3; ++m) {
     files[m] = base + (upper ? ascii_upper(extensions[m]) : extensions[m]);
@@ -197,10 +231,18 @@ GDALDataset* create_street_set(const char* name, char** options) {
   for (const std::string& file : files) {
     const NameState state = examine_name(file);
     if (!overwrite && (state.is_link || state.kind != FileKind::kAbsent)) {
+      // GDAL's Create has already deleted a file of another format at the
+      // name given, before this driver ran: this run cannot undo that.
+      const bool given_gone = file != path && examine_name(path).kind == FileKind::kAbsent &&
+                              !examine_name(path).is_link;
       CPLError(CE_Failure, CPLE_AppDefined,
                "%s exists; a set is replaced only with -dsco OVERWRITE=YES (ogr2ogr's "
-               "-overwrite does not apply); nothing is written",
-               file.c_str());
+               "-overwrite does not apply); the driver writes nothing%s",
+               file.c_str(),
+               given_gone ? (" (GDAL itself deletes a file of another format at " + path +
+                             " before the driver runs: if one was there, it is gone)")
+                                .c_str()
+                          : "");
       return nullptr;
     }
   }

@@ -70,33 +70,37 @@ OGRErr StreetWriteLayer::ICreateFeature(OGRFeature* feature) {
   if (writing_.refused) {
     return OGRERR_FAILURE;
   }
-  const std::size_t place = features_++;
   const bool segments = table_ == Table::kSegments;
-  const std::string who =
-      std::string(segments ? "segments" : "street_names") + " feature " + std::to_string(place);
   RecordOrRefusal answer;
-  std::int64_t earlier = -1;
+  std::string earlier;
+  std::string who;
+  // The feature by its FID (the source's, which ogr2ogr passes on) and
+  // its index field, as far as they are known.
+  const auto name_it = [&](std::int64_t index) {
+    who = feature_label(segments ? kSegmentsLayer : kNamesLayer, feature->GetFID(),
+                        segments ? "segment" : "name_index", index);
+    return who;
+  };
   if (segments) {
     DraftSegment segment;
-    segment.feature = place;
     answer = segment_from_feature(*feature, segment);
+    segment.feature = name_it(answer.index);
     if (!answer.refusal) {
       const auto [at, fresh] = writing_.draft.segments.try_emplace(answer.index, segment);
-      earlier = fresh ? -1 : static_cast<std::int64_t>(at->second.feature);
+      earlier = fresh ? "" : at->second.feature;
     }
   } else {
     DraftName name;
-    name.feature = place;
     answer = name_from_feature(*feature, name);
+    name.feature = name_it(answer.index);
     if (!answer.refusal) {
       const auto [at, fresh] = writing_.draft.names.try_emplace(answer.index, name);
-      earlier = fresh ? -1 : static_cast<std::int64_t>(at->second.feature);
+      earlier = fresh ? "" : at->second.feature;
     }
   }
-  if (!answer.refusal && earlier >= 0) {
+  if (!answer.refusal && !earlier.empty()) {
     answer.refusal = std::string(segments ? "segment " : "name_index ") +
-                     std::to_string(answer.index) + " again, after feature " +
-                     std::to_string(earlier);
+                     std::to_string(answer.index) + " again, after " + earlier;
   }
   if (answer.refusal) {
     writing_.refuse(who + ": " + *answer.refusal);

@@ -47,5 +47,4 @@ class StreetWriteLayer final : public OGRLayer {
   SetWriting& writing_;
   Table table_;
   OGRFeatureDefn* definition_;
-  std::size_t features_ = 0;
 };
