@@ -108,7 +108,8 @@ echo "== stinfo built without GDAL"
 cmake -S . -B build/nogdal -DCMAKE_BUILD_TYPE=Release -DV2TO3_WITH_GDAL=OFF \
   -DV2TO3_BUILD_TESTS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build build/nogdal -j "$(nproc)" --target stinfo >/dev/null
-build/nogdal/stinfo --help | grep 'needs a build with GDAL' >/dev/null
+# The help wraps at 80 columns: its words are read with the breaks taken out.
+build/nogdal/stinfo --help | tr -s ' \n' '  ' | grep 'needs a build with GDAL' >/dev/null
 status=0
 build/nogdal/stinfo --export "$unpacked/nogdal.gpkg" examples/springfield.st 2>"$unpacked/err" || status=$?
 grep -q 'export needs a build of stinfo with GDAL' "$unpacked/err"
