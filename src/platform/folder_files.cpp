@@ -79,7 +79,14 @@ int make_private_entry(int folder_fd, const std::string& name, int& opened) {
   if (::mkdirat(folder_fd, name.c_str(), 0700) != 0) {
     return errno;
   }
-  const int error = open_subfolder(folder_fd, name, opened);
+  // Exactly 0700, whatever the umask, and without the set-group-ID bit a
+  // folder of that bit hands down.
+  int error = open_subfolder(folder_fd, name, opened);
+  if (error == 0 && ::fchmod(opened, 0700) != 0) {
+    error = errno;
+    (void)::close(opened);
+    opened = -1;
+  }
   if (error != 0) {
     (void)::unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR);
   }
@@ -87,7 +94,27 @@ int make_private_entry(int folder_fd, const std::string& name, int& opened) {
 }
 
 int open_subfolder(int folder_fd, const std::string& name, int& opened) {
+  if (fault_strikes(FaultOp::kLookUp, name.c_str())) {
+    opened = -1;
+    return errno;
+  }
   return open_at(folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, opened);
+}
+
+EntryState examine_open(int fd) {
+  EntryState state;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    state.error = errno;
+    return state;
+  }
+  state.identity = identity_from(info);
+  state.target_identity = state.identity;
+  state.mode = static_cast<unsigned int>(info.st_mode) & 07777U;
+  state.owner = info.st_uid;
+  state.group = info.st_gid;
+  state.kind = file_kind_of_mode(info.st_mode);
+  return state;
 }
 
 int create_file_at(int folder_fd, const std::string& name, int& fd) {
@@ -217,7 +244,8 @@ int create_locked_file_at(int folder_fd, const std::string& name, int& fd) {
   }
   int error = open_at(folder_fd, ".", O_TMPFILE | O_RDWR, fd, 0600);
   if (error == 0) {
-    error = lock_file(fd);
+    // 0600 whatever the umask, so that a later run of the user may open it.
+    error = ::fchmod(fd, 0600) == 0 ? lock_file(fd) : errno;
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     if (error == 0 &&
         ::linkat(AT_FDCWD, self.c_str(), folder_fd, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
@@ -235,6 +263,9 @@ int create_locked_file_at(int folder_fd, const std::string& name, int& fd) {
     return error;
   }
   error = open_at(folder_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, fd, 0600);
+  if (error == 0 && ::fchmod(fd, 0600) != 0) {
+    return errno;
+  }
   return error != 0 ? error : lock_file(fd);
 }
 
@@ -277,7 +308,7 @@ int rewrite_whole(int fd, const std::string& contents) {
 }
 
 int write_byte_synced(int fd, std::uint64_t offset, char byte) {
-  if (fault_strikes(FaultOp::kWrite, nullptr) || fault_strikes(FaultOp::kFsync, nullptr)) {
+  if (fault_strikes(FaultOp::kWrite, nullptr)) {
     return errno;
   }
   ssize_t n = -1;
@@ -285,6 +316,10 @@ int write_byte_synced(int fd, std::uint64_t offset, char byte) {
     n = ::pwrite(fd, &byte, 1, static_cast<off_t>(offset));
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
+    return errno;
+  }
+  // A failed sync leaves the byte written, but not known to be on disk.
+  if (n == 1 && fault_strikes(FaultOp::kFsync, nullptr)) {
     return errno;
   }
   return n == 1 ? result_of(::fsync(fd)) : EIO;
