@@ -92,15 +92,6 @@ int create_locked_file_at(int folder_fd, const std::string& name, int& fd);
 // EWOULDBLOCK while another holds it.
 int lock_file(int fd);
 
-// The whole contents of an open file, and writing it anew (from offset 0,
-// truncated to the length, then synced).
-int read_whole(int fd, std::string& contents);
-int rewrite_whole(int fd, const std::string& contents);
-
-// Writes one byte at offset and syncs the file. Should the sync fail, the
-// byte may be on disk or not.
-int write_byte_synced(int fd, std::uint64_t offset, char byte);
-
 // The effective user of this process.
 std::uint32_t effective_user();
 

@@ -1,6 +1,7 @@
 #include "inspector/publish/commit.h"
 
 #include "platform/folder_files.h"
+#include "platform/open_file_contents.h"
 #include "platform/publication_guard.h"
 
 namespace {
