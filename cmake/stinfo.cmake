@@ -42,6 +42,7 @@ add_library(stinfo_rooms STATIC
   src/platform/path_names.cpp
   src/platform/output_files.cpp
   src/platform/folder_files.cpp
+  src/platform/open_file_contents.cpp
   src/platform/folder_removal.cpp
   src/platform/folder_entries.cpp
   src/platform/publication_guard.cpp

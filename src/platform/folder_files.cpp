@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -79,7 +78,14 @@ int make_private_entry(int folder_fd, const std::string& name, int& opened) {
   if (::mkdirat(folder_fd, name.c_str(), 0700) != 0) {
     return errno;
   }
-  const int error = open_subfolder(folder_fd, name, opened);
+  // Exactly 0700, whatever the umask, and without the set-group-ID bit a
+  // folder of that bit hands down.
+  int error = open_subfolder(folder_fd, name, opened);
+  if (error == 0 && ::fchmod(opened, 0700) != 0) {
+    error = errno;
+    (void)::close(opened);
+    opened = -1;
+  }
   if (error != 0) {
     (void)::unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR);
   }
@@ -87,7 +93,27 @@ int make_private_entry(int folder_fd, const std::string& name, int& opened) {
 }
 
 int open_subfolder(int folder_fd, const std::string& name, int& opened) {
+  if (fault_strikes(FaultOp::kLookUp, name.c_str())) {
+    opened = -1;
+    return errno;
+  }
   return open_at(folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, opened);
+}
+
+EntryState examine_open(int fd) {
+  EntryState state;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    state.error = errno;
+    return state;
+  }
+  state.identity = identity_from(info);
+  state.target_identity = state.identity;
+  state.mode = static_cast<unsigned int>(info.st_mode) & 07777U;
+  state.owner = info.st_uid;
+  state.group = info.st_gid;
+  state.kind = file_kind_of_mode(info.st_mode);
+  return state;
 }
 
 int create_file_at(int folder_fd, const std::string& name, int& fd) {
@@ -217,7 +243,8 @@ int create_locked_file_at(int folder_fd, const std::string& name, int& fd) {
   }
   int error = open_at(folder_fd, ".", O_TMPFILE | O_RDWR, fd, 0600);
   if (error == 0) {
-    error = lock_file(fd);
+    // 0600 whatever the umask, so that a later run of the user may open it.
+    error = ::fchmod(fd, 0600) == 0 ? lock_file(fd) : errno;
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     if (error == 0 &&
         ::linkat(AT_FDCWD, self.c_str(), folder_fd, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
@@ -235,6 +262,9 @@ int create_locked_file_at(int folder_fd, const std::string& name, int& fd) {
     return error;
   }
   error = open_at(folder_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, fd, 0600);
+  if (error == 0 && ::fchmod(fd, 0600) != 0) {
+    return errno;
+  }
   return error != 0 ? error : lock_file(fd);
 }
 
@@ -244,50 +274,6 @@ int lock_file(int fd) {
     locked = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (locked != 0 && errno == EINTR);
   return result_of(locked);
-}
-
-int read_whole(int fd, std::string& contents) {
-  contents.clear();
-  std::array<char, 4096> piece{};
-  for (off_t at = 0;;) {
-    const ssize_t got = ::pread(fd, piece.data(), piece.size(), at);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got < 0) {
-      return errno;
-    }
-    if (got == 0) {
-      return 0;
-    }
-    contents.append(piece.data(), static_cast<std::size_t>(got));
-    at += got;
-  }
-}
-
-int rewrite_whole(int fd, const std::string& contents) {
-  if (fault_strikes(FaultOp::kWrite, nullptr)) {
-    return errno;
-  }
-  if (::lseek(fd, 0, SEEK_SET) != 0 || ::ftruncate(fd, 0) != 0) {
-    return errno;
-  }
-  const int written = write_fully(fd, contents.data(), contents.size());
-  return written != 0 ? written : result_of(::fsync(fd));
-}
-
-int write_byte_synced(int fd, std::uint64_t offset, char byte) {
-  if (fault_strikes(FaultOp::kWrite, nullptr) || fault_strikes(FaultOp::kFsync, nullptr)) {
-    return errno;
-  }
-  ssize_t n = -1;
-  do {
-    n = ::pwrite(fd, &byte, 1, static_cast<off_t>(offset));
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) {
-    return errno;
-  }
-  return n == 1 ? result_of(::fsync(fd)) : EIO;
 }
 
 std::uint32_t effective_user() {

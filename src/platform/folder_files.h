@@ -35,8 +35,11 @@ struct EntryState {
 };
 
 EntryState examine_entry(int folder_fd, const std::string& name);
+// The same of an open file or folder.
+EntryState examine_open(int fd);
 
-// A folder of mode 0700 named name, opened for listing (O_RDONLY, never
+// A folder of mode 0700 named name (whatever the umask, and without the
+// set-group-ID bit of its parent), opened for listing (O_RDONLY, never
 // through a link).
 int make_private_entry(int folder_fd, const std::string& name, int& opened);
 int open_subfolder(int folder_fd, const std::string& name, int& opened);
@@ -81,20 +84,13 @@ int list_folder(int folder_fd, std::vector<std::string>& names);
 // A new file for reading and writing that appears under its name already
 // locked (flock), so that nobody else can take its lock first: made
 // unnamed (O_TMPFILE), locked, then linked in; where the file system makes
-// no unnamed file, created and then locked.
+// no unnamed file, created and then locked. Its mode is 0600 whatever the
+// umask.
 int create_locked_file_at(int folder_fd, const std::string& name, int& fd);
 
 // Takes an exclusive lock (flock) on the open file without waiting;
 // EWOULDBLOCK while another holds it.
 int lock_file(int fd);
-
-// The whole contents of an open file, and writing it anew (from offset 0,
-// truncated to the length, then synced).
-int read_whole(int fd, std::string& contents);
-int rewrite_whole(int fd, const std::string& contents);
-
-// Writes one byte at offset and syncs the file.
-int write_byte_synced(int fd, std::uint64_t offset, char byte);
 
 // The effective user of this process.
 std::uint32_t effective_user();

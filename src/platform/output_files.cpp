@@ -77,7 +77,11 @@ int write_fully(int fd, const void* data, std::size_t length) {
 
 int sync_and_close(int fd) {
   const int synced = fault_strikes(FaultOp::kFsync, nullptr) ? errno : result_of(::fsync(fd));
-  // A close interrupted by a signal has still released the descriptor.
-  const int closed = ::close(fd) == 0 || errno == EINTR ? 0 : errno;
+  const int closed = close_output(fd);
   return synced != 0 ? synced : closed;
+}
+
+int close_output(int fd) {
+  // A close interrupted by a signal has still released the descriptor.
+  return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
 }

@@ -18,6 +18,7 @@
 
 #include "platform/folder_files.h"
 #include "platform/folder_removal.h"
+#include "platform/open_file_contents.h"
 #include "platform/publication_guard.h"
 
 namespace {

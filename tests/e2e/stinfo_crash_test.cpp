@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,26 +35,6 @@ constexpr const char* kSanitizerOptions =
     "ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0";
 const std::vector<std::string> kFamily = {"rename", "renameat", "renameat2", "link",
                                           "linkat", "unlink",   "unlinkat"};
-
-// stinfo under strace, the nth call of one system call (in any of its
-// processes) met by signal.
-ProgramRun stinfo_struck(const ScratchDir& dir, const std::string& call, int nth,
-                         const std::string& signal, const std::vector<std::string>& args) {
-  // LeakSanitizer, in a build with it, cannot run under ptrace.
-  std::vector<std::string> traced{
-      "-f",
-      "-E",
-      kSanitizerOptions,
-      "-o",
-      "/dev/null",
-      "-e",
-      "trace=" + call,
-      "-e",
-      "inject=" + call + ":signal=" + signal + ":when=" + std::to_string(nth),
-      STINFO_PROGRAM};
-  traced.insert(traced.end(), args.begin(), args.end());
-  return run_program_args(kStrace, dir.path(), traced, "", std::chrono::seconds(30));
-}
 
 ProgramRun stinfo(const ScratchDir& dir, const std::vector<std::string>& args) {
   return run_program_args(STINFO_PROGRAM, dir.path(), args);
@@ -102,53 +84,87 @@ void lay_out(const ScratchDir& dir, const FolderSnapshot& files) {
   }
 }
 
-// Kills stinfo at every call of the family in turn; then the next run's
-// recovery leaves the earlier output or the new one, and nothing else.
+// stinfo under strace with the given -e options.
+ProgramRun stinfo_injected(const ScratchDir& dir, const std::vector<std::string>& options,
+                           const std::vector<std::string>& args) {
+  std::vector<std::string> traced{"-f", "-E", kSanitizerOptions, "-o", "/dev/null"};
+  for (const std::string& option : options) {
+    traced.emplace_back("-e");
+    traced.push_back(option);
+  }
+  traced.emplace_back(STINFO_PROGRAM);
+  traced.insert(traced.end(), args.begin(), args.end());
+  return run_program_args(kStrace, dir.path(), traced, "", std::chrono::seconds(30));
+}
+
+// One run of the publication struck by strace's options. Unless it
+// published cleanly: nothing of the earlier output is gone before the new
+// one is whole, and the next run's recovery leaves the earlier output or
+// the new one, and nothing else, saying so when the commit had begun.
+// The run, and whether it published cleanly.
+bool struck_run_loses_nothing(const Publication& p, bool overwrite,
+                              const std::vector<std::string>& options, ProgramRun& run) {
+  const ScratchDir dir;
+  lay_out(dir, p.inputs);
+  FolderSnapshot before = p.inputs;
+  const FolderSnapshot earlier = overwrite ? p.earlier : FolderSnapshot{};
+  if (overwrite) {
+    lay_out(dir, p.earlier);
+    before.insert(p.earlier.begin(), p.earlier.end());
+  }
+  std::vector<std::string> args = p.args;
+  if (overwrite) {
+    args.emplace_back("--overwrite");
+  }
+  run = stinfo_injected(dir, options, args);
+  EXPECT_TRUE(run.started) << "strace is needed: " << kStrace;
+  EXPECT_FALSE(run.timed_out);
+  const FolderSnapshot struck = snapshot_folder(dir.path());
+  FolderSnapshot published = p.inputs;
+  published.insert(p.whole.begin(), p.whole.end());
+  if (run.end_signal != SIGKILL && run.status == 0) {
+    EXPECT_EQ(struck, published) << run.err;
+    return true;
+  }
+  // Nothing of the earlier output is gone before the new one is whole.
+  if (!holds(struck, p.whole)) {
+    EXPECT_TRUE(keeps_every_earlier_file(struck, earlier)) << run.err;
+  }
+  const ProgramRun next = stinfo(dir, {"--svg", "next.svg", "in.st"});
+  EXPECT_EQ(next.status, 0) << next.err;
+  // A journal with a commit in it is obeyed, and the recovery says so
+  // when the commit had begun: one killed before its first rename goes
+  // without a word.
+  const bool journal = std::any_of(struck.begin(), struck.end(), [](const auto& entry) {
+    return entry.first.find(".stinfo-commit.journal") != std::string::npos &&
+           entry.second != "file:";
+  });
+  const bool begun = without_private_folders(struck) != before;
+  EXPECT_EQ(next.err.find("a run was cut short") != std::string::npos, journal && begun)
+      << next.err;
+  if (!begun) {
+    EXPECT_EQ(next.err, "");
+  }
+  FolderSnapshot after = snapshot_folder(dir.path());
+  after.erase("next.svg");
+  EXPECT_TRUE(after == before || after == published) << run.err << next.err;
+  return false;
+}
+
+// Kills stinfo at every call of the family in turn.
 void kill_at_every_step(const Publication& p, bool overwrite) {
   int killed_runs = 0;
   for (const std::string& call : kFamily) {
     for (int nth = 1; nth < 40; ++nth) {
       SCOPED_TRACE(call + " " + std::to_string(nth) + (overwrite ? " --overwrite" : ""));
-      const ScratchDir dir;
-      lay_out(dir, p.inputs);
-      FolderSnapshot before = p.inputs;
-      const FolderSnapshot earlier = overwrite ? p.earlier : FolderSnapshot{};
-      if (overwrite) {
-        lay_out(dir, p.earlier);
-        before.insert(p.earlier.begin(), p.earlier.end());
-      }
-      std::vector<std::string> args = p.args;
-      if (overwrite) {
-        args.emplace_back("--overwrite");
-      }
-      const ProgramRun run = stinfo_struck(dir, call, nth, "KILL", args);
-      ASSERT_TRUE(run.started) << "strace is needed: " << kStrace;
-      ASSERT_FALSE(run.timed_out);
-      const FolderSnapshot struck = snapshot_folder(dir.path());
-      if (run.end_signal != SIGKILL && run.status == 0) {
-        FolderSnapshot published = p.inputs;
-        published.insert(p.whole.begin(), p.whole.end());
-        EXPECT_EQ(struck, published) << run.err;
+      ProgramRun run;
+      if (struck_run_loses_nothing(
+              p, overwrite,
+              {"trace=" + call, "inject=" + call + ":signal=KILL:when=" + std::to_string(nth)},
+              run)) {
         break;  // no such call left to strike
       }
       ++killed_runs;
-      // Nothing of the earlier output is gone before the new one is whole.
-      if (!holds(struck, p.whole)) {
-        EXPECT_TRUE(keeps_every_earlier_file(struck, earlier)) << run.err;
-      }
-      const ProgramRun next = stinfo(dir, {"--svg", "next.svg", "in.st"});
-      EXPECT_EQ(next.status, 0) << next.err;
-      // A journal with a commit in it is obeyed, and the recovery says so.
-      const bool journal = std::any_of(struck.begin(), struck.end(), [](const auto& entry) {
-        return entry.first.find(".stinfo-commit.journal") != std::string::npos &&
-               entry.second != "file:";
-      });
-      EXPECT_EQ(next.err.find("a run was cut short") != std::string::npos, journal) << next.err;
-      FolderSnapshot after = snapshot_folder(dir.path());
-      after.erase("next.svg");
-      FolderSnapshot published = p.inputs;
-      published.insert(p.whole.begin(), p.whole.end());
-      EXPECT_TRUE(after == before || after == published) << run.err << next.err;
       if (::testing::Test::HasFailure()) {
         return;
       }
@@ -213,6 +229,38 @@ TEST(StinfoCrash, AKilledShapefileExportLosesNothing) {
 TEST(StinfoCrash, AKilledShapefileExportOverAnEarlierOneLosesNothing) {
   kill_at_every_step(shapefile_export(), true);
 }
+
+// A sync that fails (each in turn, the journal's complete mark among
+// them), then stinfo killed at each rename of what follows: the complete
+// mark is never left to a recovery that would finish a commit half
+// undone.
+TEST(StinfoCrash, AFailedSyncThenAKillLosesNothing) {
+  const Publication p = shapefile_export();
+  int failed_runs = 0;
+  for (int sync = 1; sync < 30; ++sync) {
+    bool published = false;
+    for (int kill = 1; kill < 12; ++kill) {
+      SCOPED_TRACE("fsync " + std::to_string(sync) + " renameat2 " + std::to_string(kill));
+      ProgramRun run;
+      published = struck_run_loses_nothing(
+          p, true,
+          {"trace=fsync,renameat2", "inject=fsync:error=EIO:when=" + std::to_string(sync),
+           "inject=renameat2:signal=KILL:when=" + std::to_string(kill)},
+          run);
+      if (::testing::Test::HasFailure()) {
+        return;
+      }
+      failed_runs += published ? 0 : 1;
+      if (published || run.end_signal != SIGKILL) {
+        break;  // no rename left to strike
+      }
+    }
+    if (published) {
+      break;  // no fsync left to fail
+    }
+  }
+  EXPECT_GT(failed_runs, 10);
+}
 #endif
 
 // SIGTERM at each call of the family of a --svg replace: the run ends by
@@ -226,8 +274,9 @@ TEST(StinfoCrash, ASignalAtEveryStepIsTruthfulAboutTheDisk) {
       const ScratchDir dir;
       lay_out(dir, p.inputs);
       lay_out(dir, p.earlier);
-      const ProgramRun run =
-          stinfo_struck(dir, call, nth, "TERM", {"--svg", "map.svg", "in.st", "--overwrite"});
+      const ProgramRun run = stinfo_injected(
+          dir, {"trace=" + call, "inject=" + call + ":signal=TERM:when=" + std::to_string(nth)},
+          {"--svg", "map.svg", "in.st", "--overwrite"});
       ASSERT_TRUE(run.started) << "strace is needed: " << kStrace;
       const FolderSnapshot after = snapshot_folder(dir.path());
       EXPECT_EQ(without_private_folders(after), after);
@@ -244,6 +293,54 @@ TEST(StinfoCrash, ASignalAtEveryStepIsTruthfulAboutTheDisk) {
       if (::testing::Test::HasFailure()) {
         return;
       }
+    }
+  }
+}
+
+// Every file of an output is synced once before the commit, whoever wrote
+// it (stinfo or the export helper), and each folder once: strace -y names
+// the file of each fsync. The journal, synced as written and as marked, is
+// the one file synced twice.
+TEST(StinfoCrash, EachFileIsSyncedOnce) {
+  std::vector<std::vector<std::string>> runs{{"--svg", "o.svg", "in.st"}};
+#if defined(STINFO_HAS_EXPORT)
+  runs.push_back({"--export", "o.shp", "in.st"});
+#endif
+  for (const std::vector<std::string>& args : runs) {
+    SCOPED_TRACE(args[0]);
+    const ScratchDir dir;
+    const ScratchDir trace;
+    write_whole_file(dir.file("in.st"), read_whole_file(SAMPLE_FILE));
+    std::vector<std::string> traced{
+        "-f", "-y",          "-E",          kSanitizerOptions, "-o", trace.file("fsync"),
+        "-e", "trace=fsync", STINFO_PROGRAM};
+    traced.insert(traced.end(), args.begin(), args.end());
+    const ProgramRun run = run_program_args(kStrace, dir.path(), traced, "");
+    ASSERT_TRUE(run.started) << "strace is needed: " << kStrace;
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::map<std::string, int> synced;
+    std::istringstream lines(text_of(trace.file("fsync")));
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t call = line.find("fsync(");
+      const std::size_t open = line.find('<', call);
+      const std::size_t close = line.find('>', open);
+      if (call != std::string::npos && open != std::string::npos && close != std::string::npos) {
+        const std::string path = line.substr(open + 1, close - open - 1);
+        // The journal: made unnamed, it shows by its inode.
+        if (path.find("/#") == std::string::npos &&
+            path.find(".stinfo-commit") == std::string::npos) {
+          ++synced[path];
+        }
+      }
+    }
+    const std::string staged = args[1];
+    EXPECT_TRUE(std::any_of(synced.begin(), synced.end(), [&](const auto& entry) {
+      return entry.first.size() > staged.size() &&
+             entry.first.compare(entry.first.size() - staged.size() - 1, std::string::npos,
+                                 "/" + staged) == 0;
+    })) << text_of(trace.file("fsync"));
+    for (const auto& [path, times] : synced) {
+      EXPECT_EQ(times, 1) << path;
     }
   }
 }

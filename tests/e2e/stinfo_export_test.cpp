@@ -1118,16 +1118,17 @@ std::map<std::string, int> helper_calls(const std::string& log) {
   return calls;
 }
 
-// The helper killed outright at each of its renames, links, unlinks and
-// syncs of a Shapefile export with --overwrite (it renames nothing into
-// OUT's folder, and syncs each file it stages): the earlier export stays
+// The helper killed outright at each of its renames, links, unlinks,
+// writes and syncs of a Shapefile export with --overwrite (it renames
+// nothing into OUT's folder, and leaves the sync of what it stages to
+// stinfo, which syncs each staged file once): the earlier export stays
 // byte for byte, since stinfo alone publishes and publishes nothing of a
 // helper that crashed; never a mix of the two. strace counts each process
-// on its own, so the same call of stinfo's may be hit instead: stinfo is
-// then killed before it publishes anything, and the earlier export stays
-// all the same.
+// on its own, so the same call of stinfo's may be hit instead (a write of
+// its message about the helper among them): stinfo is then killed before
+// it publishes anything, and the earlier export stays all the same.
 TEST(StreetExport, AHelperKilledAtEachRenameLinkUnlinkOrSyncLeavesTheEarlierExport) {
-  const std::string calls = "rename,renameat,renameat2,link,linkat,unlink,unlinkat,fsync";
+  const std::string calls = "rename,renameat,renameat2,link,linkat,unlink,unlinkat,write,fsync";
   for (const char* out : {"o.shp", "O.SHP"}) {
     ScratchDir dir;
     write_whole_file(dir.file("big.st"), largest_file());
@@ -1165,6 +1166,9 @@ TEST(StreetExport, AHelperKilledAtEachRenameLinkUnlinkOrSyncLeavesTheEarlierExpo
           ++helper_kills;
         } else {
           EXPECT_EQ(status, 128 + SIGKILL) << what << ": " << err;
+          // Killed in turn at one of its own writes of the message that
+          // says the helper crashed.
+          helper_kills += err.find(": the export helper") != std::string::npos ? 1 : 0;
         }
         EXPECT_EQ(export_files(dir.path()), earlier) << what;
       }

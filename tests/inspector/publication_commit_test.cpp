@@ -79,26 +79,39 @@ TEST_F(PublicationCommitTest, AJournalReadsBackAsWrittenAndACutOneAsNotBegun) {
       {CommitStep::kSetAside, "o.prj", "", ".stinfo-commit.unwritten-3", {}, true, true, {5, 6}});
   const std::string text = encode_journal(journal);
   EXPECT_EQ(text.substr(0, 25), "Pstinfo commit journal 1\n");
-  const std::optional<CommitJournal> back = decode_journal(text);
-  ASSERT_TRUE(back.has_value());
-  EXPECT_FALSE(back->committed);
-  ASSERT_EQ(back->steps.size(), 2U);
-  EXPECT_EQ(back->steps[0].final_name, "a b\n.shp");
-  EXPECT_EQ(back->steps[0].earlier, (FileIdentity{3, 4}));
-  EXPECT_EQ(back->steps[1].kind, CommitStep::kSetAside);
-  EXPECT_EQ(back->steps[1].aside, ".stinfo-commit.unwritten-3");
+  CommitJournal back;
+  ASSERT_EQ(decode_journal(text, back), JournalReading::kCommit);
+  EXPECT_FALSE(back.committed);
+  ASSERT_EQ(back.steps.size(), 2U);
+  EXPECT_EQ(back.steps[0].final_name, "a b\n.shp");
+  EXPECT_EQ(back.steps[0].earlier, (FileIdentity{3, 4}));
+  EXPECT_EQ(back.steps[1].kind, CommitStep::kSetAside);
+  EXPECT_EQ(back.steps[1].aside, ".stinfo-commit.unwritten-3");
   std::string committed = text;
   committed[0] = 'C';
-  EXPECT_TRUE(decode_journal(committed)->committed);
+  ASSERT_EQ(decode_journal(committed, back), JournalReading::kCommit);
+  EXPECT_TRUE(back.committed);
   for (std::size_t cut = 0; cut < text.size(); ++cut) {
-    EXPECT_FALSE(decode_journal(text.substr(0, cut)).has_value()) << cut;
+    EXPECT_EQ(decode_journal(text.substr(0, cut), back), JournalReading::kNotBegun) << cut;
   }
-  EXPECT_FALSE(decode_journal(text + "x").has_value());
-  // A name that leads out of its folder makes no journal.
+  // What no run of this program writes is unreadable, never taken for a
+  // journal cut short: a name that leads out of its folder, another
+  // heading, bytes past the end, a length no name has.
+  std::vector<std::string> hostile{
+      text + "x", "X" + text.substr(1),
+      "P" + std::string("stinfo commit journal 2\n") + text.substr(25)};
   for (const char* name : {"../o.shp", "sub/o.shp", "..", ""}) {
     CommitJournal escaping = journal;
     escaping.steps[0].final_name = name;
-    EXPECT_FALSE(decode_journal(encode_journal(escaping)).has_value()) << name;
+    hostile.push_back(encode_journal(escaping));
+  }
+  // A length of 2^64 - 1 wraps to nothing once one is added to it: the
+  // name would be all the rest, taken again as the next name.
+  hostile.push_back(
+      "Pstinfo commit journal 1\n1 \np 18446744073709551615 1 x 1 x 0 0 0 0 0 0 0 0\nend\n");
+  hostile.push_back("Pstinfo commit journal 1\n1 \np 99999 o.shp ");
+  for (const std::string& bad : hostile) {
+    EXPECT_EQ(decode_journal(bad, back), JournalReading::kUnreadable) << bad;
   }
 }
 
@@ -268,75 +281,99 @@ TEST_F(PublicationCommitTest, EveryCallOfAnOutputOfSeveralFilesFailedInTurn) {
   }
 }
 
-// A process killed outright at each rename, link and unlink of its commit:
-// before the next run nothing of the earlier files is gone (each is under
-// its name or waits in the private folder); the next publication into the
-// folder finishes or undoes the commit, says so, and then the folder holds
-// the earlier files byte for byte or the new ones whole, and nothing else.
+// How a child publishing several files ended.
+enum class ChildEnd { kKilled, kStruck, kUntouched };
+
+// Publishes several files in a child with script as its seam (which may
+// kill it). Once its fault has struck: before the next run nothing of the
+// earlier files is gone unless the new ones are all in place (each earlier
+// file is under its name or waits in the private folder); the next
+// publication into the folder finishes or undoes the commit, says so, and
+// then the folder holds the earlier files byte for byte or the new ones
+// whole, and nothing else. recovery gets what the next run said.
+ChildEnd publish_in_child(bool overwrite, const std::function<int(FaultOp)>& script,
+                          const std::function<bool()>& struck, std::string& recovery) {
+  const ScratchDir other;
+  const SeveralFiles t = shapefile(other);
+  if (overwrite) {
+    write_earlier(t);
+  }
+  const FolderSnapshot before = snapshot_folder(other.path());
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ScriptSeam seam;
+    seam.script = [&script](FaultOp at, const char*) { return script(at); };
+    install_fault_seam(&seam);
+    std::string err;
+    (void)publish_new_files(t, overwrite, err);
+    ::_exit(struck() ? 3 : 4);
+  }
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  const ChildEnd end = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? ChildEnd::kKilled
+                       : WIFEXITED(status) && WEXITSTATUS(status) == 3    ? ChildEnd::kStruck
+                                                                          : ChildEnd::kUntouched;
+  if (end == ChildEnd::kUntouched) {
+    return end;
+  }
+  const FolderSnapshot killed = snapshot_folder(other.path());
+  const FolderSnapshot wanted = new_shapefile();
+  const bool complete = std::all_of(wanted.begin(), wanted.end(), [&](const auto& entry) {
+    return killed.count(entry.first) == 1 && killed.at(entry.first) == entry.second;
+  });
+  for (const auto& earlier : before) {
+    EXPECT_TRUE(complete || std::any_of(killed.begin(), killed.end(),
+                                        [&](const auto& e) { return e.second == earlier.second; }))
+        << earlier.first;
+  }
+  // The next publication into the folder recovers first.
+  std::ostringstream err;
+  {
+    OutputPublication next({"the map", false, {}}, err);
+    EXPECT_TRUE(next.begin({other.file("unrelated.svg")}));
+  }
+  recovery = err.str();
+  const FolderSnapshot after = snapshot_folder(other.path());
+  if (after != before) {
+    EXPECT_EQ(after, new_shapefile()) << recovery;
+  }
+  // A recovery says what it did, and a commit of which no step had been
+  // taken goes without a word.
+  FolderSnapshot outside;
+  for (const auto& [path, what] : killed) {
+    if (path.rfind(".stinfo-", 0) != 0) {
+      outside.emplace(path, what);
+    }
+  }
+  if (after == before) {
+    EXPECT_EQ(recovery.empty(), outside == before) << recovery;
+  }
+  return end;
+}
+
+// A process killed outright at each rename, link and unlink of its commit.
 TEST_F(PublicationCommitTest, AProcessKilledAtEveryStepLosesNothing) {
-  const SeveralFiles s = shapefile(dir_);
   for (const bool overwrite : {false, true}) {
     for (const bool flags : {true, false}) {
       for (const FaultOp op : {FaultOp::kRename, FaultOp::kLink, FaultOp::kDelete}) {
         for (int nth = 1; nth < 40 && !HasFailure(); ++nth) {
-          const ScratchDir other;
-          const SeveralFiles t = shapefile(other);
-          if (overwrite) {
-            write_earlier(t);
-          }
-          const FolderSnapshot before = snapshot_folder(other.path());
-          const pid_t child = ::fork();
-          ASSERT_GE(child, 0);
-          if (child == 0) {
-            ScriptSeam seam;
-            int seen = 0;
-            seam.script = [&](FaultOp at, const char*) {
-              if (!flags && at == FaultOp::kRenameFlag) {
-                return EINVAL;
-              }
-              if (at == op && ++seen == nth) {
-                ::kill(::getpid(), SIGKILL);
-              }
-              return 0;
-            };
-            install_fault_seam(&seam);
-            std::string err;
-            (void)publish_new_files(t, overwrite, err);
-            ::_exit(0);
-          }
-          int status = 0;
-          ASSERT_EQ(::waitpid(child, &status, 0), child);
-          if (!WIFSIGNALED(status)) {
-            break;  // fewer such calls than nth
-          }
           SCOPED_TRACE("op " + std::to_string(static_cast<int>(op)) + " nth " +
                        std::to_string(nth) + (overwrite ? " overwrite" : "") +
                        (flags ? "" : " without flags"));
-          // Until the new files are all in place, every earlier file is
-          // somewhere in the folder still.
-          const FolderSnapshot killed = snapshot_folder(other.path());
-          const FolderSnapshot wanted = new_shapefile();
-          const bool complete = std::all_of(wanted.begin(), wanted.end(), [&](const auto& entry) {
-            return killed.count(entry.first) == 1 && killed.at(entry.first) == entry.second;
-          });
-          for (const auto& earlier : before) {
-            EXPECT_TRUE(complete ||
-                        std::any_of(killed.begin(), killed.end(),
-                                    [&](const auto& e) { return e.second == earlier.second; }))
-                << earlier.first;
-          }
-          // The next publication into the folder recovers first.
-          std::ostringstream err;
-          {
-            OutputPublication next({"the map", false, {}}, err);
-            EXPECT_TRUE(next.begin({other.file("unrelated.svg")}));
-          }
-          const FolderSnapshot after = snapshot_folder(other.path());
-          if (after != before) {
-            EXPECT_EQ(after, new_shapefile()) << err.str();
-          }
-          if (after == before && killed != before) {
-            EXPECT_NE(err.str(), "") << "a recovery says what it did";
+          int seen = 0;
+          const auto script = [&](FaultOp at) {
+            if (!flags && at == FaultOp::kRenameFlag) {
+              return EINVAL;
+            }
+            if (at == op && ++seen == nth) {
+              ::kill(::getpid(), SIGKILL);
+            }
+            return 0;
+          };
+          std::string recovery;
+          if (publish_in_child(
+                  overwrite, script, [] { return false; }, recovery) != ChildEnd::kKilled) {
+            break;  // fewer such calls than nth
           }
         }
       }
@@ -344,9 +381,72 @@ TEST_F(PublicationCommitTest, AProcessKilledAtEveryStepLosesNothing) {
   }
 }
 
+// A sync that fails (each in turn, the journal's complete mark among them:
+// its byte written, not known to be on disk), and then the process killed
+// at each rename, link and unlink of the undo; and the same sync failed
+// with the write that takes the mark back failing too, where the run
+// leaves its journal for the next.
+TEST_F(PublicationCommitTest, AFailedSyncThenAKillLosesNothing) {
+  int unsettled = 0;
+  for (const bool overwrite : {false, true}) {
+    for (int nth = 1; nth < 20 && !HasFailure(); ++nth) {
+      ChildEnd end = ChildEnd::kKilled;
+      for (int kill_at = 0; kill_at < 40 && end == ChildEnd::kKilled && !HasFailure(); ++kill_at) {
+        SCOPED_TRACE("fsync " + std::to_string(nth) + " kill " + std::to_string(kill_at) +
+                     (overwrite ? " overwrite" : ""));
+        int syncs = 0;
+        int after = 0;
+        int writes_after = 0;
+        const auto script = [&](FaultOp at) {
+          if (at == FaultOp::kFsync && ++syncs == nth) {
+            return EIO;
+          }
+          if (syncs < nth) {
+            return 0;
+          }
+          if (kill_at == 0) {
+            return at == FaultOp::kWrite && ++writes_after == 1 ? EIO : 0;
+          }
+          const bool step =
+              at == FaultOp::kRename || at == FaultOp::kLink || at == FaultOp::kDelete;
+          if (step && ++after == kill_at) {
+            ::kill(::getpid(), SIGKILL);
+          }
+          return 0;
+        };
+        std::string recovery;
+        end = publish_in_child(
+            overwrite, script, [&] { return syncs >= nth; }, recovery);
+        if (kill_at == 0 && recovery.find("could not be put back") != std::string::npos) {
+          ADD_FAILURE() << recovery;
+        }
+        unsettled += kill_at == 0 && recovery.find("a run was cut short") != std::string::npos;
+        if (kill_at == 0) {
+          end = ChildEnd::kKilled;  // on to the kills
+        }
+      }
+      if (end == ChildEnd::kUntouched) {
+        break;  // fewer syncs than nth
+      }
+    }
+  }
+  EXPECT_GT(unsettled, 0);
+}
+
+// What the next publication into dir says as it recovers.
+std::string recovery_in(const ScratchDir& dir) {
+  std::ostringstream err;
+  {
+    OutputPublication next({"the map", false, {}}, err);
+    EXPECT_TRUE(next.begin({dir.file("new.svg")}));
+  }
+  return err.str();
+}
+
 // A journal that would have the recovery move a file away is obeyed only
-// in a private folder of this user of mode 0700: one of another mode, or
-// another user's, is left as it is, and so is the file.
+// in a private folder of this user of mode 0700 (a set-group-ID bit
+// aside): one of another mode, or another user's, is left as it is, and so
+// is the file, even when swapped in between the look and the opening.
 TEST_F(PublicationCommitTest, AJournalPlantedWhereItMayNotBeIsNeverObeyed) {
   write_text_file(dir_.file("victim"), "KEEP");
   struct stat info {};
@@ -354,45 +454,137 @@ TEST_F(PublicationCommitTest, AJournalPlantedWhereItMayNotBeIsNeverObeyed) {
   CommitJournal journal;
   journal.steps.push_back(
       {CommitStep::kPlace, "victim", "victim", "", {info.st_dev, info.st_ino}, false, false, {}});
+  const std::string planted = dir_.file(".stinfo-1-planted");
+  const auto plant = [&](const std::string& folder, unsigned mode) {
+    fs::create_directory(folder);
+    write_text_file(folder + "/.stinfo-commit.journal", encode_journal(journal));
+    ASSERT_EQ(::chmod(folder.c_str(), mode), 0);
+  };
   const struct {
     unsigned mode;
     bool other_user;
-  } plantings[] = {{0755, false}, {0700, true}};
+    bool swapped;  // a 0700 folder there when looked at, this one when opened
+  } plantings[] = {{0755, false, false}, {0700, true, false}, {0755, false, true}};
+  ScriptSeam seam;
   for (const auto& planting : plantings) {
     if (planting.other_user && ::geteuid() != 0) {
       continue;  // only root can give a folder to another user
     }
-    const std::string planted = dir_.file(".stinfo-1-planted");
-    fs::create_directory(planted);
-    write_text_file(planted + "/.stinfo-commit.journal", encode_journal(journal));
-    ASSERT_EQ(::chmod(planted.c_str(), planting.mode), 0);
+    SCOPED_TRACE(std::to_string(planting.mode) + (planting.swapped ? " swapped" : ""));
+    plant(planting.swapped ? dir_.file("swap") : planted, planting.mode);
     if (planting.other_user) {
       ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
     }
-    const FolderSnapshot before = snapshot_folder(dir_.path());
-    std::ostringstream err;
-    {
-      OutputPublication next({"the map", false, {}}, err);
-      EXPECT_TRUE(next.begin({dir_.file("new.svg")}));
+    int looks = 0;
+    if (planting.swapped) {
+      fs::create_directory(planted);
+      ASSERT_EQ(::chmod(planted.c_str(), 0700), 0);
+      seam.script = [&](FaultOp at, const char* path) {
+        if (at == FaultOp::kLookUp && path != nullptr && std::string(path) == ".stinfo-1-planted" &&
+            ++looks == 2) {
+          fs::rename(planted, dir_.file("decoy"));
+          fs::rename(dir_.file("swap"), planted);
+        }
+        return 0;
+      };
+      install_fault_seam(&seam);
     }
-    EXPECT_EQ(err.str(), "");
-    EXPECT_EQ(snapshot_folder(dir_.path()), before) << planting.mode;
+    const std::string said = recovery_in(dir_);
+    install_fault_seam(nullptr);
+    EXPECT_EQ(said, "");
+    EXPECT_EQ(text_of(dir_.file("victim")), "KEEP");
+    EXPECT_EQ(looks >= 2, planting.swapped);
+    fs::remove_all(planted);
+    fs::remove_all(dir_.file("decoy"));
+  }
+  // A journal no run of this program wrote is not obeyed either, in a
+  // folder where one would be: the folder stays, whatever it holds, and a
+  // message names it.
+  const std::string whole = encode_journal(journal);
+  const std::vector<std::string> unreadable{
+      "Pstinfo commit journal 2\n", whole.substr(0, 25) + "9" + whole.substr(26), whole + "more"};
+  for (const std::string& text : unreadable) {
+    fs::create_directory(planted);
+    ASSERT_EQ(::chmod(planted.c_str(), 0700), 0);
+    write_text_file(planted + "/.stinfo-commit.journal", text);
+    write_text_file(planted + "/.stinfo-commit.earlier-0", "SOMEONE'S");
+    const FolderSnapshot before = snapshot_folder(dir_.path());
+    EXPECT_EQ(recovery_in(dir_),
+              "stinfo: " + planted +
+                  ": the journal of an unfinished commit there cannot be read; the folder is "
+                  "left as it is\n");
+    EXPECT_EQ(snapshot_folder(dir_.path()), before) << text;
     fs::remove_all(planted);
   }
-  // Where it may be, the same journal is obeyed: the file goes back into
-  // the private folder as this run's own.
-  const std::string own = dir_.file(".stinfo-1-own");
-  fs::create_directory(own);
-  ASSERT_EQ(::chmod(own.c_str(), 0700), 0);
-  write_text_file(own + "/.stinfo-commit.journal", encode_journal(journal));
-  std::ostringstream err;
-  {
-    OutputPublication next({"the map", false, {}}, err);
-    EXPECT_TRUE(next.begin({dir_.file("new.svg")}));
+  // Where it may be (mode 0700, or 02700 as a folder of the set-group-ID
+  // bit makes it), the same journal is obeyed: the file goes back into the
+  // private folder as this run's own, which it added, replacing nothing.
+  for (const unsigned mode : {0700U, 02700U}) {
+    plant(planted, mode);
+    EXPECT_EQ(recovery_in(dir_),
+              "stinfo: " + dir_.file("victim") +
+                  ": a run was cut short while publishing it; the files it added are removed\n")
+        << mode;
+    EXPECT_FALSE(file_present(dir_.file("victim")));
+    EXPECT_FALSE(fs::exists(planted));
+    write_text_file(dir_.file("victim"), "KEEP");
+    ASSERT_EQ(::stat(dir_.file("victim").c_str(), &info), 0);
+    journal.steps[0].placed = {info.st_dev, info.st_ino};
   }
-  EXPECT_EQ(err.str(), "stinfo: " + dir_.file("victim") +
-                           ": a run was cut short while publishing it; what it replaced is back\n");
-  EXPECT_FALSE(file_present(dir_.file("victim")));
+}
+
+// The private folder is 0700 exactly, in a folder of the set-group-ID bit
+// and under any umask, so that a run killed mid-commit is recovered: as
+// another user, under umask 0277, in a folder of mode 02777.
+TEST_F(PublicationCommitTest, APrivateFolderIs0700WhateverTheFolderAndTheUmask) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root, to run the publication as another user";
+  }
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 02777), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+      ::_exit(3);
+    }
+    ::umask(0277);
+    std::ostringstream standard_output;
+    std::ostringstream err;
+    if (!publish_single_output(
+            dir_.file("a.svg"), {"the map", false, {}}, [](std::ostream& o) { o << "NEW"; },
+            standard_output, err)) {
+      ::_exit(4);
+    }
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+      ScriptSeam seam;
+      int renames = 0;
+      seam.script = [&](FaultOp at, const char*) {
+        if (at == FaultOp::kRename && ++renames == 2) {
+          ::kill(::getpid(), SIGKILL);
+        }
+        return 0;
+      };
+      install_fault_seam(&seam);
+      std::string said;
+      (void)publish_new_files(shapefile(dir_), false, said);
+      ::_exit(0);
+    }
+    int status = 0;
+    if (::waitpid(killed, &status, 0) != killed || !WIFSIGNALED(status)) {
+      ::_exit(5);
+    }
+    const std::string said = recovery_in(dir_);
+    ::_exit(said == "stinfo: " + dir_.file("out.shp") +
+                        ": a run was cut short while publishing it; the files it added are "
+                        "removed\n"
+                ? 0
+                : 6);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(snapshot_folder(dir_.path()), (FolderSnapshot{{"a.svg", "file:NEW"}}));
 }
 
 // Between the check and the exchange a FIFO, a device or a folder takes

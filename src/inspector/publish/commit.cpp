@@ -1,6 +1,7 @@
 #include "inspector/publish/commit.h"
 
 #include "platform/folder_files.h"
+#include "platform/open_file_contents.h"
 #include "platform/publication_guard.h"
 
 namespace {
@@ -52,23 +53,34 @@ bool run_commit(const CommitFolders& folders, int journal_fd, const CommitJourna
     failure.final_name.clear();
     failure.error = sync_folder(folders.out);
   }
+  bool marked = false;  // the complete mark may be on disk
   if (failure.error == 0) {
+    marked = true;
     failure.error = write_byte_synced(journal_fd, 0, kJournalCommitted);
   }
-  if (failure.error != 0) {
+  if (failure.error == 0) {
+    hold.release(note.c_str());
+    drop_earlier_files(folders, journal.steps);
+    return true;
+  }
+  const PublicationGuard* guard = publication_guard();
+  // A complete mark whose sync failed may be on disk: it is taken back, and
+  // synced, before anything is undone, or else nothing is touched and the
+  // journal is left as it is for the next run (either mark it reads there
+  // is of a whole side: every step taken, or a commit to undo).
+  if (marked && write_byte_synced(journal_fd, 0, kJournalPending) != 0) {
+    failure.journal_unsettled = true;
+    failure.folder_kept = true;
+  } else {
     const std::vector<CommitStep> steps(journal.steps.begin(),
                                         journal.steps.begin() + static_cast<long>(taken));
-    failure.folder_kept = !undo_steps(folders, steps);
+    failure.folder_kept = !undo_steps(folders, steps).whole;
     (void)sync_folder(folders.out);
-    const PublicationGuard* guard = publication_guard();
-    if (failure.folder_kept && guard != nullptr && folders.watched >= 0) {
-      // What is not the run's own stays in the private folder: no signal
-      // may now clear it.
-      guard->forget(folders.watched);
-    }
-    return false;
   }
-  hold.release(note.c_str());
-  drop_earlier_files(folders, journal.steps);
-  return true;
+  if (failure.folder_kept && guard != nullptr && folders.watched >= 0) {
+    // What is not the run's own stays in the private folder: no signal
+    // may now clear it.
+    guard->forget(folders.watched);
+  }
+  return false;
 }

@@ -18,10 +18,16 @@ struct CommitFailure {
   int error = 0;
   std::string refusal;       // what was met there, when it was refused for it
   bool folder_kept = false;  // an earlier file could not be put back
+  // The complete mark could be neither synced nor taken back: nothing was
+  // undone, and the journal waits for the next run (folder_kept too).
+  bool journal_unsettled = false;
 };
 
 // True when the commit is complete. Else failure says why, and every
-// earlier file is back unless failure.folder_kept. note is written on
+// earlier file is back unless failure.folder_kept. The journal is marked
+// complete only after every step and OUT's folder are synced; should that
+// mark's own sync fail, the mark is written back to pending and synced
+// before any step is undone. note is written on
 // standard error should a signal held across the commit end the run
 // right after it.
 bool run_commit(const CommitFolders& folders, int journal_fd, const CommitJournal& journal,

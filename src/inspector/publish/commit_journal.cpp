@@ -1,5 +1,6 @@
 #include "inspector/publish/commit_journal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <string_view>
@@ -21,15 +22,27 @@ void put_name(std::string& out, const std::string& name) {
   out += ' ';
 }
 
+// No name of a folder entry is this long; a longer one is no journal's.
+constexpr std::uint64_t kLongestName = 4096;
+
+// Reads a journal, telling one cut short (the text ends where more was
+// due) from one that is wrong where it goes on.
 struct Reader {
   std::string_view rest;
   bool ok = true;
+  bool cut = false;  // the text ended early
 
+  void fail(bool at_end) {
+    cut = cut || (ok && at_end);
+    ok = false;
+  }
   std::uint64_t number() {
     std::uint64_t value = 0;
     const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
-    if (error != std::errc() || end == rest.data() + rest.size() || *end != ' ') {
-      ok = false;
+    const bool digits_to_end =
+        end == rest.data() + rest.size() && (error == std::errc() || rest.empty());
+    if (!ok || error != std::errc() || end == rest.data() + rest.size() || *end != ' ') {
+      fail(digits_to_end);
       return 0;
     }
     rest.remove_prefix(static_cast<std::size_t>(end - rest.data()) + 1);
@@ -37,8 +50,8 @@ struct Reader {
   }
   std::string name() {
     const std::uint64_t length = number();
-    if (!ok || length + 1 > rest.size() || rest[length] != ' ') {
-      ok = false;
+    if (!ok || length > kLongestName || length >= rest.size() || rest[length] != ' ') {
+      fail(length <= kLongestName && length >= rest.size());
       return {};
     }
     std::string text(rest.substr(0, length));
@@ -52,7 +65,9 @@ struct Reader {
     return id;
   }
   bool literal(std::string_view text) {
-    ok = ok && rest.substr(0, text.size()) == text;
+    if (ok && rest.substr(0, text.size()) != text) {
+      fail(rest.size() < text.size() && text.substr(0, rest.size()) == rest);
+    }
     if (ok) {
       rest.remove_prefix(text.size());
     }
@@ -84,11 +99,14 @@ std::string encode_journal(const CommitJournal& journal) {
   return out;
 }
 
-std::optional<CommitJournal> decode_journal(const std::string& text) {
-  if (text.empty() || (text[0] != kJournalPending && text[0] != kJournalCommitted)) {
-    return std::nullopt;
+JournalReading decode_journal(const std::string& text, CommitJournal& journal) {
+  journal = CommitJournal{};
+  if (text.empty()) {
+    return JournalReading::kNotBegun;
   }
-  CommitJournal journal;
+  if (text[0] != kJournalPending && text[0] != kJournalCommitted) {
+    return JournalReading::kUnreadable;
+  }
   journal.committed = text[0] == kJournalCommitted;
   Reader in{std::string_view(text).substr(1)};
   in.literal(kHeading);
@@ -98,7 +116,8 @@ std::optional<CommitJournal> decode_journal(const std::string& text) {
     CommitStep step;
     const char kind = in.rest.empty() ? '\0' : in.rest[0];
     if (kind != CommitStep::kPlace && kind != CommitStep::kSetAside) {
-      return std::nullopt;
+      in.fail(in.rest.empty());
+      break;
     }
     step.kind = static_cast<CommitStep::Kind>(kind);
     in.rest.remove_prefix(1);
@@ -114,18 +133,24 @@ std::optional<CommitJournal> decode_journal(const std::string& text) {
     in.literal("\n");
     journal.steps.push_back(step);
   }
-  if (!in.literal(kEnd) || !in.rest.empty() || journal.steps.empty()) {
-    return std::nullopt;
+  in.literal(kEnd);
+  if (!in.ok) {
+    journal = CommitJournal{};
+    return in.cut ? JournalReading::kNotBegun : JournalReading::kUnreadable;
   }
   // Every name is one entry of a folder, never a path out of it.
   const auto entry = [](const std::string& name) {
     return name.find('/') == std::string::npos && name != "." && name != "..";
   };
-  for (const CommitStep& step : journal.steps) {
-    if (!entry(step.final_name) || !entry(step.staged) || !entry(step.aside) ||
-        step.final_name.empty()) {
-      return std::nullopt;
-    }
+  const bool wrong_name =
+      std::any_of(journal.steps.begin(), journal.steps.end(), [&](const CommitStep& step) {
+        return !entry(step.final_name) || !entry(step.staged) || !entry(step.aside) ||
+               step.final_name.empty();
+      });
+  if (!in.rest.empty() || wrong_name) {
+    journal = CommitJournal{};
+    return JournalReading::kUnreadable;
   }
-  return journal;
+  // A commit of no step has nothing to finish or undo.
+  return journal.steps.empty() ? JournalReading::kNotBegun : JournalReading::kCommit;
 }

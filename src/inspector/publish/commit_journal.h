@@ -9,9 +9,11 @@
 //
 // Its first byte is its state: 'P' while the commit may still be undone,
 // 'C' once every rename is done and synced. An empty journal, or one cut
-// short while it was written, is of a commit that has not begun.
+// short while it was written (what is there reads as the start of a
+// journal), is of a commit that has not begun. Anything else (another
+// heading, a name that leads out of its folder, a length past the end) is
+// no journal this program wrote, and is obeyed in no way.
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,11 @@ struct CommitJournal {
 inline constexpr char kJournalPending = 'P';
 inline constexpr char kJournalCommitted = 'C';
 
+enum class JournalReading {
+  kCommit,      // a whole journal, read into the commit
+  kNotBegun,    // empty, or cut short while written
+  kUnreadable,  // not a journal of this program's
+};
+
 std::string encode_journal(const CommitJournal& journal);
-// None for a journal that is empty or was cut short while written.
-std::optional<CommitJournal> decode_journal(const std::string& text);
+JournalReading decode_journal(const std::string& text, CommitJournal& journal);

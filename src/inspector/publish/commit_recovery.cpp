@@ -1,12 +1,12 @@
 #include "inspector/publish/commit_recovery.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "inspector/common/display_text.h"
 #include "inspector/publish/commit_steps.h"
 #include "platform/folder_files.h"
 #include "platform/folder_removal.h"
+#include "platform/open_file_contents.h"
 #include "platform/private_folder.h"
 
 namespace {
@@ -37,16 +37,46 @@ std::string journal_among(const std::vector<std::string>& names) {
   return found;
 }
 
+// What a recovery did, in words: empty for a commit that had not begun,
+// whose folder goes without a word.
+std::string recovery_words(const CommitJournal& commit, int dropped, const UndoOutcome& undone) {
+  if (commit.committed) {
+    return dropped > 0 ? "a run was cut short after publishing it whole; its earlier files are "
+                         "removed"
+                       : "a run was cut short after publishing it whole";
+  }
+  if (!undone.whole) {
+    return "a run was cut short while publishing it, and not all it replaced could be put back";
+  }
+  if (undone.put_back && undone.taken_away) {
+    return "a run was cut short while publishing it; what it replaced is back, and the files it "
+           "added are removed";
+  }
+  if (undone.put_back) {
+    return "a run was cut short while publishing it; what it replaced is back";
+  }
+  if (undone.taken_away) {
+    return "a run was cut short while publishing it; the files it added are removed";
+  }
+  return {};
+}
+
 // An abandoned commit in one private folder: obeyed, and said.
 void recover_folder(int out_fd, const std::string& name, const std::string& folder_shown,
                     std::ostream& err) {
-  const EntryState state = examine_entry(out_fd, name);
-  if (state.is_link || state.kind != FileKind::kFolder || state.owner != effective_user() ||
-      state.mode != 0700) {
+  // Looked at by name, then opened (never through a link) and looked at
+  // again through the descriptor: a folder swapped in between is not obeyed.
+  const auto obeyed = [](const EntryState& state) {
+    return !state.is_link && state.error == 0 && state.kind == FileKind::kFolder &&
+           state.owner == effective_user() && (state.mode & 0777U) == 0700;
+  };
+  CommitFolders folders{out_fd, -1};
+  if (!obeyed(examine_entry(out_fd, name)) ||
+      open_subfolder(out_fd, name, folders.private_folder) != 0) {
     return;
   }
-  CommitFolders folders{out_fd, -1};
-  if (open_subfolder(out_fd, name, folders.private_folder) != 0) {
+  if (!obeyed(examine_open(folders.private_folder))) {
+    close_file(folders.private_folder);
     return;
   }
   std::vector<std::string> names;
@@ -65,28 +95,35 @@ void recover_folder(int out_fd, const std::string& name, const std::string& fold
     close_file(folders.private_folder);
     return;
   }
-  const std::optional<CommitJournal> commit = decode_journal(text);
-  bool whole = true;
-  const std::string main = commit ? commit->steps.front().final_name : name;
-  const std::string shown = display_name(folder_shown == "." ? main : folder_shown + "/" + main);
-  if (commit && commit->committed) {
-    drop_earlier_files(folders, commit->steps);
-    err << "stinfo: " << shown
-        << ": a run was cut short after publishing it whole; its earlier files are removed\n";
-  } else if (commit) {
-    whole = undo_steps(folders, commit->steps);
-    (void)sync_folder(out_fd);
-    if (whole) {
-      err << "stinfo: " << shown
-          << ": a run was cut short while publishing it; what it replaced is back\n";
-    } else {
-      err << "stinfo: " << shown
-          << ": a run was cut short while publishing it, and not all it replaced could be put "
-             "back; it waits in "
-          << display_name(folder_shown == "." ? name : folder_shown + "/" + name) << '\n';
-    }
+  CommitJournal commit;
+  const JournalReading reading = decode_journal(text, commit);
+  const std::string private_shown =
+      display_name(folder_shown == "." ? name : folder_shown + "/" + name);
+  if (reading == JournalReading::kUnreadable) {
+    // Not a journal of this program's: whatever the folder holds may be
+    // someone's, and stays.
+    err << "stinfo: " << private_shown
+        << ": the journal of an unfinished commit there cannot be read; the folder is left as it "
+           "is\n";
+    close_file(journal_fd);
+    close_file(folders.private_folder);
+    return;
   }
-  if (whole) {
+  UndoOutcome undone;
+  int dropped = 0;
+  if (reading == JournalReading::kCommit && commit.committed) {
+    dropped = drop_earlier_files(folders, commit.steps);
+  } else if (reading == JournalReading::kCommit) {
+    undone = undo_steps(folders, commit.steps);
+    (void)sync_folder(out_fd);
+  }
+  const std::string words = recovery_words(commit, dropped, undone);
+  if (!words.empty()) {
+    const std::string& main = commit.steps.front().final_name;
+    err << "stinfo: " << display_name(folder_shown == "." ? main : folder_shown + "/" + main)
+        << ": " << words << (undone.whole ? "" : "; it waits in " + private_shown) << '\n';
+  }
+  if (undone.whole) {
     (void)remove_folder_at(out_fd, folders.private_folder, name.c_str());
   }
   close_file(journal_fd);

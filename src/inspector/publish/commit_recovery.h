@@ -9,8 +9,11 @@
 // run that writes it for the run's whole life), never judged by a process
 // number that may have been reused. Only private folders of the user
 // running it, of mode 0700, are obeyed, so a journal planted by another
-// user is never followed. One whose commit had not begun holds nothing but
-// that run's unfinished files, and is removed without a word.
+// user is never followed (checked by name, and again through the folder
+// opened). One whose commit had not begun holds nothing but that run's
+// unfinished files, and is removed without a word. One whose journal cannot
+// be read is left as it is, with a word naming it: nothing in it is
+// deleted.
 
 #include <ostream>
 #include <string>

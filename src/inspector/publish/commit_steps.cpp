@@ -134,39 +134,54 @@ int set_aside(const CommitFolders& f, const CommitStep& step) {
   return out.error;
 }
 
-bool undo_place(const CommitFolders& f, const CommitStep& step) {
+// What undoing a step did.
+enum class Undone { kNothing, kPutBack, kTakenAway, kFailed };
+
+Undone undone_if(bool ok, Undone what) {
+  return ok ? what : Undone::kFailed;
+}
+
+Undone undo_place(const CommitFolders& f, const CommitStep& step) {
   const EntryState now = examine_entry(f.out, step.final_name);
   const EntryState staged = examine_entry(f.private_folder, step.staged);
   const EntryState aside =
       step.aside.empty() ? EntryState{} : examine_entry(f.private_folder, step.aside);
   const bool placed = now.present() && !now.is_link && now.identity == step.placed;
   if (placed && staged.present() && !(staged.identity == step.placed)) {
-    return rename_entry(f.private_folder, step.staged, f.out, step.final_name,
-                        RenameMode::kExchange) == 0;
+    return undone_if(rename_entry(f.private_folder, step.staged, f.out, step.final_name,
+                                  RenameMode::kExchange) == 0,
+                     Undone::kPutBack);
   }
   if (placed && step.had_earlier && aside.present()) {
-    return rename_entry(f.private_folder, step.aside, f.out, step.final_name,
-                        RenameMode::kReplacing) == 0;
+    return undone_if(rename_entry(f.private_folder, step.aside, f.out, step.final_name,
+                                  RenameMode::kReplacing) == 0,
+                     Undone::kPutBack);
   }
   if (placed && staged.present()) {
-    return unlink_entry(f.out, step.final_name) == 0;  // both names of the new file
+    // both names of the new file
+    return undone_if(unlink_entry(f.out, step.final_name) == 0, Undone::kTakenAway);
   }
   if (placed) {
-    return rename_entry(f.out, step.final_name, f.private_folder, step.staged,
-                        RenameMode::kReplacing) == 0;
+    return undone_if(rename_entry(f.out, step.final_name, f.private_folder, step.staged,
+                                  RenameMode::kReplacing) == 0,
+                     Undone::kTakenAway);
   }
   if (step.had_earlier && !now.present() && aside.present()) {
-    return move_without_replacing(f.private_folder, step.aside, f.out, step.final_name) == 0;
+    return undone_if(
+        move_without_replacing(f.private_folder, step.aside, f.out, step.final_name) == 0,
+        Undone::kPutBack);
   }
-  return true;
+  return Undone::kNothing;
 }
 
-bool undo_set_aside(const CommitFolders& f, const CommitStep& step) {
+Undone undo_set_aside(const CommitFolders& f, const CommitStep& step) {
   if (!examine_entry(f.private_folder, step.aside).present()) {
-    return true;
+    return Undone::kNothing;
   }
-  return !examine_entry(f.out, step.final_name).present() &&
-         move_without_replacing(f.private_folder, step.aside, f.out, step.final_name) == 0;
+  return undone_if(
+      !examine_entry(f.out, step.final_name).present() &&
+          move_without_replacing(f.private_folder, step.aside, f.out, step.final_name) == 0,
+      Undone::kPutBack);
 }
 
 // Whether the private folder holds only what is the run's own: no earlier
@@ -193,29 +208,35 @@ int take_step(const CommitFolders& folders, const CommitStep& step, std::string&
   return step.kind == CommitStep::kPlace ? place(folders, step, refusal) : set_aside(folders, step);
 }
 
-bool undo_steps(const CommitFolders& folders, const std::vector<CommitStep>& steps) {
-  bool ok = true;
+UndoOutcome undo_steps(const CommitFolders& folders, const std::vector<CommitStep>& steps) {
+  UndoOutcome outcome;
   for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
-    ok = (it->kind == CommitStep::kPlace ? undo_place(folders, *it)
-                                         : undo_set_aside(folders, *it)) &&
-         ok;
+    const Undone undone =
+        it->kind == CommitStep::kPlace ? undo_place(folders, *it) : undo_set_aside(folders, *it);
+    outcome.whole = outcome.whole && undone != Undone::kFailed;
+    outcome.put_back = outcome.put_back || undone == Undone::kPutBack;
+    outcome.taken_away = outcome.taken_away || undone == Undone::kTakenAway;
   }
   for (const CommitStep& step : steps) {
-    ok = ok && holds_only_its_own(folders, step);
+    outcome.whole = outcome.whole && holds_only_its_own(folders, step);
   }
-  return ok;
+  return outcome;
 }
 
-void drop_earlier_files(const CommitFolders& folders, const std::vector<CommitStep>& steps) {
+int drop_earlier_files(const CommitFolders& folders, const std::vector<CommitStep>& steps) {
+  int dropped = 0;
   for (const CommitStep& step : steps) {
     if (step.kind == CommitStep::kPlace) {
       const EntryState staged = examine_entry(folders.private_folder, step.staged);
-      if (staged.replaceable() && !(staged.identity == step.placed)) {
-        (void)unlink_entry(folders.private_folder, step.staged);
+      if (staged.replaceable() && !(staged.identity == step.placed) &&
+          unlink_entry(folders.private_folder, step.staged) == 0) {
+        ++dropped;
       }
     }
-    if (!step.aside.empty() && examine_entry(folders.private_folder, step.aside).replaceable()) {
-      (void)unlink_entry(folders.private_folder, step.aside);
+    if (!step.aside.empty() && examine_entry(folders.private_folder, step.aside).replaceable() &&
+        unlink_entry(folders.private_folder, step.aside) == 0) {
+      ++dropped;
     }
   }
+  return dropped;
 }

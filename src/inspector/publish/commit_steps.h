@@ -36,11 +36,19 @@ struct CommitFolders {
 // refused for what it met (then the answer is EEXIST or EISDIR).
 int take_step(const CommitFolders& folders, const CommitStep& step, std::string& refusal);
 
-// Undoes the steps that were taken, last first, by what is on disk. True
-// when every earlier file is back under its name and nothing of another's
-// is left in the private folder.
-bool undo_steps(const CommitFolders& folders, const std::vector<CommitStep>& steps);
+struct UndoOutcome {
+  // Every earlier file is back under its name, and nothing of another's
+  // is left in the private folder.
+  bool whole = true;
+  bool put_back = false;    // an earlier file went back under its name
+  bool taken_away = false;  // a new file left a name that held nothing before
+};
+
+// Undoes the steps that were taken, last first, by what is on disk; a step
+// that was not taken is left as it is.
+UndoOutcome undo_steps(const CommitFolders& folders, const std::vector<CommitStep>& steps);
 
 // After a complete commit: removes the earlier files that wait in the
 // private folder (regular files and links only; nothing else is removed).
-void drop_earlier_files(const CommitFolders& folders, const std::vector<CommitStep>& steps);
+// The number removed.
+int drop_earlier_files(const CommitFolders& folders, const std::vector<CommitStep>& steps);

@@ -188,9 +188,15 @@ bool OutputPublication::publish(const std::vector<std::string>& staged_paths) {
       });
       refuse(*name, failure.refusal);
     }
-    if (failure.folder_kept) {
+    if (failure.journal_unsettled) {
+      err_ << "stinfo: " << display_name(private_path_)
+           << ": the commit's journal there could not be settled, so nothing was undone; the "
+              "next stinfo that writes into this folder finishes or undoes the commit\n";
+    } else if (failure.folder_kept) {
       err_ << "stinfo: " << display_name(private_path_)
            << ": what could not be put back waits there\n";
+    }
+    if (failure.folder_kept) {
       slot_ = -1;
       close_all();
     }

@@ -90,12 +90,12 @@ bool publish_single_output(const std::string& out, const OutputRules& rules,
     try {
       write(stream);
     } catch (...) {
-      (void)sync_and_close(fd);
+      (void)close_output(fd);
       throw;
     }
     stream.flush();
     error = buffer.error() != 0 ? buffer.error() : (stream ? 0 : EIO);
-    const int closed = sync_and_close(fd);
+    const int closed = close_output(fd);
     error = error != 0 ? error : closed;
   }
   if (error != 0) {

@@ -182,7 +182,7 @@ void write_code_page(const std::string& path) {
   int error = create_new_file(path, fd);
   if (error == 0) {
     error = write_fully(fd, kDbfEncoding, sizeof kDbfEncoding - 1);
-    const int closed = sync_and_close(fd);
+    const int closed = close_output(fd);
     error = error != 0 ? error : closed;
   }
   if (error != 0) {

@@ -28,7 +28,7 @@ void copy_file(const std::string& from, const std::string& to) {
   int error = create_new_file(to, fd);
   if (error == 0) {
     error = length == 0 ? 0 : write_fully(fd, bytes, static_cast<std::size_t>(length));
-    const int closed = sync_and_close(fd);
+    const int closed = close_output(fd);
     error = error != 0 ? error : closed;
   }
   if (error != 0) {
