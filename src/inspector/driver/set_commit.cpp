@@ -32,7 +32,7 @@ int write_file(const std::string& path, const std::vector<unsigned char>& bytes)
   int error = create_new_file(path, fd);
   if (error == 0) {
     error = write_fully(fd, bytes.data(), bytes.size());
-    const int closed = sync_and_close(fd);
+    const int closed = close_output(fd);
     error = error != 0 ? error : closed;
   }
   return error;
