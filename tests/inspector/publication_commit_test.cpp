@@ -420,7 +420,9 @@ TEST_F(PublicationCommitTest, AFailedSyncThenAKillLosesNothing) {
         if (kill_at == 0 && recovery.find("could not be put back") != std::string::npos) {
           ADD_FAILURE() << recovery;
         }
-        unsettled += kill_at == 0 && recovery.find("a run was cut short") != std::string::npos;
+        if (kill_at == 0 && recovery.find("a run was cut short") != std::string::npos) {
+          ++unsettled;
+        }
         if (kill_at == 0) {
           end = ChildEnd::kKilled;  // on to the kills
         }
