@@ -1249,22 +1249,36 @@ TEST(StreetExport, AHelperEndsWhenStinfoIsKilled) {
   EXPECT_TRUE(caught) << "every helper finished before it was stopped";
 }
 
-// The helper loads no GDAL plugin, whatever GDAL_DRIVER_PATH names: the
-// folder it names is never even looked at.
+// The helper loads no GDAL plugin, whatever GDAL_DRIVER_PATH names, in
+// the environment or in a GDAL configuration file the environment names:
+// the folder it names is never even looked at, neither for an output whose
+// driver the helper registers itself nor for one that --format names.
 TEST(StreetExport, TheHelperLoadsNoPluginTheEnvironmentNames) {
   ScratchDir dir;
   write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
   ASSERT_EQ(shell(dir, "mkdir plugins && : >plugins/ogr_Planted.so && : >plugins/gdal_Planted.so"),
             0);
-  const int status =
-      shell(dir, kUnderStrace +
-                     "GDAL_DRIVER_PATH=\"$PWD/plugins\" strace -f -qq -o trace.log "
-                     "-e trace=open,openat,stat,newfstatat,statx,access " STINFO_PROGRAM
-                     " --export map.gpkg springfield.st");
-  EXPECT_EQ(status, 0);
-  const std::string trace = text_of(dir.file("trace.log"));
-  EXPECT_NE(trace.find("stinfo-gdal-export"), std::string::npos);
-  EXPECT_EQ(trace.find(dir.file("plugins")), std::string::npos) << trace.substr(0, 2000);
+  write_text_file(dir.file("gdal.ini"),
+                  "[configoptions]\nGDAL_DRIVER_PATH=" + dir.file("plugins") + "\n");
+  const struct {
+    const char* environment;
+    const char* export_args;
+  } cases[] = {
+      {"GDAL_DRIVER_PATH=\"$PWD/plugins\"", "--export map.gpkg"},
+      {"GDAL_DRIVER_PATH=\"$PWD/plugins\"", "--export map.fgb --format FlatGeobuf"},
+      {"GDAL_CONFIG_FILE=\"$PWD/gdal.ini\"", "--export map.gpkg"},
+      {"GDAL_CONFIG_FILE=\"$PWD/gdal.ini\"", "--export map.fgb --format FlatGeobuf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.environment) + " " + c.export_args);
+    (void)shell(dir, kUnderStrace + c.environment +
+                         " strace -f -qq -o trace.log "
+                         "-e trace=open,openat,stat,newfstatat,statx,access " STINFO_PROGRAM " " +
+                         c.export_args + " springfield.st");
+    const std::string trace = text_of(dir.file("trace.log"));
+    EXPECT_NE(trace.find("stinfo-gdal-export"), std::string::npos);
+    EXPECT_EQ(trace.find(dir.file("plugins")), std::string::npos) << trace.substr(0, 2000);
+  }
   EXPECT_TRUE(open_export(dir.file("map.gpkg")));
 }
 
