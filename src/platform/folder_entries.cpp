@@ -33,6 +33,7 @@ int list_folder(const std::string& path, std::vector<FolderEntry>& entries) {
     }
     e.is_link = S_ISLNK(info.st_mode);
     e.kind = e.is_link ? FileKind::kOther : file_kind_of_mode(info.st_mode);
+    e.links = static_cast<std::uint64_t>(info.st_nlink);
     e.size = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
     entries.push_back(e);
   }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The entries of a folder, as the export's staged files are checked: each entry's name and kind (a
-// link as a link, never followed) and, for a regular file, its size.
+// link as a link, never followed), its count of names (hard links) and, for a regular file, its size.
 
 #include <cstdint>
 #include <string>
@@ -14,6 +14,7 @@ struct FolderEntry {
   FileKind kind = FileKind::kOther;
   bool is_link = false;
   std::uint64_t size = 0;
+  std::uint64_t links = 1;  // the names the entry has, in this folder or another
 };
 
 // 0 with the entries (not "." and ".."), or the errno value of the failure.

@@ -6,8 +6,18 @@
 namespace {
 
 // True when path passes; else trust says why not.
+// A link is judged by its owner, who chose where it leads (its mode says
+// nothing), and then by what it leads to.
 bool passes(const std::string& path, HelperTrust& trust) {
   struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    trust = {false, path, false};
+    return false;
+  }
+  if (S_ISLNK(info.st_mode) && info.st_uid != 0 && info.st_uid != ::geteuid()) {
+    trust = {false, path, true};
+    return false;
+  }
   if (::stat(path.c_str(), &info) != 0) {
     trust = {false, path, false};
     return false;

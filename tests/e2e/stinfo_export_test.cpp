@@ -965,7 +965,8 @@ TEST(StreetExport, AHelperThatIgnoresSignalsIsKilledAfterItsGrace) {
 }
 
 // A helper that another user may have put there or changed is never run:
-// one owned by another user, and one in a folder others may write to, up
+// one owned by another user, or reached through another user's link, and
+// one in a folder others may write to, up
 // to the installation's prefix (the folder above bin/).
 TEST(StreetExport, AHelperOthersCouldHaveChangedIsNotRun) {
   if (::geteuid() != 0) {
@@ -976,6 +977,10 @@ TEST(StreetExport, AHelperOthersCouldHaveChangedIsNotRun) {
     const char* fault;
   } cases[] = {
       {"chown nobody bin/stinfo-gdal-export", "bin/stinfo-gdal-export belongs to another user"},
+      // Another user's link to a program of root's (or of this user's).
+      {"mv bin/stinfo-gdal-export bin/real && ln -s real bin/stinfo-gdal-export && "
+       "chown -h nobody bin/stinfo-gdal-export",
+       "bin/stinfo-gdal-export belongs to another user"},
       {"chown nobody bin", "/bin belongs to another user than root or you\n"},
       {"chmod o+w bin", "/bin may be written by other users than root and you\n"},
       {"chmod g+w .", " may be written by other users than root and you\n"},
