@@ -3,14 +3,21 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-int list_folder(const std::string& path, std::vector<FolderEntry>& entries) {
-  DIR* folder = ::opendir(path.c_str());
-  if (folder == nullptr) {
+int list_folder(int folder_fd, std::vector<FolderEntry>& entries) {
+  const int readable = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (readable < 0) {
     return errno;
+  }
+  DIR* folder = ::fdopendir(readable);
+  if (folder == nullptr) {
+    const int error = errno;
+    (void)::close(readable);
+    return error;
   }
   const int fd = ::dirfd(folder);
   int error = 0;

@@ -932,6 +932,27 @@ std::string stinfo_with_helper_script(const ScratchDir& dir, const std::string& 
   return dir.file("bin/stinfo");
 }
 
+// What the helper left is looked at in the very folder stinfo made, not by
+// its name: a look-alike folder put where OUT's folder was, holding only
+// the declared file, hides nothing the helper wrote beside it.
+TEST(StreetExport, WhatTheHelperLeftIsCheckedInTheFolderStinfoMade) {
+  ScratchDir dir;
+  write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+  const std::string program = stinfo_with_helper_script(
+      dir,
+      "#!/bin/sh\nd=/proc/self/fd/3\nprivate=$(basename \"$(readlink $d)\")\n"
+      "echo made >$d/map.gpkg && echo made >$d/map.txt\ncd \"$(dirname \"$0\")/..\" && "
+      "mv out out.real && mkdir -p \"out/$private\" && echo made >\"out/$private/map.gpkg\"\n");
+  ASSERT_EQ(shell(dir, "mkdir out"), 0);
+  const ProgramRun run =
+      run_program_args(program, dir.path(), {"--export", "out/map.gpkg", "springfield.st"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "stinfo: out/map.gpkg: the export helper " +
+                         dir.file("bin/stinfo-gdal-export") +
+                         " left out/map.txt, which is not a file of this export\n");
+  EXPECT_EQ(entries(dir.file("out.real")), std::vector<std::string>{});
+}
+
 // A helper that ignores every signal stinfo passes on is killed after its
 // grace: stinfo ends by the signal it was sent, and leaves neither the
 // helper nor its private folder.
