@@ -1275,8 +1275,9 @@ TEST(StreetExport, AHelperEndsWhenStinfoIsKilled) {
   EXPECT_TRUE(caught) << "every helper finished before it was stopped";
 }
 
-// The helper loads no GDAL plugin, whatever GDAL_DRIVER_PATH names, in
-// the environment or in a GDAL configuration file the environment names:
+// The helper loads no GDAL plugin or SQLite extension, whatever
+// GDAL_DRIVER_PATH or OGR_SQLITE_LOAD_EXTENSIONS name, in the environment
+// or in a GDAL configuration file the environment names:
 // the folder it names is never even looked at, neither for an output whose
 // driver the helper registers itself nor for one that --format names.
 TEST(StreetExport, TheHelperLoadsNoPluginTheEnvironmentNames) {
@@ -1294,10 +1295,11 @@ TEST(StreetExport, TheHelperLoadsNoPluginTheEnvironmentNames) {
       {"GDAL_DRIVER_PATH=\"$PWD/plugins\"", "--export map.fgb --format FlatGeobuf"},
       {"GDAL_CONFIG_FILE=\"$PWD/gdal.ini\"", "--export map.gpkg"},
       {"GDAL_CONFIG_FILE=\"$PWD/gdal.ini\"", "--export map.fgb --format FlatGeobuf"},
+      {"OGR_SQLITE_LOAD_EXTENSIONS=\"$PWD/plugins/gdal_Planted.so\"", "--export map.gpkg"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.environment) + " " + c.export_args);
-    (void)shell(dir, kUnderStrace + c.environment +
+    (void)shell(dir, "rm -f map.gpkg; " + kUnderStrace + c.environment +
                          " strace -f -qq -o trace.log "
                          "-e trace=open,openat,stat,newfstatat,statx,access " STINFO_PROGRAM " " +
                          c.export_args + " springfield.st");
