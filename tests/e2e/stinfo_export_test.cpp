@@ -1002,6 +1002,10 @@ TEST(StreetExport, AHelperOthersCouldHaveChangedIsNotRun) {
       {"mv bin/stinfo-gdal-export bin/real && ln -s real bin/stinfo-gdal-export && "
        "chown -h nobody bin/stinfo-gdal-export",
        "bin/stinfo-gdal-export belongs to another user"},
+      // A link of this user's into a folder others may write to.
+      {"mkdir bin/open && chmod 777 bin/open && mv bin/stinfo-gdal-export bin/open/real && "
+       "ln -s open/real bin/stinfo-gdal-export",
+       "bin/open may be written by other users than root and you\n"},
       {"chown nobody bin", "/bin belongs to another user than root or you\n"},
       {"chmod o+w bin", "/bin may be written by other users than root and you\n"},
       {"chmod g+w .", " may be written by other users than root and you\n"},
