@@ -3,11 +3,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 namespace {
 
 // True when path passes; else trust says why not.
+// A link is judged by its owner, who chose where it leads (its mode says
+// nothing), and then by what it leads to.
 bool passes(const std::string& path, HelperTrust& trust) {
   struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) {
+    trust = {false, path, false};
+    return false;
+  }
+  if (S_ISLNK(info.st_mode) && info.st_uid != 0 && info.st_uid != ::geteuid()) {
+    trust = {false, path, true};
+    return false;
+  }
   if (::stat(path.c_str(), &info) != 0) {
     trust = {false, path, false};
     return false;
@@ -33,9 +45,8 @@ std::string parent_of(const std::string& path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-}  // namespace
-
-HelperTrust helper_trust(const std::string& program, const std::string& top) {
+// program and its folders up to top, as named.
+HelperTrust chain_trust(const std::string& program, const std::string& top) {
   HelperTrust trust;
   if (!passes(program, trust)) {
     return trust;
@@ -51,5 +62,22 @@ HelperTrust helper_trust(const std::string& program, const std::string& top) {
       return trust;
     }
   } while (folder.size() > top.size() && folder != "/" && folder != ".");
+  return trust;
+}
+
+}  // namespace
+
+HelperTrust helper_trust(const std::string& program, const std::string& top) {
+  HelperTrust trust = chain_trust(program, top);
+  // Where a link leads elsewhere, the folders there could replace the
+  // program too: they are judged up to the root.
+  char* real = trust.trusted ? ::realpath(program.c_str(), nullptr) : nullptr;
+  if (real != nullptr) {
+    const std::string real_path = real;
+    std::free(real);
+    if (real_path != program) {
+      trust = chain_trust(real_path, "/");
+    }
+  }
   return trust;
 }

@@ -17,5 +17,7 @@ struct HelperTrust {
 };
 
 // program lies at or below top (both as the same kind of path: absolute,
-// or relative to one folder); links are followed as the system would.
+// or relative to one folder); a link on the way belongs to root or this
+// user too, and is then followed as the system would; where it leads,
+// the program and every folder above it up to the root are judged alike.
 HelperTrust helper_trust(const std::string& program, const std::string& top);

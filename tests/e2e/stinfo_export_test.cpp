@@ -932,6 +932,27 @@ std::string stinfo_with_helper_script(const ScratchDir& dir, const std::string& 
   return dir.file("bin/stinfo");
 }
 
+// What the helper left is looked at in the very folder stinfo made, not by
+// its name: a look-alike folder put where OUT's folder was, holding only
+// the declared file, hides nothing the helper wrote beside it.
+TEST(StreetExport, WhatTheHelperLeftIsCheckedInTheFolderStinfoMade) {
+  ScratchDir dir;
+  write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+  const std::string program = stinfo_with_helper_script(
+      dir,
+      "#!/bin/sh\nd=/proc/self/fd/3\nprivate=$(basename \"$(readlink $d)\")\n"
+      "echo made >$d/map.gpkg && echo made >$d/map.txt\ncd \"$(dirname \"$0\")/..\" && "
+      "mv out out.real && mkdir -p \"out/$private\" && echo made >\"out/$private/map.gpkg\"\n");
+  ASSERT_EQ(shell(dir, "mkdir out"), 0);
+  const ProgramRun run =
+      run_program_args(program, dir.path(), {"--export", "out/map.gpkg", "springfield.st"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "stinfo: out/map.gpkg: the export helper " +
+                         dir.file("bin/stinfo-gdal-export") +
+                         " left out/map.txt, which is not a file of this export\n");
+  EXPECT_EQ(entries(dir.file("out.real")), std::vector<std::string>{});
+}
+
 // A helper that ignores every signal stinfo passes on is killed after its
 // grace: stinfo ends by the signal it was sent, and leaves neither the
 // helper nor its private folder.
@@ -965,7 +986,8 @@ TEST(StreetExport, AHelperThatIgnoresSignalsIsKilledAfterItsGrace) {
 }
 
 // A helper that another user may have put there or changed is never run:
-// one owned by another user, and one in a folder others may write to, up
+// one owned by another user, or reached through another user's link, and
+// one in a folder others may write to, up
 // to the installation's prefix (the folder above bin/).
 TEST(StreetExport, AHelperOthersCouldHaveChangedIsNotRun) {
   if (::geteuid() != 0) {
@@ -976,6 +998,14 @@ TEST(StreetExport, AHelperOthersCouldHaveChangedIsNotRun) {
     const char* fault;
   } cases[] = {
       {"chown nobody bin/stinfo-gdal-export", "bin/stinfo-gdal-export belongs to another user"},
+      // Another user's link to a program of root's (or of this user's).
+      {"mv bin/stinfo-gdal-export bin/real && ln -s real bin/stinfo-gdal-export && "
+       "chown -h nobody bin/stinfo-gdal-export",
+       "bin/stinfo-gdal-export belongs to another user"},
+      // A link of this user's into a folder others may write to.
+      {"mkdir bin/open && chmod 777 bin/open && mv bin/stinfo-gdal-export bin/open/real && "
+       "ln -s open/real bin/stinfo-gdal-export",
+       "bin/open may be written by other users than root and you\n"},
       {"chown nobody bin", "/bin belongs to another user than root or you\n"},
       {"chmod o+w bin", "/bin may be written by other users than root and you\n"},
       {"chmod g+w .", " may be written by other users than root and you\n"},
@@ -1253,22 +1283,38 @@ TEST(StreetExport, AHelperEndsWhenStinfoIsKilled) {
   EXPECT_TRUE(caught) << "every helper finished before it was stopped";
 }
 
-// The helper loads no GDAL plugin, whatever GDAL_DRIVER_PATH names: the
-// folder it names is never even looked at.
+// The helper loads no GDAL plugin or SQLite extension, whatever
+// GDAL_DRIVER_PATH or OGR_SQLITE_LOAD_EXTENSIONS name, in the environment
+// or in a GDAL configuration file the environment names:
+// the folder it names is never even looked at, neither for an output whose
+// driver the helper registers itself nor for one that --format names.
 TEST(StreetExport, TheHelperLoadsNoPluginTheEnvironmentNames) {
   ScratchDir dir;
   write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
   ASSERT_EQ(shell(dir, "mkdir plugins && : >plugins/ogr_Planted.so && : >plugins/gdal_Planted.so"),
             0);
-  const int status =
-      shell(dir, kUnderStrace +
-                     "GDAL_DRIVER_PATH=\"$PWD/plugins\" strace -f -qq -o trace.log "
-                     "-e trace=open,openat,stat,newfstatat,statx,access " STINFO_PROGRAM
-                     " --export map.gpkg springfield.st");
-  EXPECT_EQ(status, 0);
-  const std::string trace = text_of(dir.file("trace.log"));
-  EXPECT_NE(trace.find("stinfo-gdal-export"), std::string::npos);
-  EXPECT_EQ(trace.find(dir.file("plugins")), std::string::npos) << trace.substr(0, 2000);
+  write_text_file(dir.file("gdal.ini"),
+                  "[configoptions]\nGDAL_DRIVER_PATH=" + dir.file("plugins") + "\n");
+  const struct {
+    const char* environment;
+    const char* export_args;
+  } cases[] = {
+      {"GDAL_DRIVER_PATH=\"$PWD/plugins\"", "--export map.gpkg"},
+      {"GDAL_DRIVER_PATH=\"$PWD/plugins\"", "--export map.fgb --format FlatGeobuf"},
+      {"GDAL_CONFIG_FILE=\"$PWD/gdal.ini\"", "--export map.gpkg"},
+      {"GDAL_CONFIG_FILE=\"$PWD/gdal.ini\"", "--export map.fgb --format FlatGeobuf"},
+      {"OGR_SQLITE_LOAD_EXTENSIONS=\"$PWD/plugins/gdal_Planted.so\"", "--export map.gpkg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.environment) + " " + c.export_args);
+    (void)shell(dir, "rm -f map.gpkg; " + kUnderStrace + c.environment +
+                         " strace -f -qq -o trace.log "
+                         "-e trace=open,openat,stat,newfstatat,statx,access " STINFO_PROGRAM " " +
+                         c.export_args + " springfield.st");
+    const std::string trace = text_of(dir.file("trace.log"));
+    EXPECT_NE(trace.find("stinfo-gdal-export"), std::string::npos);
+    EXPECT_EQ(trace.find(dir.file("plugins")), std::string::npos) << trace.substr(0, 2000);
+  }
   EXPECT_TRUE(open_export(dir.file("map.gpkg")));
 }
 

@@ -317,6 +317,8 @@ TEST(ExportNames, WhatTheHelperLeftIsCheckedBeforeItIsPublished) {
        "left out/map.prj, which is not a regular file"},
       {with({{"map.prj", FileKind::kOther, true, 0}}), true,
        "left out/map.prj, which is not a regular file"},
+      {with({{"map.prj", FileKind::kRegular, false, 0, 2}}), true,
+       "left out/map.prj, which has another name as well"},
       {with({{"\x1b", FileKind::kRegular, false, 0}}), false,
        "left out/\\x1b, which is not a file of this export"},
   };

@@ -23,6 +23,11 @@ StagedCheck check_staged(const ExportPlan& plan, bool with_srs,
       check.fault = "left " + beside_out(entry.name) + ", which is not a regular file";
       return check;
     }
+    // Another name of the same file, kept elsewhere, would change with OUT.
+    if (entry.links != 1) {
+      check.fault = "left " + beside_out(entry.name) + ", which has another name as well";
+      return check;
+    }
     if (file->due == ExportFileDue::kWithSrs && !with_srs) {
       check.fault = "left " + beside_out(entry.name) + ", which an export without --srs has not";
       return check;

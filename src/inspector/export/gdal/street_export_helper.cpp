@@ -70,9 +70,14 @@ using Source = std::unique_ptr<GDALDataset, SourceCloser>;
 // --format names, and the street files' own (StreetFile). None is loaded
 // from a plugin folder, whatever the environment names
 // (GDAL_DRIVER_PATH), so nothing outside the installation runs in the
-// helper.
+// helper; nor is any SQLite extension (OGR_SQLITE_LOAD_EXTENSIONS) into
+// the GeoPackage driver. The driver manager is made first, as it reads
+// GDAL's configuration files (GDAL_CONFIG_FILE, ~/.gdal/gdalrc), which may
+// name either of their own: the helper's word comes after theirs.
 void register_drivers(const std::string& output_driver) {
+  (void)GetGDALDriverManager();
   CPLSetConfigOption("GDAL_DRIVER_PATH", "disable");
+  CPLSetConfigOption("OGR_SQLITE_LOAD_EXTENSIONS", "");
   const struct {
     const char* name;
     void (*register_driver)();
