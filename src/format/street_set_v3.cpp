@@ -129,3 +129,15 @@ void encode_st3_header(const St3Header& header, HeaderBytes bytes) {
   write_text_field(bytes.subspan<kSt23VersionAt, kVersionFieldSize>(), header.version);
   write_le32s(bytes.data() + kSt3NameLastIndexAt, header.name_last_index);
 }
+
+NonZeroBytes nonzero_bytes(std::span<const unsigned char> bytes, std::span<const ZeroRun> runs) {
+  NonZeroBytes found;
+  for (const ZeroRun& run : runs) {
+    for (std::size_t offset = run.at; offset < run.at + run.size; ++offset) {
+      if (bytes[offset] != 0 && found.count++ == 0) {
+        found.first = offset;
+      }
+    }
+  }
+  return found;
+}

@@ -164,6 +164,40 @@ static_assert(4 * sizeof(std::int32_t) + 2 * kV3Tag1Size + 2 * kV3Tag3Size == kA
 // identity, version, last index, zeros
 static_assert(kSt23IdentitySize + kVersionFieldSize + sizeof(std::int32_t) + 246 == kV3HeaderSize);
 
+// The runs of bytes the tables keep zero, outside every text field: the
+// translator always writes them as 0.
+struct ZeroRun {
+  std::size_t at;
+  std::size_t size;
+};
+
+constexpr std::size_t kSt1ZeroTailAt = kSt1MaxYAt + sizeof(std::int16_t);
+constexpr std::size_t kSt2ZeroTailAt = kSt23VersionAt + kVersionFieldSize;
+constexpr std::size_t kSt3ZeroTailAt = kSt3NameLastIndexAt + sizeof(std::int32_t);
+
+inline constexpr ZeroRun kSt1ZeroRuns[] = {
+    {kSt1ReservedAt, sizeof(std::int32_t)},
+    {kSt1ZeroRealsAt, 4 * sizeof(double)},
+    {kSt1ZeroTailAt, kV3HeaderSize - kSt1ZeroTailAt},
+};
+inline constexpr ZeroRun kSt2ZeroRuns[] = {{kSt2ZeroTailAt, kV3HeaderSize - kSt2ZeroTailAt}};
+inline constexpr ZeroRun kSt3ZeroRuns[] = {{kSt3ZeroTailAt, kV3HeaderSize - kSt3ZeroTailAt}};
+inline constexpr ZeroRun kSegmentV3ZeroRuns[] = {{kSegmentV3ReservedAt, sizeof(std::uint16_t)}};
+
+static_assert(kSt1ZeroTailAt == 176 && kV3HeaderSize - kSt1ZeroTailAt == 124);
+static_assert(kSt1ZeroRealsAt + 4 * sizeof(double) == kSt1MinXAt);
+static_assert(kSt1ReservedAt + sizeof(std::int32_t) == kSt1SegmentLastIndexAt);
+static_assert(kSt2ZeroTailAt == 50 && kV3HeaderSize - kSt2ZeroTailAt == 250);
+static_assert(kSt3ZeroTailAt == 54 && kV3HeaderSize - kSt3ZeroTailAt == 246);
+
+// How many bytes of the runs are not zero, and the offset of the first.
+struct NonZeroBytes {
+  std::size_t count = 0;
+  std::size_t first = 0;
+};
+
+NonZeroBytes nonzero_bytes(std::span<const unsigned char> bytes, std::span<const ZeroRun> runs);
+
 using HeaderBytes = std::span<unsigned char, kV3HeaderSize>;
 using ConstHeaderBytes = std::span<const unsigned char, kV3HeaderSize>;
 

@@ -93,6 +93,41 @@ TEST(StinfoCompare, OneChangedByteGivesExactlyThatDifference) {
   }
 }
 
+// A byte the translator always writes as 0 is no field, so no difference,
+// but a set it could never have written: a problem, and status 1.
+TEST(StinfoCompare, AByteTheFormatKeepsZeroIsAProblem) {
+  const struct {
+    const char* file;
+    std::size_t offset;
+    const char* problem;
+  } cases[] = {
+      {"out.st1", 120, "out.st1: 1 header byte outside the fields is not 0: offset 120"},
+      {"out.st1", 140, "out.st1: 1 header byte outside the fields is not 0: offset 140"},
+      {"out.st1", 180, "out.st1: 1 header byte outside the fields is not 0: offset 180"},
+      {"out.st1", 300 + 14 * 17 + 10,
+       "out.st1: 1 segment with a reserved word (offset 10) that is not 0, segment 17"},
+      {"out.st2", 60, "out.st2: 1 header byte outside the fields is not 0: offset 60"},
+      {"out.st2", 299, "out.st2: 1 header byte outside the fields is not 0: offset 299"},
+      {"out.st3", 54, "out.st3: 1 header byte outside the fields is not 0: offset 54"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    convert_sample(dir);
+    change_byte(dir.file(c.file), c.offset, 0x01);
+    const ProgramRun run = compare(dir);
+    EXPECT_EQ(run.out,
+              "out is the translation of springfield.st: no differences beyond the conversion's "
+              "rules\n" +
+                  std::string(kSampleChanges));
+    EXPECT_EQ(run.err, "stinfo: " + std::string(c.problem) + "\n");
+    EXPECT_EQ(run.status, 1) << c.problem;
+    const ProgramRun summary = run_program_args(STINFO_PROGRAM, dir.path(), {"out"});
+    EXPECT_NE(summary.out.find("problem: " + std::string(c.problem) + "\n1 problem found\n"),
+              std::string::npos)
+        << summary.out;
+  }
+}
+
 TEST(StinfoCompare, BytesBehindATerminatorAreNoDifference) {
   ScratchDir dir;
   convert_sample(dir);

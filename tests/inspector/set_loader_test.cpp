@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "street_set_builder.h"
 #include "watched_bytes.h"
@@ -139,6 +140,53 @@ TEST(SetLoader, ProblemsNameTheirFile) {
     c.change(s);
     EXPECT_EQ(lines(load(s).problems), c.problems);
   }
+}
+
+// Bytes the translator always writes as 0, outside every text field: one
+// problem per file, with how many and the first.
+TEST(SetLoader, BytesTheFormatKeepsZeroThatAreNot) {
+  const struct {
+    std::size_t file;
+    std::vector<std::size_t> offsets;
+    std::string problems;
+  } cases[] = {
+      {0, {120}, "t.st1: 1 header byte outside the fields is not 0: offset 120\n"},
+      {0,
+       {123, 140, 180, 299},
+       "t.st1: 4 header bytes outside the fields are not 0, the first at offset 123\n"},
+      {0, {167}, "t.st1: 1 header byte outside the fields is not 0: offset 167\n"},
+      {0, {176}, "t.st1: 1 header byte outside the fields is not 0: offset 176\n"},
+      {1,
+       {60, 299},
+       "t.st2: 2 header bytes outside the fields are not 0, the first at offset 60\n"},
+      {1, {50}, "t.st2: 1 header byte outside the fields is not 0: offset 50\n"},
+      {2, {54}, "t.st3: 1 header byte outside the fields is not 0: offset 54\n"},
+      {2, {299}, "t.st3: 1 header byte outside the fields is not 0: offset 299\n"},
+      {0,
+       {300 + 14 * 1 + 11},
+       "t.st1: 1 segment with a reserved word (offset 10) that is not 0, segment 1\n"},
+      {0,
+       {300 + 14 * 1 + 10, 300 + 14 * 1 + 11, 300 + 14 * 2 + 10},
+       "t.st1: 2 segments with a reserved word (offset 10) that is not 0, the first segment 1\n"},
+  };
+  for (const auto& c : cases) {
+    const StreetContent got = load(small_set(), [&c](Bytes(&b)[3]) {
+      for (const std::size_t at : c.offsets) {
+        b[c.file][at] = 0x01;
+      }
+    });
+    EXPECT_EQ(lines(got.problems), c.problems);
+  }
+  // The bytes next to the runs are fields, behind a text's terminator, or
+  // a segment's carried word and flags: none of them is such a problem.
+  const StreetContent beside = load(small_set(), [](Bytes(&b)[3]) {
+    b[0][119] = 'Q';       // behind the title's terminator
+    b[0][130] = 0x11;      // inside P1
+    b[0][300 + 9] = 0x01;  // segment 0's carried word
+    b[1][49] = 'Q';        // behind the version's terminator
+    b[2][49] = 'Q';
+  });
+  EXPECT_EQ(lines(beside.problems), "");
 }
 
 TEST(SetLoader, ShortAndMissingFiles) {

@@ -35,6 +35,8 @@ class SetDecoder {
     content_.problems.push_back({members_[m].file, text});
   }
   void texts(std::size_t m, const FieldNames& unterminated);
+  // Reports the header bytes of member m that the format keeps zero and are not.
+  void zero_bytes(std::size_t m, ConstHeaderBytes head, std::span<const ZeroRun> runs);
   // How many whole records follow the header; reports a size that does not
   // match count records. what names one record ("segment").
   std::size_t records(std::size_t m, ReadPrefix& file, std::int64_t count, std::size_t record_size,
@@ -70,6 +72,17 @@ void SetDecoder::texts(std::size_t m, const FieldNames& unterminated) {
   }
 }
 
+void SetDecoder::zero_bytes(std::size_t m, ConstHeaderBytes head, std::span<const ZeroRun> runs) {
+  const NonZeroBytes found = nonzero_bytes(head, runs);
+  if (found.count == 1) {
+    problem(m, "1 header byte outside the fields is not 0: offset " + std::to_string(found.first));
+  } else if (found.count > 1) {
+    problem(m, std::to_string(found.count) +
+                   " header bytes outside the fields are not 0, the first at offset " +
+                   std::to_string(found.first));
+  }
+}
+
 std::size_t SetDecoder::records(std::size_t m, ReadPrefix& file, std::int64_t count,
                                 std::size_t record_size, std::size_t capacity, const char* what) {
   const auto expected =
@@ -96,6 +109,7 @@ void SetDecoder::segments(ReadPrefix& prefix) {
   content_.stored_bounds = h.bounds;
   content_.segment_count = static_cast<std::int64_t>(h.segment_last_index) + 1;
   texts(0, unterminated_st1_texts(prefix.bytes().first<kV3HeaderSize>()));
+  zero_bytes(0, prefix.bytes().first<kV3HeaderSize>(), kSt1ZeroRuns);
   if (content_.segment_count < 0 ||
       content_.segment_count > static_cast<std::int64_t>(kSegmentCapacity)) {
     problem(0, "segment count " + std::to_string(content_.segment_count) + " is outside 0.." +
@@ -105,14 +119,26 @@ void SetDecoder::segments(ReadPrefix& prefix) {
       records(0, prefix, content_.segment_count, kSegmentRecordV3Size, kSegmentCapacity, "segment");
   const Bytes file = prefix.bytes();
   content_.new_segments.reserve(total);
+  std::size_t reserved = 0;
+  std::size_t first_reserved = 0;
   for (std::size_t i = 0; i < total; ++i) {
     const auto record = file.subspan(kV3HeaderSize + i * kSegmentRecordV3Size);
+    if (nonzero_bytes(record.first<kSegmentRecordV3Size>(), kSegmentV3ZeroRuns).count != 0 &&
+        reserved++ == 0) {
+      first_reserved = i;
+    }
     content_.new_segments.push_back(decode_segment_v3(record.first<kSegmentRecordV3Size>()));
     const std::uint16_t flags = content_.new_segments.back().flags;
     if (!flags_from_some_attributes(flags)) {
       problem(0, "segment " + std::to_string(i) + " flags " + hex_word(flags) +
                      ": no version 2.0 kind gives these bits");
     }
+  }
+  if (reserved != 0) {
+    problem(0, count_words(static_cast<std::int64_t>(reserved), "segment", "segments") +
+                   " with a reserved word (offset " + std::to_string(kSegmentV3ReservedAt) +
+                   ") that is not 0, " + (reserved == 1 ? "" : "the first ") + "segment " +
+                   std::to_string(first_reserved));
   }
   check_bounds();
 }
@@ -140,6 +166,7 @@ void SetDecoder::addresses(ReadPrefix& prefix) {
   content_.identities[1] = h.identity;
   content_.versions[1] = h.version;
   texts(1, unterminated_st23_texts(head));
+  zero_bytes(1, head, kSt2ZeroRuns);
   const std::int64_t body = prefix.size() - static_cast<std::int64_t>(kV3HeaderSize);
   const auto record_size = static_cast<std::int64_t>(kAddressRecordV3Size);
   if (body % record_size != 0) {
@@ -173,6 +200,7 @@ void SetDecoder::names(ReadPrefix& prefix) {
   content_.versions[2] = h.version;
   content_.name_count = static_cast<std::int64_t>(h.name_last_index) + 1;
   texts(2, unterminated_st23_texts(prefix.bytes().first<kV3HeaderSize>()));
+  zero_bytes(2, prefix.bytes().first<kV3HeaderSize>(), kSt3ZeroRuns);
   if (content_.name_count < 0 || content_.name_count > static_cast<std::int64_t>(kNameCapacity)) {
     problem(2, "street name count " + std::to_string(content_.name_count) + " is outside 0.." +
                    std::to_string(kNameCapacity));
