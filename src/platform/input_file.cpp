@@ -8,11 +8,20 @@
 
 #include "platform/descriptor_io.h"
 #include "platform/error_words.h"
+#include "platform/path_names.h"
 
 namespace {
 
 std::string reason_for(int error) {
   return error == ENOENT ? "no such file" : error_words(error);
+}
+
+// Of a name that cannot be opened for want of permission, whether it is
+// the file's or a folder's on the way to it, which is then named.
+std::string open_reason_for(int error, const std::string& path) {
+  const std::string folder = error == EACCES ? unsearchable_folder(path) : "";
+  return folder.empty() ? reason_for(error)
+                        : reason_for(error) + " (the folder " + folder + " may not be searched)";
 }
 
 }  // namespace
@@ -22,7 +31,7 @@ int open_input_file(const std::string& path, std::string& reason) {
   // the descriptor can even be judged. Regular files ignore it.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
-    reason = reason_for(errno);
+    reason = open_reason_for(errno, path);
   }
   return fd;
 }

@@ -19,7 +19,9 @@ struct InputFileFacts {
 
 // Opens path for reading, without waiting on a FIFO and without making a
 // terminal the controlling one; -1, with the reason in words ("no such
-// file", "permission denied", ...), when it cannot be opened.
+// file", "permission denied", ...), when it cannot be opened. A folder on
+// the way that may not be searched is named: "permission denied (the
+// folder a may not be searched)".
 int open_input_file(const std::string& path, std::string& reason);
 
 // What the open file is; false, with the reason, when the system cannot tell.

@@ -1,9 +1,14 @@
 #include "platform/path_names.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstring>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/error_words.h"
 
 namespace {
 
@@ -30,7 +35,25 @@ std::string stem_part(const std::string& path) {
 
 bool name_exists(const std::string& path) {
   std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
+  const fs::file_status status = fs::symlink_status(path, ec);
+  return fs::exists(status) || status.type() == fs::file_type::none;
+}
+
+std::string unsearchable_folder(const std::string& path) {
+  // Each folder from the first down: the first refused is the one to name.
+  std::string folder = path.starts_with('/') ? "/" : ".";
+  std::size_t start = path.find_first_not_of('/');
+  while (true) {
+    if (::faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0) {
+      return errno == EACCES ? folder : "";
+    }
+    const std::size_t slash = path.find('/', start);
+    if (start == std::string::npos || slash == std::string::npos) {
+      return "";
+    }
+    folder = path.substr(0, slash);
+    start = path.find_first_not_of('/', slash);
+  }
 }
 
 bool is_regular_file_name(const std::string& path) {
@@ -57,7 +80,7 @@ std::optional<std::vector<std::string>> folder_entry_names(const std::string& fo
     names.push_back(it->path().filename().string());
   }
   if (ec) {
-    reason = std::strerror(ec.value());
+    reason = error_words(ec.value());
     return std::nullopt;
   }
   std::sort(names.begin(), names.end());

@@ -3,7 +3,8 @@
 // What the inspector asks of names beyond opening its files: how a path
 // is spelt (its folder, stem and extension, as written), whether a name
 // leads to a file, and the entries of a folder. A look-up that fails
-// answers as if the name were not there.
+// answers as if the name were not there, except name_exists, which cannot
+// tell and so lets the open that follows say why.
 
 #include <optional>
 #include <string>
@@ -19,8 +20,14 @@ std::string folder_part(const std::string& path);
 std::string extension_part(const std::string& path);
 std::string stem_part(const std::string& path);
 
-// True when something stands under the name (a link to nothing counts).
+// True when something stands under the name (a link to nothing counts),
+// or may: also when the look-up fails for another reason than the name's
+// absence, such as a folder on the way that may not be searched.
 bool name_exists(const std::string& path);
+// The first folder on the way to the name that this process may not
+// search (look up names in), as the path spells it ("." for the current
+// folder); "" when there is none.
+std::string unsearchable_folder(const std::string& path);
 // True when the name leads to a regular file or a folder, links followed.
 bool is_regular_file_name(const std::string& path);
 bool is_folder_name(const std::string& path);
