@@ -270,14 +270,15 @@ TEST(Conversion, ReaderFatalErrorsNameTheInputFile) {
 // The translator takes no arguments: --help, --version or any other only
 // starts the dialogue, which converts as ever.
 TEST(Conversion, HelpOrAnyArgumentOnlyStartsTheDialogue) {
+  const std::string dialogue = kBanner + kOutputPrompt +
+                               reading_lines("4", "2", "Springfield\r\nrest") + kWritingLines +
+                               "\nComplete.\nbye!";
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help"}, {"-h"}, {"--version"}, {"springfield.st", "out"}}) {
     ScratchDir dir;
     write_whole_file(dir.file("city.st"), build_v2_street_file(golden_input()));
     const ProgramRun run = run_program_args(V2TO3_PROGRAM, dir.path(), args, "city\nout\n");
-    EXPECT_EQ(run.out, kBanner + kOutputPrompt + reading_lines("4", "2", "Springfield\r\nrest") +
-                           kWritingLines + "\nComplete.\nbye!")
-        << args[0];
+    EXPECT_EQ(run.out, dialogue) << args[0];
     EXPECT_EQ(run.status, 0) << args[0];
     EXPECT_EQ(read_whole_file(dir.file("out.st1")), golden_st1()) << args[0];
   }

@@ -160,14 +160,11 @@ class InstallPackagesLocked : public InstallPackagesMissing {
   // The script with the lock file and the longest wait given, as the
   // runner (its fake sudo makes no difference).
   ProgramRun run_locked(const std::string& wait) {
+    const std::string command =
+        "PATH=\"$0:/usr/bin:/bin\" INSTALL_PACKAGES_APT_LOCKS=\"$1\" "
+        "INSTALL_PACKAGES_LOCK_WAIT=\"$2\" exec bash \"$3\" build";
     ProcessOptions options;
-    options.args = {"-c",
-                    "PATH=\"$0:/usr/bin:/bin\" INSTALL_PACKAGES_APT_LOCKS=\"$1\" "
-                    "INSTALL_PACKAGES_LOCK_WAIT=\"$2\" exec bash \"$3\" build",
-                    fake_.path(),
-                    lock_,
-                    wait,
-                    script_};
+    options.args = {"-c", command, fake_.path(), lock_, wait, script_};
     return run_program_with("/bin/bash", fake_.path(), "", options);
   }
 

@@ -28,7 +28,7 @@ std::string readme_vrt_block() {
        at = readme.find(open, at + 1)) {
     const std::size_t start = at + open.size();
     const std::size_t end = readme.find("\n```\n", start - 1);
-    const std::string block = end == std::string::npos ? "" : readme.substr(start, end + 1 - start);
+    std::string block = end == std::string::npos ? "" : readme.substr(start, end + 1 - start);
     if (block.find("cat >m.vrt") != std::string::npos) {
       return block;
     }
