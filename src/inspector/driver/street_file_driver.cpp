@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "inspector/driver/ogr_streetfile_compat.h"
 #include "inspector/driver/street_driver_metadata.h"
 #include "inspector/driver/street_identify.h"
 #include "inspector/driver/street_read_dataset.h"
@@ -58,7 +59,7 @@ GDALDataset* open(GDALOpenInfo* info) {
 }
 
 GDALDataset* create(const char* name, int /*x*/, int /*y*/, int /*bands*/, GDALDataType /*type*/,
-                    char** options) {
+                    StreetCreateOptions options) {
   return create_street_set(name, options);
 }
 

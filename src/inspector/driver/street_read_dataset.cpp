@@ -80,11 +80,11 @@ StreetReadDataset::StreetReadDataset(StreetContent content, std::unique_ptr<Open
   }
 }
 
-OGRLayer* StreetReadDataset::GetLayer(int index) {
+OGRLayer* StreetReadDataset::GetLayer(int index) STREET_GDAL_CONST {
   return index == 0 || index == 1 ? layers_[static_cast<std::size_t>(index)].get() : nullptr;
 }
 
-int StreetReadDataset::TestCapability(const char* /*capability*/) {
+int StreetReadDataset::TestCapability(const char* /*capability*/) STREET_GDAL_CONST {
   return FALSE;
 }
 

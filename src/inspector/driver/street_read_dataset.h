@@ -11,7 +11,7 @@
 // GDAL error; a file that opens has each of its problems and notes as a
 // GDAL warning.
 
-#include <gdal_priv.h>
+#include "inspector/driver/ogr_streetfile_compat.h"
 
 #include <array>
 #include <memory>
@@ -26,9 +26,9 @@ class StreetReadDataset final : public GDALDataset {
   // input owns the descriptors content was read through, or is null when
   // the caller owns them.
   StreetReadDataset(StreetContent content, std::unique_ptr<OpenedInput> input, bool carried_names);
-  int GetLayerCount() override { return 2; }
-  OGRLayer* GetLayer(int index) override;
-  int TestCapability(const char* capability) override;
+  int GetLayerCount() STREET_GDAL_CONST override { return 2; }
+  OGRLayer* GetLayer(int index) STREET_GDAL_CONST override;
+  int TestCapability(const char* capability) STREET_GDAL_CONST override;
   char** GetFileList() override;
 
  private:

@@ -55,9 +55,9 @@ GIntBig StreetReadLayer::GetFeatureCount(int force) {
   return OGRLayer::GetFeatureCount(force);
 }
 
-OGRErr StreetReadLayer::GetExtent(OGREnvelope* extent, int /*force*/) {
+OGRErr StreetReadLayer::extent_of(int geometry_field, OGREnvelope* extent) const {
   const std::optional<SegmentBounds> span =
-      table_ == Table::kSegments ? spanned_bounds(*content_) : std::nullopt;
+      table_ == Table::kSegments && geometry_field == 0 ? spanned_bounds(*content_) : std::nullopt;
   if (!span) {
     return OGRERR_FAILURE;
   }
@@ -68,14 +68,7 @@ OGRErr StreetReadLayer::GetExtent(OGREnvelope* extent, int /*force*/) {
   return OGRERR_NONE;
 }
 
-OGRErr StreetReadLayer::GetExtent(int geometry_field, OGREnvelope* extent, int force) {
-  if (geometry_field == 0) {
-    return GetExtent(extent, force);
-  }
-  return OGRERR_FAILURE;
-}
-
-int StreetReadLayer::TestCapability(const char* capability) {
+int StreetReadLayer::TestCapability(const char* capability) STREET_GDAL_CONST {
   const bool unfiltered = m_poFilterGeom == nullptr && m_poAttrQuery == nullptr;
   if (EQUAL(capability, OLCRandomRead) || EQUAL(capability, OLCStringsAsUTF8)) {
     return TRUE;

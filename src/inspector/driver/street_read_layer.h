@@ -8,7 +8,7 @@
 // answer at once, and GDAL's attribute and spatial filters apply to the
 // features as they are read.
 
-#include <ogrsf_frmts.h>
+#include "inspector/driver/ogr_streetfile_compat.h"
 
 #include <cstddef>
 #include <memory>
@@ -28,12 +28,12 @@ class StreetReadLayer final : public OGRLayer {
   OGRFeature* GetNextFeature() override;
   OGRFeature* GetFeature(GIntBig fid) override;
   GIntBig GetFeatureCount(int force) override;
-  OGRErr GetExtent(OGREnvelope* extent, int force) override;
-  OGRErr GetExtent(int geometry_field, OGREnvelope* extent, int force) override;
-  OGRFeatureDefn* GetLayerDefn() override { return definition_; }
-  int TestCapability(const char* capability) override;
+  STREET_GDAL_EXTENT_OVERRIDES
+  OGRFeatureDefn* GetLayerDefn() STREET_GDAL_CONST override { return definition_; }
+  int TestCapability(const char* capability) STREET_GDAL_CONST override;
 
  private:
+  OGRErr extent_of(int geometry_field, OGREnvelope* extent) const;
   OGRFeature* make_feature(std::size_t i) const;
 
   std::shared_ptr<const StreetContent> content_;

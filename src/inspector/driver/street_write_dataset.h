@@ -10,7 +10,7 @@
 // copies from its source), P1_BITS before P1. An existing file of the set
 // is replaced only with OVERWRITE=YES.
 
-#include <gdal_priv.h>
+#include "inspector/driver/ogr_streetfile_compat.h"
 
 #include <array>
 #include <memory>
@@ -25,13 +25,12 @@ class StreetWriteDataset final : public GDALDataset {
   StreetWriteDataset(const StreetWriteDataset&) = delete;
   StreetWriteDataset& operator=(const StreetWriteDataset&) = delete;
 
-  int GetLayerCount() override;
-  OGRLayer* GetLayer(int index) override;
-  int TestCapability(const char* capability) override;
+  int GetLayerCount() STREET_GDAL_CONST override;
+  OGRLayer* GetLayer(int index) STREET_GDAL_CONST override;
+  int TestCapability(const char* capability) STREET_GDAL_CONST override;
 
  protected:
-  OGRLayer* ICreateLayer(const char* name, OGRSpatialReference* srs, OGRwkbGeometryType type,
-                         char** options) override;
+  OGRLayer* ICreateLayer(const char* name, STREET_GDAL_CREATE_LAYER_REST) override;
 
  private:
   void finish();
@@ -47,4 +46,4 @@ class StreetWriteDataset final : public GDALDataset {
 // that is not a set's .st1 (.st2, .st3, any letter case), an old file's
 // name, an option value that cannot be written, or an existing file of
 // the set without OVERWRITE=YES.
-GDALDataset* create_street_set(const char* name, char** options);
+GDALDataset* create_street_set(const char* name, CSLConstList options);

@@ -36,14 +36,14 @@ StreetWriteLayer::~StreetWriteLayer() {
   definition_->Release();
 }
 
-int StreetWriteLayer::TestCapability(const char* capability) {
+int StreetWriteLayer::TestCapability(const char* capability) STREET_GDAL_CONST {
   return EQUAL(capability, OLCSequentialWrite) || EQUAL(capability, OLCCreateField) ||
                  EQUAL(capability, OLCStringsAsUTF8)
              ? TRUE
              : FALSE;
 }
 
-OGRErr StreetWriteLayer::CreateField(OGRFieldDefn* field, int /*approx_ok*/) {
+OGRErr StreetWriteLayer::CreateField(StreetFieldDefnArg field, int /*approx_ok*/) {
   const char* name = field->GetNameRef();
   const bool segments = table_ == Table::kSegments;
   if (writing_.refused) {

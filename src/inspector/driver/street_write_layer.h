@@ -6,7 +6,7 @@
 // warning) and decodes each feature at once into the draft, so a refusal
 // stops the copy at the feature it names.
 
-#include <ogrsf_frmts.h>
+#include "inspector/driver/ogr_streetfile_compat.h"
 
 #include <cstddef>
 #include <string>
@@ -36,9 +36,9 @@ class StreetWriteLayer final : public OGRLayer {
 
   void ResetReading() override {}
   OGRFeature* GetNextFeature() override { return nullptr; }
-  OGRFeatureDefn* GetLayerDefn() override { return definition_; }
-  int TestCapability(const char* capability) override;
-  OGRErr CreateField(OGRFieldDefn* field, int approx_ok) override;
+  OGRFeatureDefn* GetLayerDefn() STREET_GDAL_CONST override { return definition_; }
+  int TestCapability(const char* capability) STREET_GDAL_CONST override;
+  OGRErr CreateField(StreetFieldDefnArg field, int approx_ok) override;
 
  protected:
   OGRErr ICreateFeature(OGRFeature* feature) override;
