@@ -1,5 +1,3 @@
-#include "inspector/driver/street_write_dataset.h"
-
 #include <cpl_error.h>
 
 #include <cerrno>
@@ -8,11 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include "inspector/driver/latin1_text.h"
+#include "inspector/driver/ogr_streetfile.h"
 #include "inspector/driver/set_commit.h"
-#include "inspector/driver/street_driver_metadata.h"
-#include "inspector/driver/street_layer_schema.h"
-#include "inspector/driver/street_read_dataset.h"
 #include "platform/ascii_case.h"
 #include "platform/output_files.h"
 
@@ -103,7 +98,7 @@ OGRLayer* StreetWriteDataset::ICreateLayer(const char* name, STREET_GDAL_CREATE_
     return nullptr;
   }
   layer = std::make_unique<StreetWriteLayer>(
-      writing_, table == 0 ? StreetWriteLayer::Table::kSegments : StreetWriteLayer::Table::kNames);
+      writing_, table == 0 ? StreetTable::kSegments : StreetTable::kNames);
   return layer.get();
 }
 
