@@ -49,7 +49,8 @@ enum class StreetTable { kSegments, kNames };
 // segments and 1501 names, so a feature is made from the decoded record
 // when it is asked for: the count, a feature by its FID and the extent
 // answer at once, and GDAL's attribute and spatial filters apply to the
-// features as they are read.
+// features as they are read. A feature created, set, upserted or deleted
+// is refused in the driver's words.
 class StreetReadLayer final : public OGRLayer {
  public:
   StreetReadLayer(std::shared_ptr<const StreetContent> content, StreetTable table,
@@ -65,9 +66,16 @@ class StreetReadLayer final : public OGRLayer {
   STREET_GDAL_EXTENT_OVERRIDES
   OGRFeatureDefn* GetLayerDefn() STREET_GDAL_CONST override { return definition_; }
   int TestCapability(const char* capability) STREET_GDAL_CONST override;
+  OGRErr DeleteFeature(GIntBig /*fid*/) override { return refuse_change(); }
+
+ protected:
+  OGRErr ICreateFeature(OGRFeature* /*feature*/) override { return refuse_change(); }
+  OGRErr ISetFeature(OGRFeature* /*feature*/) override { return refuse_change(); }
+  OGRErr IUpsertFeature(OGRFeature* /*feature*/) override { return refuse_change(); }
 
  private:
   OGRErr extent_of(int geometry_field, OGREnvelope* extent) const;
+  OGRErr refuse_change() const;
   OGRFeature* make_feature(std::size_t i) const;
 
   std::shared_ptr<const StreetContent> content_;

@@ -1,3 +1,4 @@
+#include <cpl_error.h>
 #include <ogr_geometry.h>
 
 #include <iterator>
@@ -174,6 +175,8 @@ OGRErr StreetReadLayer::extent_of(int geometry_field, OGREnvelope* extent) const
                                                 ? spanned_bounds(*content_)
                                                 : std::nullopt;
   if (!span) {
+    // As OGRLayer's own answer for a layer without geometry or features.
+    extent->MinX = extent->MinY = extent->MaxX = extent->MaxY = 0;
     return OGRERR_FAILURE;
   }
   extent->MinX = span->min_x;
@@ -181,6 +184,14 @@ OGRErr StreetReadLayer::extent_of(int geometry_field, OGREnvelope* extent) const
   extent->MaxX = span->max_x;
   extent->MaxY = span->max_y;
   return OGRERR_NONE;
+}
+
+OGRErr StreetReadLayer::refuse_change() const {
+  CPLError(CE_Failure, CPLE_NotSupported,
+           "%s: the layer %s is read only: a street file is never changed in place; write a "
+           "new set with ogr2ogr -f StreetFile, and -dsco OVERWRITE=YES to replace one",
+           display_name(content_->name).c_str(), definition_->GetName());
+  return OGRERR_UNSUPPORTED_OPERATION;
 }
 
 int StreetReadLayer::TestCapability(const char* capability) STREET_GDAL_CONST {
