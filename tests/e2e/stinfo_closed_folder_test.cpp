@@ -38,6 +38,7 @@ TEST(StinfoClosedFolder, ANameInsideIsPermissionDeniedOfTheFolder) {
       {{"closed/out.st1"}, "stinfo: closed/out.st1" + closed},
       {{"--json", "closed/out"}, "stinfo: closed/out" + closed},
       {{"--compare", "closed/x.st", "closed/out"}, "stinfo: closed/x.st" + closed},
+      {{"--compare", "open.st", "closed/out"}, "stinfo: closed/out" + closed},
       {{"--compare", ".", "closed"}, "stinfo: closed: cannot read the folder: permission denied\n"},
       // Beside it, a name that leads to nothing is still no such file.
       {{"none.st"},
