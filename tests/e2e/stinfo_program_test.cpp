@@ -38,7 +38,7 @@ TEST(StinfoProgram, HelpAndVersion) {
   }
   // The exit statuses as the README's table says them.
   EXPECT_TRUE(contains(help.out,
-                       "Exit status: 0 the file is sound (or the set is the translation), 1 "
+                       "Exit status: 0 the file is sound (or the files compared agree), 1 "
                        "problems or\ndifferences found, 2 a usage error, a file that cannot be "
                        "read or written, or\nan output asked of what is not read as a street "
                        "file.\n"))
@@ -85,8 +85,9 @@ TEST(StinfoProgram, UsageErrorsAndUnreadableFilesGiveStatusTwo) {
       {{"--compare", "--names-from-carried-word", "a.st", "b"},
        "stinfo: --names-from-carried-word names no field of --compare" + usage},
       // --compare is a flag; its two names are the positionals.
-      {{"--compare", "a.st"}, "stinfo: --compare needs two files: OLD.st NEW" + usage},
-      {{"--compare", "a.st", "b", "c"}, "stinfo: --compare needs two files: OLD.st NEW" + usage},
+      {{"--compare", "a.st"}, "stinfo: --compare needs two files: OLD.st NEW, or two sets" + usage},
+      {{"--compare", "a.st", "b", "c"},
+       "stinfo: --compare needs two files: OLD.st NEW, or two sets" + usage},
       {{"--compare", "a.st", "b", "--svg", "m.svg"},
        "stinfo: --compare takes two files and no output" + usage},
       {{"--limit", "abc", "--compare", "a.st", "b"},

@@ -19,7 +19,7 @@
 namespace {
 
 const char* const kFooter =
-    "Exit status: 0 the file is sound (or the set is the translation), 1 problems or\n"
+    "Exit status: 0 the file is sound (or the files compared agree), 1 problems or\n"
     "differences found, 2 a usage error, a file that cannot be read or written, or\n"
     "an output asked of what is not read as a street file.\n"
     "\n"

@@ -166,7 +166,7 @@ std::optional<std::string> misuse(const CLI::App& app, const Options& o) {
   }
   if (o.compare) {
     if (o.files.size() != 2) {
-      return std::string("--compare needs two files: OLD.st NEW");
+      return std::string("--compare needs two files: OLD.st NEW, or two sets");
     }
     if (given("--svg") || given("--html") || given("--export")) {
       return std::string("--compare takes two files and no output");
