@@ -86,6 +86,7 @@ if(V2TO3_WITH_GDAL AND GDAL_FOUND)
   target_sources(stinfo_core PRIVATE
     src/inspector/export/street_export_client.cpp
     src/inspector/export/export_helper_location.cpp
+    src/inspector/export/export_helper_environment.cpp
     src/platform/helper_trust.cpp)
   target_compile_definitions(stinfo_core PRIVATE
     V2TO3_EXPORT_HELPER_DIR="${STINFO_HELPER_DIR_FROM_PREFIX}"
