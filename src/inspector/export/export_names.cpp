@@ -101,8 +101,9 @@ void add_shadowed_names(ExportPlan& plan) {
 }  // namespace
 
 std::string offered_format(const std::string& driver) {
-  const auto offered = std::find_if(kOfferedFormats.begin(), kOfferedFormats.end(),
-                                    [&driver](std::string_view f) { return same_driver(f, driver); });
+  const auto offered =
+      std::find_if(kOfferedFormats.begin(), kOfferedFormats.end(),
+                   [&driver](std::string_view f) { return same_driver(f, driver); });
   return offered == kOfferedFormats.end() ? std::string() : std::string(*offered);
 }
 
