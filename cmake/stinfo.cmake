@@ -60,6 +60,7 @@ add_library(stinfo_core OBJECT
   src/inspector/command/folder_pairs.cpp
   src/inspector/command/inspect_command.cpp
   src/platform/child_process.cpp
+  src/inspector/export/export_helper_environment.cpp
 )
 target_link_libraries(stinfo_core PUBLIC stinfo_rooms CLI11::CLI11 nlohmann_json::nlohmann_json)
 target_compile_definitions(stinfo_core PUBLIC V2TO3_VERSION="${PROJECT_VERSION}")
@@ -86,7 +87,6 @@ if(V2TO3_WITH_GDAL AND GDAL_FOUND)
   target_sources(stinfo_core PRIVATE
     src/inspector/export/street_export_client.cpp
     src/inspector/export/export_helper_location.cpp
-    src/inspector/export/export_helper_environment.cpp
     src/platform/helper_trust.cpp)
   target_compile_definitions(stinfo_core PRIVATE
     V2TO3_EXPORT_HELPER_DIR="${STINFO_HELPER_DIR_FROM_PREFIX}"

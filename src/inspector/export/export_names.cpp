@@ -107,17 +107,22 @@ std::string offered_format(const std::string& driver) {
   return offered == kOfferedFormats.end() ? std::string() : std::string(*offered);
 }
 
-std::string format_refusal(const std::string& driver) {
-  if (!offered_format(driver).empty()) {
-    return {};
-  }
+std::string offered_formats_text() {
   std::string offered;
   for (std::size_t f = 0; f < kOfferedFormats.size(); ++f) {
     const std::string name(kOfferedFormats[f]);
     offered += f == 0 ? "" : (f + 1 == kOfferedFormats.size() ? " or " : ", ");
     offered += name.find(' ') == std::string::npos ? name : quoted(name);
   }
-  return "--format " + quoted(driver) + " names no format --export writes; it writes " + offered;
+  return offered;
+}
+
+std::string format_refusal(const std::string& driver) {
+  if (!offered_format(driver).empty()) {
+    return {};
+  }
+  return "--format " + quoted(driver) + " names no format --export writes; it writes " +
+         offered_formats_text();
 }
 
 std::vector<std::string> ExportPlan::final_names() const {

@@ -34,6 +34,10 @@ inline constexpr std::array<std::string_view, 9> kOfferedFormats = {
 // as GDAL spells it; empty when it names none.
 std::string offered_format(const std::string& driver);
 
+// The offered formats in words: GPKG, GeoJSON, "ESRI Shapefile", ... or
+// PCIDSK.
+std::string offered_formats_text();
+
 // The refusal of --format driver, in words that name the formats offered;
 // empty when driver names one of them.
 std::string format_refusal(const std::string& driver);
