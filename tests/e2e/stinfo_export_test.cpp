@@ -421,7 +421,7 @@ TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
                           "WGS84 SRS is supported\n";
   const std::string not_offered =
       " names no format --export writes; it writes GPKG, GeoJSON, \"ESRI Shapefile\", CSV, "
-      "GeoJSONSeq, GeoRSS, JML, VDV or PCIDSK\nTry 'stinfo --help' for more information.\n";
+      "GeoJSONSeq, GeoRSS, VDV or PCIDSK\nTry 'stinfo --help' for more information.\n";
   const struct {
     std::vector<std::string> args;
     std::string err;  // the start of the message
@@ -1314,7 +1314,6 @@ TEST(StreetExport, EachOfferedFormatIsWrittenWithItsDriverAlone) {
   } cases[] = {
       {"GeoJSONSeq", "map.geojsonl", "map_names.geojsonl"},
       {"GeoRSS", "map.xml", "map_names.xml"},
-      {"JML", "map.jml", "map_names.jml"},
       {"VDV", "map.txt", "map_names.txt"},
       {"PCIDSK", "map.pix", "map_names.pix"},
   };
@@ -1467,18 +1466,23 @@ TEST(StreetExport, NoCodeTheEnvironmentNamesRunsInTheHelper) {
   }
 }
 
-// A set-user-ID or set-group-ID stinfo, run by another user, starts no
-// helper: it refuses the export before anything is written. The same copy
-// without the bit exports.
+// A set-user-ID or set-group-ID stinfo, run by a user it raises, starts
+// no helper: it refuses the export before anything is written. The same
+// copy without the bit exports. The set-group-ID copy is run by root in
+// another group: a sanitizer build's leak check cannot read its settings
+// in a set-ID process it may not look into, nor work there.
 TEST(StreetExport, ASetIdStinfoStartsNoHelper) {
   if (::geteuid() != 0) {
     GTEST_SKIP() << "only root can make a set-user-ID copy that runs as another user";
   }
   ASSERT_EQ(::access("/usr/bin/setpriv", X_OK), 0) << "needs setpriv (Debian package util-linux)";
   const struct {
-    const char* bit;  // chmod's
+    const char* bit;   // chmod's
+    const char* user;  // setpriv's
     bool refused;
-  } cases[] = {{"u+s", true}, {"g+s", true}, {"u-s", false}};
+  } cases[] = {{"u+s", "--reuid=nobody --regid=nogroup", true},
+               {"g+s", "--regid=nogroup", true},
+               {"u-s", "--reuid=nobody --regid=nogroup", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bit);
     ScratchDir dir;
@@ -1488,10 +1492,10 @@ TEST(StreetExport, ASetIdStinfoStartsNoHelper) {
                                      " " STINFO_EXPORT_HELPER " bin/ && chmod ") +
                              c.bit + " bin/stinfo"),
               0);
-    const ProgramRun run =
-        run_program_args("/usr/bin/setpriv", dir.path(),
-                         {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                          dir.file("bin/stinfo"), "--export", "out/map.gpkg", "springfield.st"});
+    const ProgramRun run = run_program_args(
+        "/bin/sh", dir.path(),
+        {"-c", kUnderStrace + "exec /usr/bin/setpriv " + c.user +
+                   " --clear-groups bin/stinfo --export out/map.gpkg springfield.st"});
     if (!c.refused) {
       EXPECT_EQ(run.status, 0) << run.err;
       EXPECT_TRUE(open_export(dir.file("out/map.gpkg")));

@@ -97,7 +97,12 @@ TEST(ExportNames, EachKindOfOutGetsItsFiles) {
        {}},
       // GDAL's names ignore letter case; the plan spells them as GDAL does.
       {"e.gpkg", "gpkg", "GPKG", "", {{"e.gpkg", kAlways}}, {}},
-      {"e.jml", "jml", "JML", "e_names.jml", {{"e.jml", kAlways}, {"e_names.jml", kAlways}}, {}},
+      {"e.pix",
+       "pcidsk",
+       "PCIDSK",
+       "e_names.pix",
+       {{"e.pix", kAlways}, {"e_names.pix", kAlways}},
+       {}},
       // A Shapefile not named .shp has no parts: its .dbf alone.
       {"x.dbf",
        "ESRI Shapefile",
@@ -129,7 +134,7 @@ TEST(ExportNames, EachKindOfOutGetsItsFiles) {
 
 TEST(ExportNames, AnOutWithoutAKnownFormatIsRefused) {
   const std::string offered =
-      "GPKG, GeoJSON, \"ESRI Shapefile\", CSV, GeoJSONSeq, GeoRSS, JML, VDV or PCIDSK";
+      "GPKG, GeoJSON, \"ESRI Shapefile\", CSV, GeoJSONSeq, GeoRSS, VDV or PCIDSK";
   const struct {
     const char* out;
     const char* driver;
@@ -148,6 +153,8 @@ TEST(ExportNames, AnOutWithoutAKnownFormatIsRefused) {
       {"map.sHP", "ESRI Shapefile", "a Shapefile's name ends in .shp or .SHP, not \".sHP\""},
       // Only the formats the helper registers one by one, whatever the
       // extension.
+      // JML: GDAL's reader leaks what the export reads back.
+      {"e.jml", "JML", "--format \"JML\" names no format --export writes; it writes " + offered},
       {"e.kml", "KML", "--format \"KML\" names no format --export writes; it writes " + offered},
       {"e.gpkg", "ESRI_Shapefile",
        "--format \"ESRI_Shapefile\" names no format --export writes; it writes " + offered},

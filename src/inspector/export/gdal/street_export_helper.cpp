@@ -78,7 +78,6 @@ constexpr std::array<FormatDriver, kOfferedFormats.size()> kFormatDrivers = {{
     {"CSV", RegisterOGRCSV},
     {"GeoJSONSeq", RegisterOGRGeoJSONSeq},
     {"GeoRSS", RegisterOGRGeoRSS},
-    {"JML", RegisterOGRJML},
     {"VDV", RegisterOGRVDV},
     {"PCIDSK", GDALRegister_PCIDSK},
 }};
