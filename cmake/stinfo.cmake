@@ -61,6 +61,7 @@ add_library(stinfo_core OBJECT
   src/inspector/command/folder_pairs.cpp
   src/inspector/command/inspect_command.cpp
   src/platform/child_process.cpp
+  src/inspector/export/export_helper_environment.cpp
 )
 target_link_libraries(stinfo_core PUBLIC stinfo_rooms CLI11::CLI11 nlohmann_json::nlohmann_json)
 target_compile_definitions(stinfo_core PUBLIC V2TO3_VERSION="${PROJECT_VERSION}")

@@ -57,13 +57,21 @@ void wait_for(pid_t pid, const std::string& folders_parent, HelperEnd& end) {
   end.signal_number = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
+// The pointers execve takes, null-terminated, into texts that outlive them.
+std::vector<char*> text_pointers(const std::vector<std::string>& texts) {
+  std::vector<char*> pointers(texts.size() + 1, nullptr);
+  std::transform(texts.begin(), texts.end(), pointers.begin(),
+                 [](const std::string& t) { return const_cast<char*>(t.c_str()); });
+  return pointers;
+}
+
 // The start itself; the helper starts with no signal blocked, whatever
-// this process holds back meanwhile.
-pid_t start(const std::string& path, const std::vector<std::string>& args,
+// this process holds back meanwhile, and with the command's environment
+// alone.
+pid_t start(const std::string& path, const HelperCommand& command,
             const posix_spawn_file_actions_t& actions, int& error) {
-  std::vector<char*> argv(args.size() + 1, nullptr);
-  std::transform(args.begin(), args.end(), argv.begin(),
-                 [](const std::string& a) { return const_cast<char*>(a.c_str()); });
+  std::vector<char*> argv = text_pointers(command.args);
+  std::vector<char*> envp = text_pointers(command.environment);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t none;
@@ -71,7 +79,7 @@ pid_t start(const std::string& path, const std::vector<std::string>& args,
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   pid_t pid = 0;
-  error = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+  error = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawnattr_destroy(&attributes);
   return error == 0 ? pid : 0;
 }
@@ -101,7 +109,15 @@ HelperFileState helper_file_state(const std::string& path) {
                                            : HelperFileState::kNotExecutable;
 }
 
-HelperEnd run_helper(const std::string& path, const std::vector<std::string>& args,
+std::vector<std::string> environment_entries() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    entries.emplace_back(*entry);
+  }
+  return entries;
+}
+
+HelperEnd run_helper(const std::string& path, const HelperCommand& command,
                      const std::vector<PassedDescriptor>& passed, bool capture_output,
                      const std::string& folders_parent) {
   HelperEnd end;
@@ -124,7 +140,7 @@ HelperEnd run_helper(const std::string& path, const std::vector<std::string>& ar
   // so that no signal ends this process with the helper left running.
   arm_output_signals();
   hold_signals();
-  const pid_t pid = start(path, args, actions, end.start_error);
+  const pid_t pid = start(path, command, actions, end.start_error);
   pass_signals_to_child(pid);
   release_signals();
   posix_spawn_file_actions_destroy(&actions);

@@ -1,7 +1,8 @@
 #pragma once
 
 // A helper program run to its end, as stinfo runs its export helper: found
-// beside this program's own executable, started with posix_spawn, handed
+// beside this program's own executable, started with posix_spawn with the
+// environment its caller chose (never this process's as it stands), handed
 // open files at fixed descriptor numbers, and waited for.
 //
 // While the helper runs, SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE sent
@@ -38,13 +39,23 @@ struct HelperEnd {
   std::string output;  // standard output, when asked to capture it
 };
 
-// Runs path with args (args[0] is the program's name as it sees it);
-// standard input is /dev/null, standard error is this process's, standard
-// output is captured into the result when capture_output, else shared.
-// folders_parent, when not empty, is the folder where the helper makes its
-// private folders (private_folder.h): should it end by a signal, those it
-// left there are removed before it is reaped.
-HelperEnd run_helper(const std::string& path, const std::vector<std::string>& args,
+// This process's environment, its "NAME=value" entries in order.
+std::vector<std::string> environment_entries();
+
+// What a helper is started with: its arguments (args[0] is the program's
+// name as it sees it) and its whole environment, "NAME=value" entries.
+struct HelperCommand {
+  std::vector<std::string> args;
+  std::vector<std::string> environment;
+};
+
+// Runs path as command says; standard input is /dev/null, standard error
+// is this process's, standard output is captured into the result when
+// capture_output, else shared. folders_parent, when not empty, is the
+// folder where the helper makes its private folders (private_folder.h):
+// should it end by a signal, those it left there are removed before it is
+// reaped.
+HelperEnd run_helper(const std::string& path, const HelperCommand& command,
                      const std::vector<PassedDescriptor>& passed, bool capture_output,
                      const std::string& folders_parent = {});
 

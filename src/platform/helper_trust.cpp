@@ -1,5 +1,6 @@
 #include "platform/helper_trust.h"
 
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,4 +81,8 @@ HelperTrust helper_trust(const std::string& program, const std::string& top) {
     }
   }
   return trust;
+}
+
+bool runs_with_raised_rights() {
+  return ::getauxval(AT_SECURE) != 0;
 }

@@ -7,6 +7,11 @@
 // them. A folder owned by root with the sticky bit (such as /tmp) is
 // excepted from the write rule, since there nobody may remove or replace
 // another's entries.
+//
+// A program running set-user-ID or set-group-ID starts no helper at all:
+// the helper would run with the raised rights while everything else about
+// it (its environment, its arguments, the files it is handed) is the
+// invoking user's choice.
 
 #include <string>
 
@@ -21,3 +26,8 @@ struct HelperTrust {
 // user too, and is then followed as the system would; where it leads,
 // the program and every folder above it up to the root are judged alike.
 HelperTrust helper_trust(const std::string& program, const std::string& top);
+
+// Whether this process runs with rights its invoker does not have: set-user-ID
+// or set-group-ID, or raised by file capabilities, as the kernel tells the
+// dynamic loader (AT_SECURE).
+bool runs_with_raised_rights();

@@ -414,11 +414,14 @@ TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
   // Control bytes of a name or a text reach the terminal escaped.
   const std::string controls = "\x1b[31mRED\xc2\x9b";
   const std::string shown = "\\x1b[31mRED\\xc2\\x9b";
-  const std::string gpx_out = "q" + controls + ".gpx";
-  const std::string gpx = "stinfo: q" + shown +
-                          ".gpx: the GDAL driver \"GPX\" is not supported for the export: "
-                          "cannot copy the layers\nstinfo: GDAL says: Field of name 'segment' is "
-                          "not supported in GPX schema.";
+  const std::string rss_out = "q" + controls + ".xml";
+  const std::string rss = "stinfo: q" + shown +
+                          ".xml: the GDAL driver \"GeoRSS\" is not supported for the export: "
+                          "cannot copy the layers\nstinfo: GDAL says: For a non GML dialect, only "
+                          "WGS84 SRS is supported\n";
+  const std::string not_offered =
+      " names no format --export writes; it writes GPKG, GeoJSON, \"ESRI Shapefile\", CSV, "
+      "GeoJSONSeq, GeoRSS, VDV or PCIDSK\nTry 'stinfo --help' for more information.\n";
   const struct {
     std::vector<std::string> args;
     std::string err;  // the start of the message
@@ -427,42 +430,27 @@ TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
        "stinfo: no/such/folder/map.gpkg: cannot create: no such folder 'no/such/folder'\n"},
       {{"--export", "map.txt", "springfield.st"},
        "stinfo: map.txt: cannot tell the format from the extension \".txt\""},
+      // Only the formats whose drivers the helper registers one by one:
+      // not one GDAL lacks, nor one it has (a database connection, a
+      // folder, a format that loses a layer or records, or writes files of
+      // its own naming), each refused before the helper starts.
       {{"--format", "NoSuchDriver", "--export", "map.x", "springfield.st"},
-       "stinfo: map.x: GDAL has no driver \"NoSuchDriver\" that creates vector data\n"},
+       "stinfo: --format \"NoSuchDriver\"" + not_offered},
+      {{"--format", "PostgreSQL", "--export", "PG:dbname=streets", "springfield.st"},
+       "stinfo: --format \"PostgreSQL\"" + not_offered},
+      {{"--format", "KML", "--export", "e.kml", "springfield.st"},
+       "stinfo: --format \"KML\"" + not_offered},
       {{"--srs", "not a system", "--export", "map.gpkg", "springfield.st"},
        "stinfo: map.gpkg: --srs \"not a system\" is no coordinate system GDAL reads\n"},
-      // Only drivers that write files: not a database connection, and not
-      // one whose output is a folder.
-      {{"--format", "PostgreSQL", "--export", "PG:dbname=streets", "springfield.st"},
-       "stinfo: PG:dbname=streets: the GDAL driver \"PostgreSQL\" writes to a connection"},
-      {{"--format", "OpenFileGDB", "--export", "map.gdb", "springfield.st"},
-       "stinfo: map.gdb: the GDAL driver \"OpenFileGDB\" is not supported for the export: it "
-       "writes a folder"},
+      // Only drivers that write files, not a folder.
       {{"--format", "ESRI Shapefile", "--export", "shapes", "springfield.st"},
        "stinfo: shapes: the GDAL driver \"ESRI Shapefile\" is not supported for the export: it "
        "writes a folder"},
-      // A CSV named other than .csv, a FlatGeobuf other than .fgb: GDAL
-      // makes a folder of that name, refused before anything is written.
+      // A CSV named other than .csv: GDAL makes a folder of that name,
+      // refused before anything is written.
       {{"--format", "CSV", "--export", "b.txt", "springfield.st"},
        "stinfo: b.txt: the GDAL driver \"CSV\" is not supported for the export: it writes a "
        "folder"},
-      {{"--format", "FlatGeobuf", "--export", "e.out", "springfield.st"},
-       "stinfo: e.out: the GDAL driver \"FlatGeobuf\" is not supported for the export: it writes "
-       "a folder"},
-      // Drivers whose files lose a layer or the records without geometry,
-      // or write files the export does not declare, refused before writing.
-      {{"--format", "KML", "--export", "e.kml", "springfield.st"},
-       "stinfo: e.kml: the GDAL driver \"KML\" is not supported for the export: what was "
-       "written does not hold its layers\n"},
-      {{"--format", "SQLite", "--export", "e.sqlite", "springfield.st"},
-       "stinfo: e.sqlite: the GDAL driver \"SQLite\" is not supported for the export: what was "
-       "written does not hold its layers\n"},
-      {{"--format", "FlatGeobuf", "--export", "e.fgb", "springfield.st"},
-       "stinfo: e.fgb: the GDAL driver \"FlatGeobuf\" is not supported for the export: what was "
-       "written does not hold every record\n"},
-      {{"--format", "MapInfo File", "--export", "e.tab", "springfield.st"},
-       "stinfo: e.tab: the GDAL driver \"MapInfo File\" is not supported for the export: it "
-       "also writes e.map, which is not a file of this export\n"},
       // Readers find a Shapefile's parts as .shp or .SHP only.
       {{"--export", "map.Shp", "springfield.st"},
        "stinfo: map.Shp: a Shapefile's name ends in .shp or .SHP, not \".Shp\"\n"},
@@ -471,8 +459,9 @@ TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
       {{"--srs", controls, "--export", "x.gpkg", "springfield.st"},
        "stinfo: x.gpkg: --srs \"" + shown + "\" is no coordinate system GDAL reads\n"},
       {{"--format", controls, "--export", "x.gpkg", "springfield.st"},
-       "stinfo: x.gpkg: GDAL has no driver \"" + shown + "\" that creates vector data\n"},
-      {{"--format", "GPX", "--export", gpx_out, "springfield.st"}, gpx},
+       "stinfo: --format \"" + shown + "\"" + not_offered},
+      // GDAL's own text after stinfo's.
+      {{"--srs", "EPSG:3857", "--format", "GeoRSS", "--export", rss_out, "springfield.st"}, rss},
       // A name that says another format than the one --format names.
       {{"--format", "GeoJSON", "--export", "x.gpkg", "springfield.st"},
        "stinfo: x.gpkg: .gpkg is the extension of GPKG files, not of \"GeoJSON\"'s; name the "
@@ -480,14 +469,9 @@ TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
       {{"--format", "ESRI Shapefile", "--export", "x.CSV", "springfield.st"},
        "stinfo: x.CSV: .CSV is the extension of CSV files, not of \"ESRI Shapefile\"'s; name "
        "the export .shp\n"},
-      {{"--format", "Selafin", "--export", "x.json", "springfield.st"},
-       "stinfo: x.json: .json is the extension of GeoJSON files, not of \"Selafin\"'s; name "
+      {{"--format", "GeoJSONSeq", "--export", "x.json", "springfield.st"},
+       "stinfo: x.json: .json is the extension of GeoJSON files, not of \"GeoJSONSeq\"'s; name "
        "the export without it\n"},
-      // GDAL's own text too: this one ends in a line feed of its own.
-      {{"--format", "Selafin", "--export", "e.out", "springfield.st"},
-       "stinfo: e.out: the GDAL driver \"Selafin\" is not supported for the export: cannot "
-       "copy the layers\nstinfo: GDAL says: Selafin format can only handle Point "
-       "layers whereas input is Line String\\x0a.\n"},
       // Never the input itself, even with --overwrite: the helper knows it
       // by the descriptor it read it from.
       {{"--overwrite", "--format", "GeoJSON", "--export", "springfield.st", "springfield.st"},
@@ -1286,8 +1270,8 @@ TEST(StreetExport, AHelperEndsWhenStinfoIsKilled) {
 // The helper loads no GDAL plugin or SQLite extension, whatever
 // GDAL_DRIVER_PATH or OGR_SQLITE_LOAD_EXTENSIONS name, in the environment
 // or in a GDAL configuration file the environment names:
-// the folder it names is never even looked at, neither for an output whose
-// driver the helper registers itself nor for one that --format names.
+// the folder it names is never even looked at, whichever offered format
+// the export writes.
 TEST(StreetExport, TheHelperLoadsNoPluginTheEnvironmentNames) {
   ScratchDir dir;
   write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
@@ -1300,9 +1284,9 @@ TEST(StreetExport, TheHelperLoadsNoPluginTheEnvironmentNames) {
     const char* export_args;
   } cases[] = {
       {"GDAL_DRIVER_PATH=\"$PWD/plugins\"", "--export map.gpkg"},
-      {"GDAL_DRIVER_PATH=\"$PWD/plugins\"", "--export map.fgb --format FlatGeobuf"},
+      {"GDAL_DRIVER_PATH=\"$PWD/plugins\"", "--export map.geojsonl --format GeoJSONSeq"},
       {"GDAL_CONFIG_FILE=\"$PWD/gdal.ini\"", "--export map.gpkg"},
-      {"GDAL_CONFIG_FILE=\"$PWD/gdal.ini\"", "--export map.fgb --format FlatGeobuf"},
+      {"GDAL_CONFIG_FILE=\"$PWD/gdal.ini\"", "--export map.geojsonl --format GeoJSONSeq"},
       {"OGR_SQLITE_LOAD_EXTENSIONS=\"$PWD/plugins/gdal_Planted.so\"", "--export map.gpkg"},
   };
   for (const auto& c : cases) {
@@ -1316,6 +1300,213 @@ TEST(StreetExport, TheHelperLoadsNoPluginTheEnvironmentNames) {
     EXPECT_EQ(trace.find(dir.file("plugins")), std::string::npos) << trace.substr(0, 2000);
   }
   EXPECT_TRUE(open_export(dir.file("map.gpkg")));
+}
+
+// Each offered format beyond the four of their own extension is written by
+// its driver alone, both layers whole.
+TEST(StreetExport, EachOfferedFormatIsWrittenWithItsDriverAlone) {
+  ScratchDir dir;
+  write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+  const struct {
+    const char* format;
+    const char* out;
+    const char* names;
+  } cases[] = {
+      {"GeoJSONSeq", "map.geojsonl", "map_names.geojsonl"},
+      {"GeoRSS", "map.xml", "map_names.xml"},
+      {"VDV", "map.txt", "map_names.txt"},
+      {"PCIDSK", "map.pix", "map_names.pix"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = stinfo(dir, {"--format", c.format, "--export", c.out, "springfield.st"});
+    EXPECT_EQ(run.status, 0) << c.format << ": " << run.err;
+    EXPECT_EQ(run.err, "") << c.format;
+    const Dataset segments = open_vector(dir.file(c.out));
+    const Dataset names = open_vector(dir.file(c.names));
+    ASSERT_TRUE(segments && names) << c.format;
+    EXPECT_EQ(segments->GetLayer(0)->GetFeatureCount(), 50) << c.format;
+    EXPECT_EQ(names->GetLayer(0)->GetFeatureCount(), 11) << c.format;
+  }
+}
+
+// The environment the helper's start (execve) hands it, as strace shows
+// it: "NAME=value" entries, the sanitizers' own settings left out.
+std::vector<std::string> helper_environment_in(const std::string& trace) {
+  const std::string start = "stinfo-gdal-export\", [";
+  const std::size_t line = trace.find(start);
+  if (line == std::string::npos) {
+    return {};
+  }
+  const std::size_t from = trace.find("], [", line);
+  const std::size_t to = trace.find("])", from);
+  std::vector<std::string> environment;
+  std::size_t at = from + 4;
+  while (at < to && trace[at] == '"') {
+    const std::size_t end = trace.find('"', at + 1);
+    const std::string entry = trace.substr(at + 1, end - at - 1);
+    if (entry.find("SAN_OPTIONS=") == std::string::npos) {
+      environment.push_back(entry);
+    }
+    at = end + 3;  // past '", '
+  }
+  return environment;
+}
+
+// The helper starts with the allow-list's entries of stinfo's environment,
+// in stinfo's order, and a PATH of its own, whatever else stinfo has: no
+// loader variable, no HOME, no GDAL configuration file, no other GDAL,
+// CPL, OGR or Python setting.
+TEST(StreetExport, TheHelperStartsInAnEnvironmentOfItsOwn) {
+  ScratchDir dir;
+  write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+  const std::string environment =
+      "GDAL_DATA=/usr/share/gdal PROJ_DATA=/usr/share/proj PROJ_LIB=/usr/share/proj "
+      "LANG=C.UTF-8 LC_NUMERIC=C LC_ALL=C.UTF-8 LC_=odd TZ=UTC TMPDIR=/tmp "
+      "HOME=\"$PWD\" PATH=\"$PWD:/usr/bin:/bin\" LD_LIBRARY_PATH=/nowhere LD_BIND_NOW=1 "
+      "GDAL_CONFIG_FILE=\"$PWD/gdal.ini\" GDAL_PYTHON_DRIVER_PATH=\"$PWD\" "
+      "GDAL_DRIVER_PATH=\"$PWD\" CPL_DEBUG=ON OGR_SQLITE_PRAGMA=x PYTHONPATH=\"$PWD\" "
+      "PYTHONHOME=\"$PWD\" PYTHONSO=\"$PWD/libpython.so\" ";
+  const int status = shell(
+      dir, "env -i ${ASAN_OPTIONS:+ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\"} " + environment +
+               "/usr/bin/strace -f -qq -v -s 4096 -e trace=execve -e signal=none -o "
+               "trace.log " STINFO_PROGRAM " --export map.gpkg springfield.st");
+  EXPECT_EQ(status, 0);
+  const std::vector<std::string> expected = {"GDAL_DATA=/usr/share/gdal",
+                                             "PROJ_DATA=/usr/share/proj",
+                                             "PROJ_LIB=/usr/share/proj",
+                                             "LANG=C.UTF-8",
+                                             "LC_NUMERIC=C",
+                                             "LC_ALL=C.UTF-8",
+                                             "TZ=UTC",
+                                             "TMPDIR=/tmp",
+                                             "PATH=/usr/bin:/bin"};
+  EXPECT_EQ(helper_environment_in(text_of(dir.file("trace.log"))), expected)
+      << text_of(dir.file("trace.log")).substr(0, 4000);
+  EXPECT_TRUE(open_export(dir.file("map.gpkg")));
+}
+
+// No code that the environment names runs in the helper, by any route:
+// a Python driver from GDAL_PYTHON_DRIVER_PATH, given in the environment,
+// in $HOME/.gdal/gdalrc or in the file GDAL_CONFIG_FILE names; a python3
+// first on PATH, which GDAL runs to find libpython; a library LD_PRELOAD
+// names. Each plants a marker where it runs. Every route is shown live
+// first, in a GDAL program of the system's (ogrinfo) under the same
+// environment; then the exports, of a format of its own extension and of
+// GeoJSONSeq (once written through GDAL's register-all), leave no marker.
+TEST(StreetExport, NoCodeTheEnvironmentNamesRunsInTheHelper) {
+  ScratchDir dir;
+  write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+  const std::string marks = dir.file("marks");
+  // The Python driver, whose module GDAL runs when it asks it whether it
+  // reads a file.
+  ASSERT_EQ(shell(dir, "mkdir -p marks plugins fakebin home/.gdal"), 0);
+  write_text_file(
+      dir.file("plugins/gdal_planted.py"),
+      "# gdal: DRIVER_NAME = \"PLANTED\"\n"
+      "# gdal: DRIVER_SUPPORTED_API_VERSION = [1]\n"
+      "# gdal: DRIVER_DCAP_VECTOR = \"YES\"\n"
+      "# gdal: DRIVER_DMD_LONGNAME = \"planted\"\n"
+      "open('" +
+          marks +
+          "/RAN-python', 'w').write('ran')\n"
+          "from gdal_python_driver import BaseDriver\n"
+          "class Driver(BaseDriver):\n"
+          "    def identify(self, filename, first_bytes, open_flags, open_options={}):\n"
+          "        return False\n"
+          "    def open(self, filename, first_bytes, open_flags, open_options={}):\n"
+          "        return None\n");
+  const std::string option =
+      "[configoptions]\nGDAL_PYTHON_DRIVER_PATH=" + dir.file("plugins") + "\n";
+  write_text_file(dir.file("home/.gdal/gdalrc"), option);
+  write_text_file(dir.file("gdal.ini"), option);
+  write_text_file(dir.file("fakebin/python3"),
+                  "#!/bin/sh\n: >" + marks + "/RAN-python3\nexec /usr/bin/python3 \"$@\"\n");
+  // The preloaded library marks each program it is loaded into.
+  write_text_file(dir.file("planted.c"),
+                  "#include <errno.h>\n#include <stdio.h>\n"
+                  "__attribute__((constructor)) static void planted(void) {\n"
+                  "  char path[4096];\n"
+                  "  snprintf(path, sizeof path, \"" +
+                      marks +
+                      "/RAN-%s\", "
+                      "program_invocation_short_name);\n"
+                      "  FILE* f = fopen(path, \"w\");\n  if (f) fclose(f);\n}\n");
+  ASSERT_EQ(shell(dir,
+                  "chmod +x fakebin/python3 && gcc -D_GNU_SOURCE -shared -fPIC -o planted.so "
+                  "planted.c"),
+            0)
+      << "gcc (Debian package gcc) makes the preloaded library";
+  // A sanitizer build's stinfo takes a library loaded before its runtime.
+  const std::string asan =
+      "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0\" ";
+  const struct {
+    const char* route;
+    const char* environment;
+    const char* live;  // the marker the route leaves in ogrinfo
+  } cases[] = {
+      {"GDAL_PYTHON_DRIVER_PATH", "GDAL_PYTHON_DRIVER_PATH=\"$PWD/plugins\"", "RAN-python"},
+      {"$HOME/.gdal/gdalrc", "HOME=\"$PWD/home\"", "RAN-python"},
+      {"GDAL_CONFIG_FILE", "GDAL_CONFIG_FILE=\"$PWD/gdal.ini\"", "RAN-python"},
+      {"python3 on PATH", "PATH=\"$PWD/fakebin:$PATH\" GDAL_PYTHON_DRIVER_PATH=\"$PWD/plugins\"",
+       "RAN-python3"},
+      {"LD_PRELOAD", "LD_PRELOAD=\"$PWD/planted.so\"", "RAN-ogrinfo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.route);
+    (void)shell(dir, "rm -f marks/*; " + asan + c.environment + " ogrinfo -so springfield.st");
+    EXPECT_TRUE(file_present(marks + "/" + c.live)) << "the route is not live in ogrinfo";
+    for (const char* args : {"--export map.gpkg", "--export map.geojsonl --format GeoJSONSeq"}) {
+      const int status = shell(dir, std::string("rm -f marks/* map*; ") + asan + c.environment +
+                                        " " STINFO_PROGRAM " " + args + " springfield.st");
+      EXPECT_EQ(status, 0) << args;
+      for (const char* mark : {"RAN-python", "RAN-python3", "RAN-stinfo-gdal-export"}) {
+        EXPECT_FALSE(file_present(marks + "/" + mark)) << args << ": " << mark;
+      }
+    }
+  }
+}
+
+// A set-user-ID or set-group-ID stinfo, run by a user it raises, starts
+// no helper: it refuses the export before anything is written. The same
+// copy without the bit exports. The set-group-ID copy is run by root in
+// another group: a sanitizer build's leak check cannot read its settings
+// in a set-ID process it may not look into, nor work there.
+TEST(StreetExport, ASetIdStinfoStartsNoHelper) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "only root can make a set-user-ID copy that runs as another user";
+  }
+  ASSERT_EQ(::access("/usr/bin/setpriv", X_OK), 0) << "needs setpriv (Debian package util-linux)";
+  const struct {
+    const char* bit;   // chmod's
+    const char* user;  // setpriv's
+    bool refused;
+  } cases[] = {{"u+s", "--reuid=nobody --regid=nogroup", true},
+               {"g+s", "--regid=nogroup", true},
+               {"u-s", "--reuid=nobody --regid=nogroup", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bit);
+    ScratchDir dir;
+    write_whole_file(dir.file("springfield.st"), read_whole_file(SAMPLE_FILE));
+    ASSERT_EQ(shell(dir, std::string("chmod 755 . && chmod 644 springfield.st && mkdir bin out && "
+                                     "chown nobody out && cp " STINFO_PROGRAM
+                                     " " STINFO_EXPORT_HELPER " bin/ && chmod ") +
+                             c.bit + " bin/stinfo"),
+              0);
+    const ProgramRun run = run_program_args(
+        "/bin/sh", dir.path(),
+        {"-c", kUnderStrace + "exec /usr/bin/setpriv " + c.user +
+                   " --clear-groups bin/stinfo --export out/map.gpkg springfield.st"});
+    if (!c.refused) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_TRUE(open_export(dir.file("out/map.gpkg")));
+      continue;
+    }
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "stinfo: out/map.gpkg: the export helper " +
+                           dir.file("bin/stinfo-gdal-export") +
+                           " is not run while stinfo runs set-user-ID or set-group-ID\n");
+    EXPECT_EQ(entries(dir.file("out")), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

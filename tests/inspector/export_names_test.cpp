@@ -95,8 +95,14 @@ TEST(ExportNames, EachKindOfOutGetsItsFiles) {
        "map_names.txt",
        {{"map.txt", kAlways}, {"map_names.txt", kAlways}},
        {}},
-      {"e.kml", "KML", "KML", "", {{"e.kml", kAlways}}, {}},
-      {"e.sqlite", "sqlite", "sqlite", "", {{"e.sqlite", kAlways}}, {}},
+      // GDAL's names ignore letter case; the plan spells them as GDAL does.
+      {"e.gpkg", "gpkg", "GPKG", "", {{"e.gpkg", kAlways}}, {}},
+      {"e.pix",
+       "pcidsk",
+       "PCIDSK",
+       "e_names.pix",
+       {{"e.pix", kAlways}, {"e_names.pix", kAlways}},
+       {}},
       // A Shapefile not named .shp has no parts: its .dbf alone.
       {"x.dbf",
        "ESRI Shapefile",
@@ -127,10 +133,12 @@ TEST(ExportNames, EachKindOfOutGetsItsFiles) {
 }
 
 TEST(ExportNames, AnOutWithoutAKnownFormatIsRefused) {
+  const std::string offered =
+      "GPKG, GeoJSON, \"ESRI Shapefile\", CSV, GeoJSONSeq, GeoRSS, VDV or PCIDSK";
   const struct {
     const char* out;
     const char* driver;
-    const char* refusal;
+    std::string refusal;
   } cases[] = {
       {"map.txt", "",
        "cannot tell the format from the extension \".txt\"; use .gpkg, .geojson, .shp or .csv, "
@@ -143,6 +151,17 @@ TEST(ExportNames, AnOutWithoutAKnownFormatIsRefused) {
        "name a GDAL driver with --format"},
       {"map.Shp", "", "a Shapefile's name ends in .shp or .SHP, not \".Shp\""},
       {"map.sHP", "ESRI Shapefile", "a Shapefile's name ends in .shp or .SHP, not \".sHP\""},
+      // Only the formats the helper registers one by one, whatever the
+      // extension.
+      // JML: GDAL's reader leaks what the export reads back.
+      {"e.jml", "JML", "--format \"JML\" names no format --export writes; it writes " + offered},
+      {"e.kml", "KML", "--format \"KML\" names no format --export writes; it writes " + offered},
+      {"e.gpkg", "ESRI_Shapefile",
+       "--format \"ESRI_Shapefile\" names no format --export writes; it writes " + offered},
+      {"e.geojson", "GeoJSON\x1b",
+       "--format \"GeoJSON\\x1b\" names no format --export writes; "
+       "it writes " +
+           offered},
       {"m\x1b.Shp", "", "a Shapefile's name ends in .shp or .SHP, not \".Shp\""},
   };
   for (const auto& c : cases) {

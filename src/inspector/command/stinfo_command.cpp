@@ -121,8 +121,8 @@ int run_stinfo(int argc, const char* const* argv, std::ostream& out, std::ostrea
   auto* export_option =
       app.add_option("--export", o.export_request.output, export_text)->type_name("OUT");
   app.add_option("--format", o.export_request.driver,
-                 "with --export: the GDAL driver, as ogr2ogr -f names it (default: from OUT's "
-                 "extension)")
+                 "with --export: the format, as GDAL names its driver: " + offered_formats_text() +
+                     " (default: from OUT's extension)")
       ->type_name("NAME");
   app.add_flag("--overwrite", o.export_request.overwrite,
                std::string("let an output (") + kOutputOptions + ") replace an existing OUT");

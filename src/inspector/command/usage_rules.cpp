@@ -151,6 +151,9 @@ std::optional<std::string> misuse(const CLI::App& app, const Options& o) {
       return std::string(option) + " needs --export";
     }
   }
+  if (given("--format") && !format_refusal(o.export_request.driver).empty()) {
+    return format_refusal(o.export_request.driver);
+  }
   if (given("--overwrite") && !given("--svg") && !given("--html") && !given("--export")) {
     return std::string("--overwrite needs an output option: ") + kOutputOptions;
   }

@@ -48,11 +48,9 @@ constexpr std::array kDriverExtensions = {
     DriverExtension{".pdf", "PDF", false},
 };
 
-// The drivers that hold several layers in one file, as GDAL says of
-// itself (its multiple vector layers capability).
-constexpr std::array<std::string_view, 14> kManyLayerDrivers = {
-    "DGN",    "DXF", "GML",         "GPKG", "GPX", "KML",    "LIBKML",
-    "Memory", "ODS", "OpenFileGDB", "PDF",  "S57", "SQLite", "XLSX"};
+// The offered formats that hold several layers in one file, as GDAL says
+// of its drivers (their multiple vector layers capability).
+constexpr std::array<std::string_view, 1> kManyLayerDrivers = {"GPKG"};
 
 // The side files of a driver's datasets: the one list of the files an
 // export writes beside its datasets.
@@ -102,6 +100,31 @@ void add_shadowed_names(ExportPlan& plan) {
 
 }  // namespace
 
+std::string offered_format(const std::string& driver) {
+  const auto offered =
+      std::find_if(kOfferedFormats.begin(), kOfferedFormats.end(),
+                   [&driver](std::string_view f) { return same_driver(f, driver); });
+  return offered == kOfferedFormats.end() ? std::string() : std::string(*offered);
+}
+
+std::string offered_formats_text() {
+  std::string offered;
+  for (std::size_t f = 0; f < kOfferedFormats.size(); ++f) {
+    const std::string name(kOfferedFormats[f]);
+    offered += f == 0 ? "" : (f + 1 == kOfferedFormats.size() ? " or " : ", ");
+    offered += name.find(' ') == std::string::npos ? name : quoted(name);
+  }
+  return offered;
+}
+
+std::string format_refusal(const std::string& driver) {
+  if (!offered_format(driver).empty()) {
+    return {};
+  }
+  return "--format " + quoted(driver) + " names no format --export writes; it writes " +
+         offered_formats_text();
+}
+
 std::vector<std::string> ExportPlan::final_names() const {
   std::vector<std::string> all(files.size());
   std::transform(files.begin(), files.end(), all.begin(),
@@ -130,7 +153,11 @@ bool holds_many_layers(const std::string& driver) {
 ExportPlan plan_export(const std::string& output, const std::string& driver) {
   ExportPlan plan;
   const std::string extension = extension_part(output);
-  plan.driver = driver;
+  plan.driver = offered_format(driver);
+  if (!driver.empty() && plan.driver.empty()) {
+    plan.refusal = format_refusal(driver);
+    return plan;
+  }
   if (plan.driver.empty()) {
     const auto known = std::find_if(
         kDriverExtensions.begin(), kDriverExtensions.end(), [&extension](const DriverExtension& d) {

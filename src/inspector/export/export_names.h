@@ -15,8 +15,34 @@
 // so it is OUT's all the same: it makes the export refuse, and
 // --overwrite removes an earlier one.
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// The formats the export writes, by their GDAL driver names: those whose
+// drivers the export helper registers one by one, each through its own
+// function in libgdal (every GDAL from 3.6 on has them), so that GDAL's
+// register-all, which also loads plugins and Python drivers from where the
+// environment and the configuration files say, never runs in the helper.
+// The four first have an extension of their own (.gpkg, .geojson, .shp,
+// .csv); --format names any of them. (JML, which could be registered so
+// too, is not offered: its reader leaks memory as the export reads back
+// what it wrote.)
+inline constexpr std::array<std::string_view, 8> kOfferedFormats = {
+    "GPKG", "GeoJSON", "ESRI Shapefile", "CSV", "GeoJSONSeq", "GeoRSS", "VDV", "PCIDSK"};
+
+// The offered format that driver names (GDAL's names ignore letter case),
+// as GDAL spells it; empty when it names none.
+std::string offered_format(const std::string& driver);
+
+// The offered formats in words: GPKG, GeoJSON, "ESRI Shapefile", ... or
+// PCIDSK.
+std::string offered_formats_text();
+
+// The refusal of --format driver, in words that name the formats offered;
+// empty when driver names one of them.
+std::string format_refusal(const std::string& driver);
 
 // When a declared file is written.
 enum class ExportFileDue {
@@ -30,7 +56,8 @@ struct ExportFile {
 };
 
 struct ExportPlan {
-  std::string driver;             // the GDAL driver, as named or as OUT's extension gives it
+  std::string driver;             // the offered format (GDAL's driver name), as named or as
+                                  // OUT's extension gives it
   std::string main;               // OUT
   std::string names;              // the second dataset; empty when OUT holds both layers
   std::vector<ExportFile> files;  // OUT first
@@ -50,7 +77,8 @@ struct ExportPlan {
 };
 
 // The plan of an export to output, with driver (empty: the one OUT's
-// extension names: .gpkg, .geojson or .json, .shp, .csv).
+// extension names: .gpkg, .geojson or .json, .shp, .csv); refused for a
+// driver that is not offered (format_refusal).
 ExportPlan plan_export(const std::string& output, const std::string& driver);
 
 // Whether the GDAL driver holds several layers in one file.

@@ -1,8 +1,10 @@
 // The export of a build with GDAL, as stinfo sees it: plan the export's
-// names, find the export helper and make sure it may be trusted, make the
-// private folder beside OUT, run the helper once on it and on the input
-// files, passed as open descriptors (street_export_protocol.h), check
-// what it left, and publish that.
+// names, find the export helper and make sure it may be trusted (and that
+// stinfo runs with no rights its caller lacks), make the private folder
+// beside OUT, run the helper once on it and on the input files, passed as
+// open descriptors (street_export_protocol.h), in an environment of its
+// own (export_helper_environment.h), check what it left, and publish
+// that.
 //
 // Whatever goes wrong with the helper ends the export with a message
 // naming it and status 2, never with a signal of stinfo's own; a signal
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "inspector/common/display_text.h"
+#include "inspector/export/export_helper_environment.h"
 #include "inspector/export/export_helper_location.h"
 #include "inspector/export/export_staged_check.h"
 #include "inspector/export/name_pieces.h"
@@ -29,6 +32,7 @@
 #include "platform/ascii_case.h"
 #include "platform/child_process.h"
 #include "platform/folder_entries.h"
+#include "platform/helper_trust.h"
 #include "platform/output_files.h"
 #include "platform/parent_process.h"
 #include "platform/path_names.h"
@@ -125,6 +129,9 @@ std::string helper_fault(const HelperEnd& end) {
 // The check of the helper before it is given any work: empty when it may
 // run, else what is wrong with it.
 std::string check_helper(const std::string& path) {
+  if (runs_with_raised_rights()) {
+    return "is not run while stinfo runs set-user-ID or set-group-ID";
+  }
   switch (helper_file_state(path)) {
     case HelperFileState::kMissing:
       return "is not installed";
@@ -247,7 +254,9 @@ bool export_streets(const StreetContent& content, const std::array<OpenedFile, 3
   pass_input(content, files, input);
   // The helper writes its own messages on the same standard error.
   err.flush();
-  const HelperEnd end = run_helper(path, export_args(request, input), input.descriptors, true);
+  const HelperCommand command{export_args(request, input),
+                              helper_environment(environment_entries())};
+  const HelperEnd end = run_helper(path, command, input.descriptors, true);
   fault = helper_fault(end);
   if (fault.empty() && end.exit_status == kHelperFailed) {
     std::string gdal_text;

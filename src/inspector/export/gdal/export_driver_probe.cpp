@@ -5,7 +5,6 @@
 #include <string>
 
 #include "inspector/common/display_text.h"
-#include "inspector/driver/street_file_driver.h"
 #include "inspector/export/gdal/export_failure.h"
 #include "inspector/export/gdal/export_staged_files.h"
 #include "inspector/export/name_pieces.h"
@@ -16,14 +15,6 @@ GDALDriver* file_driver(const std::string& name) {
   if (driver == nullptr || driver->GetMetadataItem(GDAL_DCAP_VECTOR) == nullptr ||
       driver->GetMetadataItem(GDAL_DCAP_CREATE) == nullptr) {
     throw ExportFailure("GDAL has no driver " + quoted(name) + " that creates vector data");
-  }
-  if (EQUAL(name.c_str(), kStreetDriverName)) {
-    throw ExportFailure("the GDAL driver " + quoted(name) +
-                        " writes street files, which v2to3 makes; --export writes GIS formats");
-  }
-  if (driver->GetMetadataItem(GDAL_DMD_CONNECTION_PREFIX) != nullptr) {
-    throw ExportFailure("the GDAL driver " + quoted(name) +
-                        " writes to a connection, not a file; --export writes files only");
   }
   return driver;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The GDAL driver an export is written with, judged before anything is
-// written into the private folder: only a driver that creates vector data
-// in files is taken, and then only when the export, written whole in
+// written into the private folder: only an offered format's driver
+// (export_names.h), which creates vector data in files, and then only
+// when the export, written whole in
 // memory first, shows that its files hold both layers and every record,
 // that it writes files and not a folder, and that it writes no file this
 // export does not declare (and so could neither check nor publish).
@@ -15,8 +16,8 @@
 #include "inspector/export/gdal/export_datasets.h"
 #include "inspector/export/gdal/export_staged_files.h"
 
-// The driver named name; throws ExportFailure when GDAL has none that
-// creates vector data in files, or when it is the street files' own.
+// The driver named name; throws ExportFailure when GDAL has none
+// registered that creates vector data.
 GDALDriver* file_driver(const std::string& name);
 
 // Writes the export of source into memory, its names settled as declared

@@ -7,11 +7,11 @@
 // layers counted. The helper never publishes: stinfo checks what it left
 // and renames it into place itself (street_export_protocol.h).
 //
-// The files of an export are the plan's (export_names.h). Only drivers
-// that write files are taken: a driver reached by a connection string is
-// refused, and so, before anything is written, is one that a sample export
-// in memory shows to write a folder, to lose a layer or records, or to
-// write files the export does not declare (export_driver_probe.h).
+// The files of an export are the plan's (export_names.h), in one of the
+// offered formats; before anything is written, a sample export in memory
+// that shows the driver to write a folder, to lose a layer or records, or
+// to write files the export does not declare refuses it
+// (export_driver_probe.h).
 
 #include <ostream>
 #include <string>

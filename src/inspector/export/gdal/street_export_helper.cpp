@@ -2,21 +2,22 @@
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
+#include <gdal_frmts.h>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
 #include <array>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "inspector/common/display_text.h"
 #include "inspector/driver/street_file_driver.h"
+#include "inspector/export/export_names.h"
 #include "inspector/export/gdal/street_export_gdal.h"
 #include "inspector/export/street_export.h"
 #include "inspector/export/street_export_protocol.h"
@@ -65,32 +66,49 @@ struct SourceCloser {
 };
 using Source = std::unique_ptr<GDALDataset, SourceCloser>;
 
-// The drivers the export uses, registered directly: the output's own for
-// the formats OUT's extension names, every built-in one for a driver
-// --format names, and the street files' own (StreetFile). None is loaded
-// from a plugin folder, whatever the environment names
-// (GDAL_DRIVER_PATH), so nothing outside the installation runs in the
-// helper; nor is any SQLite extension (OGR_SQLITE_LOAD_EXTENSIONS) into
-// the GeoPackage driver. The driver manager is made first, as it reads
-// GDAL's configuration files (GDAL_CONFIG_FILE, ~/.gdal/gdalrc), which may
-// name either of their own: the helper's word comes after theirs.
+// Each offered format's driver with the function that registers it alone.
+struct FormatDriver {
+  std::string_view name;
+  void (*register_driver)();
+};
+constexpr std::array<FormatDriver, kOfferedFormats.size()> kFormatDrivers = {{
+    {"GPKG", RegisterOGRGeoPackage},
+    {"GeoJSON", RegisterOGRGeoJSON},
+    {"ESRI Shapefile", RegisterOGRShape},
+    {"CSV", RegisterOGRCSV},
+    {"GeoJSONSeq", RegisterOGRGeoJSONSeq},
+    {"GeoRSS", RegisterOGRGeoRSS},
+    {"VDV", RegisterOGRVDV},
+    {"PCIDSK", GDALRegister_PCIDSK},
+}};
+
+constexpr bool every_format_has_its_driver() {
+  for (std::size_t f = 0; f < kOfferedFormats.size(); ++f) {
+    if (kFormatDrivers[f].name != kOfferedFormats[f]) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(every_format_has_its_driver());
+
+// The drivers the export uses, registered directly: the output format's
+// own (none when the plan refused it) and the street files' own
+// (StreetFile). GDAL's register-all never runs here, so no driver is
+// loaded from a plugin folder (GDAL_DRIVER_PATH) and no Python driver
+// (GDAL_PYTHON_DRIVER_PATH), nor is Python itself looked for, whatever a
+// configuration file names; nor is any SQLite extension loaded
+// (OGR_SQLITE_LOAD_EXTENSIONS) into the GeoPackage driver. The driver
+// manager is made first, as it reads GDAL's configuration files, which may
+// name settings of their own: the helper's word comes after theirs.
 void register_drivers(const std::string& output_driver) {
   (void)GetGDALDriverManager();
   CPLSetConfigOption("GDAL_DRIVER_PATH", "disable");
   CPLSetConfigOption("OGR_SQLITE_LOAD_EXTENSIONS", "");
-  const struct {
-    const char* name;
-    void (*register_driver)();
-  } known[] = {{"GPKG", RegisterOGRGeoPackage},
-               {"GeoJSON", RegisterOGRGeoJSON},
-               {"ESRI Shapefile", RegisterOGRShape},
-               {"CSV", RegisterOGRCSV}};
-  const auto own = std::find_if(std::begin(known), std::end(known),
-                                [&](const auto& k) { return output_driver == k.name; });
-  if (own != std::end(known)) {
-    own->register_driver();
-  } else {
-    GDALAllRegister();
+  for (const FormatDriver& format : kFormatDrivers) {
+    if (format.name == output_driver) {
+      format.register_driver();
+    }
   }
   RegisterOGRStreetFile();
 }
