@@ -140,8 +140,9 @@ bool struck_run_loses_nothing(const Publication& p, bool overwrite,
            entry.second != "file:";
   });
   const bool begun = without_private_folders(struck) != before;
-  EXPECT_EQ(next.err.find("a run was cut short") != std::string::npos, journal && begun)
-      << next.err;
+  const bool said = next.err.find("a run was cut short") != std::string::npos ||
+                    next.err.find("published whole") != std::string::npos;
+  EXPECT_EQ(said, journal && begun) << next.err;
   if (!begun) {
     EXPECT_EQ(next.err, "");
   }

@@ -4,6 +4,7 @@
 // and unlinks and the next run's recovery, and what may appear at OUT or
 // happen to its folder between the check and the rename.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -22,9 +23,11 @@
 #include "inspector/publish/commit_journal.h"
 #include "inspector/publish/output_publication.h"
 #include "platform/fault_plan.h"
+#include "platform/folder_files.h"
 #include "platform/private_folder.h"
 #include "street_file_builder.h"
 #include "support/folder_snapshot.h"
+#include "support/run_program.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -71,20 +74,30 @@ TEST_F(PublicationCommitTest, AJournalReadsBackAsWrittenAndACutOneAsNotBegun) {
                            "a b\n.shp",
                            "a b\n.shp",
                            ".stinfo-commit.earlier-0",
-                           {1, 2},
+                           {{1, 2}, 10, 1700000000123456789, 0xFEDCBA9876543210ULL},
                            true,
                            true,
-                           {3, 4}});
-  journal.steps.push_back(
-      {CommitStep::kSetAside, "o.prj", "", ".stinfo-commit.unwritten-3", {}, true, true, {5, 6}});
+                           {{3, 4}, 20, 1600000000000000001, 0}});
+  journal.steps.push_back({CommitStep::kSetAside,
+                           "o.prj",
+                           "",
+                           ".stinfo-commit.unwritten-3",
+                           {},
+                           true,
+                           true,
+                           {{5, 6}, 7, 8, 0}});
   const std::string text = encode_journal(journal);
-  EXPECT_EQ(text.substr(0, 25), "Pstinfo commit journal 1\n");
+  EXPECT_EQ(text.substr(0, 25), "Pstinfo commit journal 2\n");
   CommitJournal back;
   ASSERT_EQ(decode_journal(text, back), JournalReading::kCommit);
   EXPECT_FALSE(back.committed);
   ASSERT_EQ(back.steps.size(), 2U);
   EXPECT_EQ(back.steps[0].final_name, "a b\n.shp");
-  EXPECT_EQ(back.steps[0].earlier, (FileIdentity{3, 4}));
+  EXPECT_EQ(back.steps[0].placed.identity, (FileIdentity{1, 2}));
+  EXPECT_EQ(back.steps[0].placed.modified_ns, 1700000000123456789);
+  EXPECT_EQ(back.steps[0].placed.digest, 0xFEDCBA9876543210ULL);
+  EXPECT_TRUE(back.steps[0].earlier.same_file_as({{3, 4}, 20, 1600000000000000001, 0}));
+  EXPECT_EQ(back.steps[1].earlier.size, 7U);
   EXPECT_EQ(back.steps[1].kind, CommitStep::kSetAside);
   EXPECT_EQ(back.steps[1].aside, ".stinfo-commit.unwritten-3");
   std::string committed = text;
@@ -97,9 +110,10 @@ TEST_F(PublicationCommitTest, AJournalReadsBackAsWrittenAndACutOneAsNotBegun) {
   // What no run of this program writes is unreadable, never taken for a
   // journal cut short: a name that leads out of its folder, another
   // heading, bytes past the end, a length no name has.
-  std::vector<std::string> hostile{
-      text + "x", "X" + text.substr(1),
-      "P" + std::string("stinfo commit journal 2\n") + text.substr(25)};
+  std::vector<std::string> hostile{text + "x", "X" + text.substr(1),
+                                   "P" + std::string("stinfo commit journal 3\n") + text.substr(25),
+                                   // the journal of the earlier version, which recorded no stamp
+                                   "Pstinfo commit journal 1\n1 \np 1 x 1 x 0  1 2 1 3 4\nend\n"};
   for (const char* name : {"../o.shp", "sub/o.shp", "..", ""}) {
     CommitJournal escaping = journal;
     escaping.steps[0].final_name = name;
@@ -108,8 +122,8 @@ TEST_F(PublicationCommitTest, AJournalReadsBackAsWrittenAndACutOneAsNotBegun) {
   // A length of 2^64 - 1 wraps to nothing once one is added to it: the
   // name would be all the rest, taken again as the next name.
   hostile.push_back(
-      "Pstinfo commit journal 1\n1 \np 18446744073709551615 1 x 1 x 0 0 0 0 0 0 0 0\nend\n");
-  hostile.push_back("Pstinfo commit journal 1\n1 \np 99999 o.shp ");
+      "Pstinfo commit journal 2\n1 \np 18446744073709551615 1 x 1 x 0 0 0 0 0 0 0 0\nend\n");
+  hostile.push_back("Pstinfo commit journal 2\n1 \np 99999 o.shp ");
   for (const std::string& bad : hostile) {
     EXPECT_EQ(decode_journal(bad, back), JournalReading::kUnreadable) << bad;
   }
@@ -420,7 +434,8 @@ TEST_F(PublicationCommitTest, AFailedSyncThenAKillLosesNothing) {
         if (kill_at == 0 && recovery.find("could not be put back") != std::string::npos) {
           ADD_FAILURE() << recovery;
         }
-        if (kill_at == 0 && recovery.find("a run was cut short") != std::string::npos) {
+        if (kill_at == 0 && (recovery.find("a run was cut short") != std::string::npos ||
+                             recovery.find("published whole") != std::string::npos)) {
           ++unsettled;
         }
         if (kill_at == 0) {
@@ -435,6 +450,16 @@ TEST_F(PublicationCommitTest, AFailedSyncThenAKillLosesNothing) {
   EXPECT_GT(unsettled, 0);
 }
 
+// The stamp of a file of dir, with its digest, as a commit records it.
+FileStamp stamp_of(const ScratchDir& dir, const std::string& name) {
+  int fd = -1;
+  EXPECT_EQ(open_folder_path(dir.path(), fd), 0);
+  FileStamp stamp;
+  EXPECT_EQ(stamp_file_at(fd, name, false, stamp), 0);
+  close_file(fd);
+  return stamp;
+}
+
 // What the next publication into dir says as it recovers.
 std::string recovery_in(const ScratchDir& dir) {
   std::ostringstream err;
@@ -443,6 +468,118 @@ std::string recovery_in(const ScratchDir& dir) {
     EXPECT_TRUE(next.begin({dir.file("new.svg")}));
   }
   return err.str();
+}
+
+// A set of three files published over an earlier one by a child killed
+// at its second rename: m.st1 is the new file, and the earlier m.st1 waits
+// in the private folder.
+void publish_set_killed_after_its_first_rename(const ScratchDir& dir) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ScriptSeam seam;
+    int renames = 0;
+    seam.script = [&](FaultOp at, const char*) {
+      if (at == FaultOp::kRename && ++renames == 2) {
+        ::kill(::getpid(), SIGKILL);
+      }
+      return 0;
+    };
+    install_fault_seam(&seam);
+    std::ostringstream err;
+    OutputPublication set({"the set", true, {}}, err);
+    std::vector<std::string> staged;
+    if (set.begin({dir.file("m.st1"), dir.file("m.st2"), dir.file("m.st3")})) {
+      for (const char* ext : {".st1", ".st2", ".st3"}) {
+        staged.push_back(set.staged_path(dir.file(std::string("m") + ext)));
+        write_text_file(staged.back(), std::string("NEW") + ext);
+      }
+      (void)set.publish(staged);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+}
+
+FolderSnapshot outside_private_folders(const FolderSnapshot& snapshot) {
+  FolderSnapshot kept;
+  for (const auto& [path, what] : snapshot) {
+    if (path.rfind(".stinfo-", 0) != 0) {
+      kept.emplace(path, what);
+    }
+  }
+  return kept;
+}
+
+// What a user may do to the set after the crash, before anything recovers
+// it. A file written since under a name the commit placed (in place, or
+// anew with the freed inode number handed back, which only its bytes
+// tell) is the user's: the recovery leaves it as it stands and names it,
+// and the earlier file waits in the private folder, never obeyed again.
+TEST_F(PublicationCommitTest, ARecoveryNeverUndoesWhatWasWrittenSince) {
+  const auto set_mtime = [](const std::string& path, const struct stat& to) {
+    const timespec times[2] = {to.st_atim, to.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  const struct {
+    const char* what;
+    std::function<void(const ScratchDir&)> act;
+  } rows[] = {
+      {"restored with cp in place",
+       [](const ScratchDir& d) { write_text_file(d.file("m.st1"), "RESTORED .st1"); }},
+      {"rm, then cp, and the inode number comes back: same size and time, other bytes",
+       [&](const ScratchDir& d) {
+         struct stat placed {};
+         ASSERT_EQ(::stat(d.file("m.st1").c_str(), &placed), 0);
+         write_text_file(d.file("m.st1"), "OLD.st1");
+         set_mtime(d.file("m.st1"), placed);
+         struct stat now {};
+         ASSERT_EQ(::stat(d.file("m.st1").c_str(), &now), 0);
+         ASSERT_EQ(now.st_ino, placed.st_ino);
+         ASSERT_EQ(now.st_size, placed.st_size);
+       }},
+      {"v2to3 rewrites the set in place",
+       [](const ScratchDir& d) {
+         V2StreetFile f;
+         f.title = "The new title\r\n";
+         f.segments.push_back({0, 100, 0, 50, 0, 0});
+         f.addresses.push_back({100, "N", 198, "", "ST"});
+         f.names = {"MAIN"};
+         write_whole_file(d.file("in.st"), build_v2_street_file(f));
+         const ProgramRun run = run_program(V2TO3_PROGRAM, d.path(), "in\nm\n");
+         ASSERT_EQ(run.status, 0) << run.out << run.err;
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const ScratchDir d;
+    for (const char* ext : {".st1", ".st2", ".st3"}) {
+      write_text_file(d.file(std::string("m") + ext), std::string("EARLIER") + ext);
+    }
+    publish_set_killed_after_its_first_rename(d);
+    ASSERT_EQ(text_of(d.file("m.st1")), "NEW.st1");
+    row.act(d);
+    const FolderSnapshot users = outside_private_folders(snapshot_folder(d.path()));
+    const std::string said = recovery_in(d);
+    EXPECT_EQ(said.rfind("stinfo: " + d.file("m.st1") +
+                             ": a run was cut short while publishing it; not recovered: " +
+                             d.file("m.st1") +
+                             " was written since, and is left as it stands; what it replaced "
+                             "waits in " +
+                             d.path() + "/.stinfo-",
+                         0),
+              0U)
+        << said;
+    FolderSnapshot after = snapshot_folder(d.path());
+    after.erase("new.svg");
+    EXPECT_EQ(outside_private_folders(after), users);
+    // The earlier file is kept, and the next run leaves it to the user.
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(),
+                            [](const auto& e) { return e.second == "file:EARLIER.st1"; }));
+    fs::remove(d.file("new.svg"));
+    EXPECT_EQ(recovery_in(d), "");
+  }
 }
 
 // A journal that would have the recovery move a file away is obeyed only
@@ -455,7 +592,7 @@ TEST_F(PublicationCommitTest, AJournalPlantedWhereItMayNotBeIsNeverObeyed) {
   ASSERT_EQ(::stat(dir_.file("victim").c_str(), &info), 0);
   CommitJournal journal;
   journal.steps.push_back(
-      {CommitStep::kPlace, "victim", "victim", "", {info.st_dev, info.st_ino}, false, false, {}});
+      {CommitStep::kPlace, "victim", "victim", "", stamp_of(dir_, "victim"), false, false, {}});
   const std::string planted = dir_.file(".stinfo-1-planted");
   const auto plant = [&](const std::string& folder, unsigned mode) {
     fs::create_directory(folder);
@@ -504,7 +641,7 @@ TEST_F(PublicationCommitTest, AJournalPlantedWhereItMayNotBeIsNeverObeyed) {
   // message names it.
   const std::string whole = encode_journal(journal);
   const std::vector<std::string> unreadable{
-      "Pstinfo commit journal 2\n", whole.substr(0, 25) + "9" + whole.substr(26), whole + "more"};
+      "Pstinfo commit journal 3\n", whole.substr(0, 25) + "9" + whole.substr(26), whole + "more"};
   for (const std::string& text : unreadable) {
     fs::create_directory(planted);
     ASSERT_EQ(::chmod(planted.c_str(), 0700), 0);
@@ -531,7 +668,7 @@ TEST_F(PublicationCommitTest, AJournalPlantedWhereItMayNotBeIsNeverObeyed) {
     EXPECT_FALSE(fs::exists(planted));
     write_text_file(dir_.file("victim"), "KEEP");
     ASSERT_EQ(::stat(dir_.file("victim").c_str(), &info), 0);
-    journal.steps[0].placed = {info.st_dev, info.st_ino};
+    journal.steps[0].placed = stamp_of(dir_, "victim");
   }
 }
 
