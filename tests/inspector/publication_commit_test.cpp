@@ -160,6 +160,29 @@ int run(const std::vector<std::string>& args, std::string& err_text,
   return status;
 }
 
+// What the next publication into dir says as it recovers.
+std::string recovery_in(const ScratchDir& dir) {
+  std::ostringstream err;
+  {
+    OutputPublication next({"the map", false, {}}, err);
+    EXPECT_TRUE(next.begin({dir.file("new.svg")}));
+  }
+  return err.str();
+}
+
+// After a whole output whose clean-up failed (the journal's unlink): the
+// run said so and left its private folder; the next run reads the journal
+// as a commit published whole, not one cut short, and clears the folder.
+void expect_whole_with_clean_up_left(const ScratchDir& dir, const std::string& err,
+                                     const std::string& main, const std::string& what) {
+  const std::string start =
+      "stinfo: " + main + ": " + what + " was written whole, but its clean-up did not finish: ";
+  EXPECT_EQ(err.rfind(start + dir.path() + "/.stinfo-", 0), 0U) << err;
+  EXPECT_EQ(err.substr(err.size() - 9), " is left\n") << err;
+  EXPECT_EQ(recovery_in(dir),
+            "stinfo: " + main + ": it was published whole, and its clean-up had not finished\n");
+}
+
 constexpr FaultOp kPublicationOps[] = {
     FaultOp::kLookUp, FaultOp::kMkdir, FaultOp::kCreate, FaultOp::kWrite,      FaultOp::kFsync,
     FaultOp::kRename, FaultOp::kLink,  FaultOp::kDelete, FaultOp::kFolderRead,
@@ -206,6 +229,10 @@ TEST_F(PublicationCommitTest, EveryCallOfASingleFileOutputFailedInTurn) {
             SCOPED_TRACE(std::string(option) + " op " + std::to_string(static_cast<int>(op)) +
                          " nth " + std::to_string(nth) + (overwrite ? " overwrite" : "") +
                          (flags ? "" : " without flags"));
+            if (status == 0 && err.find("clean-up did not finish") != std::string::npos) {
+              expect_whole_with_clean_up_left(dir_, err, out,
+                                              option[2] == 's' ? "the map" : "the page");
+            }
             if (status == 0) {
               FolderSnapshot expected = before;
               expected[fs::path(out).filename().string()] = "file:" + whole;
@@ -292,6 +319,9 @@ TEST_F(PublicationCommitTest, EveryCallOfAnOutputOfSeveralFilesFailedInTurn) {
           SCOPED_TRACE("op " + std::to_string(static_cast<int>(op)) + " nth " +
                        std::to_string(nth) + (overwrite ? " overwrite" : "") +
                        (flags ? "" : " without flags"));
+          if (ok && err.find("clean-up did not finish") != std::string::npos) {
+            expect_whole_with_clean_up_left(dir_, err, s.names[0], "the export");
+          }
           if (ok) {
             EXPECT_EQ(snapshot_folder(dir_.path()), new_shapefile()) << err;
           } else {
@@ -467,16 +497,6 @@ FileStamp stamp_of(const ScratchDir& dir, const std::string& name) {
   EXPECT_EQ(stamp_file_at(fd, name, false, stamp), 0);
   close_file(fd);
   return stamp;
-}
-
-// What the next publication into dir says as it recovers.
-std::string recovery_in(const ScratchDir& dir) {
-  std::ostringstream err;
-  {
-    OutputPublication next({"the map", false, {}}, err);
-    EXPECT_TRUE(next.begin({dir.file("new.svg")}));
-  }
-  return err.str();
 }
 
 using SetBytes = std::array<std::string, 3>;
@@ -875,6 +895,64 @@ TEST_F(PublicationCommitTest, AJournalPlantedWhereItMayNotBeIsNeverObeyed) {
     ASSERT_EQ(::stat(dir_.file("victim").c_str(), &info), 0);
     journal.steps[0].placed = stamp_of(dir_, "victim");
   }
+}
+
+// Another user's private folder whose run has ended: never obeyed, but
+// named in a note, as what it was writing may be mixed. One whose run
+// still lives is a publication under way, and goes without a word.
+TEST_F(PublicationCommitTest, AnotherUsersUnfinishedCommitIsNamedInANote) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root, to give a folder to another user";
+  }
+  for (const char* name : {".stinfo-999999999-ended", ".stinfo-1-living"}) {
+    const ScratchDir d;
+    const std::string folder = d.file(name);
+    fs::create_directory(folder);
+    write_text_file(folder + "/.stinfo-commit.journal", "Pstinfo commit journal 2\n");
+    ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    const FolderSnapshot before = snapshot_folder(d.path());
+    const bool ended = std::string(name).find("ended") != std::string::npos;
+    EXPECT_EQ(recovery_in(d),
+              ended ? "stinfo: note: " + folder +
+                          ": another user's run left an unfinished publication there, which "
+                          "stinfo leaves alone: the files it was writing may be mixed\n"
+                    : "")
+        << name;
+    EXPECT_EQ(snapshot_folder(d.path()), before);
+  }
+}
+
+// Where the file system makes no unnamed file, the journal is made under a
+// name of its own, locked, and only then linked in: a run that looks in
+// meanwhile finds no journal to take for abandoned, and removes nothing.
+TEST_F(PublicationCommitTest, AJournalIsLockedBeforeItHasItsName) {
+  ScriptSeam seam;
+  bool inside = false;
+  int looked = 0;
+  std::string said = "none";
+  seam.script = [&](FaultOp at, const char*) {
+    if (at == FaultOp::kUnnamedFile) {
+      return EOPNOTSUPP;
+    }
+    if (at == FaultOp::kLock && !inside && looked++ == 0) {
+      inside = true;
+      said = recovery_in(dir_);
+      inside = false;
+    }
+    return 0;
+  };
+  install_fault_seam(&seam);
+  std::ostringstream standard_output;
+  std::ostringstream err;
+  EXPECT_TRUE(publish_single_output(
+      dir_.file("a.svg"), {"the map", false, {}}, [](std::ostream& o) { o << "NEW"; },
+      standard_output, err))
+      << err.str();
+  install_fault_seam(nullptr);
+  EXPECT_EQ(said, "");
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(snapshot_folder(dir_.path()), (FolderSnapshot{{"a.svg", "file:NEW"}}));
 }
 
 // The private folder is 0700 exactly, in a folder of the set-group-ID bit

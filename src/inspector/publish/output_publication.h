@@ -88,7 +88,9 @@ class OutputPublication {
   // file first, in one commit; each is synced before any is renamed. On
   // failure, after a message, every name this run placed is put back as it
   // was and false is answered. Either way the private folder is removed,
-  // with anything else left in it (never what is not this run's own). With
+  // with anything else left in it (never what is not this run's own);
+  // should that fail after a whole commit, the answer is still true, and
+  // a message names what is left. With
   // overwrite, a declared name that was not written this time loses what
   // an earlier output left there, which would otherwise pass for part of
   // this one.
@@ -104,7 +106,8 @@ class OutputPublication {
   bool plan(const std::vector<std::string>& staged_paths, struct CommitJournal& journal) const;
   void refuse(const std::string& name, const std::string& why) const;
   const std::string* final_name_of(const std::string& staged) const;
-  void abandon();
+  // Removes the private folder; false when it is still there.
+  bool abandon();
   void close_all();
 
   OutputRules rules_;
