@@ -509,20 +509,24 @@ class ExistingSet(ScratchTest):
 
 
 class KilledRun(ScratchTest):
+    def kill_after_the_first_rename(self, gpkg):
+        """An edit of out.st1 written over it by ogr2ogr, killed outright after
+        the first of the set's files is in place."""
+        edited = self.path("edited.gpkg")
+        shutil.copy(gpkg, edited)
+        edit_feature(edited, "segments", "segment = 0", set_field("carried_wd", 77))
+        killed = sf.run(["strace", "-f", "-o", "/dev/null", "-e",
+                         "inject=renameat2:signal=KILL:when=2", "ogr2ogr", "-f", "StreetFile",
+                         "-dsco", "OVERWRITE=YES", self.path("out.st1"), edited])
+        self.assertNotEqual(killed.returncode, 0)
+
     def test_the_next_create_undoes_a_commit_cut_short(self):
         if shutil.which("strace") is None:
             self.fail("strace is missing (Debian: strace)")
         gpkg = sample_package(self)
         self.ogr2ogr("-f", "StreetFile", self.path("out.st1"), gpkg)
         earlier = {ext: sf.read(self.path("out" + ext)) for ext in [".st1", ".st2", ".st3"]}
-        edited = self.path("edited.gpkg")
-        shutil.copy(gpkg, edited)
-        edit_feature(edited, "segments", "segment = 0", set_field("carried_wd", 77))
-        # Killed outright after the first of the set's files is in place.
-        killed = sf.run(["strace", "-f", "-o", "/dev/null", "-e",
-                         "inject=renameat2:signal=KILL:when=2", "ogr2ogr", "-f", "StreetFile",
-                         "-dsco", "OVERWRITE=YES", self.path("out.st1"), edited])
-        self.assertNotEqual(killed.returncode, 0)
+        self.kill_after_the_first_rename(gpkg)
         self.assertNotEqual(sf.read(self.path("out.st1")), earlier[".st1"])
         result = self.ogr2ogr("-f", "StreetFile", self.path("other.st1"), gpkg)
         self.assertIn("out.st1: a run was cut short while publishing it", result.stderr)
@@ -536,13 +540,7 @@ class KilledRun(ScratchTest):
             self.fail("strace is missing (Debian: strace)")
         gpkg = sample_package(self)
         self.ogr2ogr("-f", "StreetFile", self.path("out.st1"), gpkg)
-        edited = self.path("edited.gpkg")
-        shutil.copy(gpkg, edited)
-        edit_feature(edited, "segments", "segment = 0", set_field("carried_wd", 77))
-        killed = sf.run(["strace", "-f", "-o", "/dev/null", "-e",
-                         "inject=renameat2:signal=KILL:when=2", "ogr2ogr", "-f", "StreetFile",
-                         "-dsco", "OVERWRITE=YES", self.path("out.st1"), edited])
-        self.assertNotEqual(killed.returncode, 0)
+        self.kill_after_the_first_rename(gpkg)
         kept = self.snapshot()
         ds = gdal.OpenEx(self.path("out.st1"), gdal.OF_VECTOR)
         for i in range(ds.GetLayerCount()):

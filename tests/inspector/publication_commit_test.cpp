@@ -506,7 +506,7 @@ constexpr const char* kSetExtensions[3] = {".st1", ".st2", ".st3"};
 // publication, in a child process that closes what it inherited first (so
 // that no lock of its parent's is its own too); kill_at_rename kills it
 // at that rename (0: never). The child's status.
-int publish_set_in_child(const ScratchDir& dir, const SetBytes& bytes, int kill_at_rename) {
+int publish_set_in_child(const std::string& folder, const SetBytes& bytes, int kill_at_rename) {
   const pid_t child = ::fork();
   if (child == 0) {
     (void)::close_range(3, ~0U, 0);
@@ -522,9 +522,9 @@ int publish_set_in_child(const ScratchDir& dir, const SetBytes& bytes, int kill_
     std::ostringstream err;
     OutputPublication set({"the set", true, {}}, err);
     std::vector<std::string> staged;
-    bool ok = set.begin({dir.file("m.st1"), dir.file("m.st2"), dir.file("m.st3")});
+    bool ok = set.begin({folder + "/m.st1", folder + "/m.st2", folder + "/m.st3"});
     for (std::size_t m = 0; ok && m < 3; ++m) {
-      staged.push_back(set.staged_path(dir.file(std::string("m") + kSetExtensions[m])));
+      staged.push_back(set.staged_path(folder + "/m" + kSetExtensions[m]));
       write_text_file(staged.back(), bytes[m]);
     }
     ::_exit(ok && set.publish(staged) ? 0 : 4);
@@ -538,7 +538,7 @@ int publish_set_in_child(const ScratchDir& dir, const SetBytes& bytes, int kill_
 void publish_set_killed_after_its_first_rename(const ScratchDir& dir,
                                                const SetBytes& bytes = {"NEW.st1", "NEW.st2",
                                                                         "NEW.st3"}) {
-  const int status = publish_set_in_child(dir, bytes, 2);
+  const int status = publish_set_in_child(dir.path(), bytes, 2);
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
 }
 
@@ -689,35 +689,8 @@ TEST_F(PublicationCommitTest, AHalfPublishedSetIsNeverReadAsWhole) {
       write_text_file(folder + "/m" + kSetExtensions[m], earlier[m]);
     }
     std::string err;
-    const int killed = [&] {
-      const pid_t grandchild = ::fork();
-      if (grandchild == 0) {
-        ScriptSeam seam;
-        int renames = 0;
-        seam.script = [&](FaultOp at, const char*) {
-          if (at == FaultOp::kRename && ++renames == 2) {
-            ::kill(::getpid(), SIGKILL);
-          }
-          return 0;
-        };
-        install_fault_seam(&seam);
-        std::ostringstream said;
-        OutputPublication set({"the set", true, {}}, said);
-        std::vector<std::string> staged;
-        if (set.begin({folder + "/m.st1", folder + "/m.st2", folder + "/m.st3"})) {
-          for (std::size_t m = 0; m < 3; ++m) {
-            staged.push_back(set.staged_path(folder + "/m" + kSetExtensions[m]));
-            write_text_file(staged.back(), later[m]);
-          }
-          (void)set.publish(staged);
-        }
-        ::_exit(0);
-      }
-      int status = 0;
-      (void)::waitpid(grandchild, &status, 0);
-      return WIFSIGNALED(status) ? 1 : 0;
-    }();
-    if (killed != 1 || ::chmod(folder.c_str(), 0555) != 0) {
+    const bool killed = WIFSIGNALED(publish_set_in_child(folder, later, 2));
+    if (!killed || ::chmod(folder.c_str(), 0555) != 0) {
       ::_exit(4);
     }
     std::string out;
@@ -781,7 +754,7 @@ TEST_F(PublicationCommitTest, AReaderNeverStraddlesACommit) {
     if (writer == 0) {
       install_fault_seam(nullptr);
       (void)::close_range(3, ~0U, 0);
-      ::_exit(publish_set_in_child(d, later, 0) == 0 ? 0 : 6);
+      ::_exit(publish_set_in_child(d.path(), later, 0) == 0 ? 0 : 6);
     }
     // Time enough for the commit, were it let through.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
