@@ -10,6 +10,7 @@
 #include "inspector/common/count_words.h"
 #include "inspector/common/display_text.h"
 #include "inspector/load/street_input.h"
+#include "inspector/publish/reader_recovery.h"
 #include "inspector/report/conversion_changes.h"
 #include "inspector/report/set_comparison.h"
 #include "inspector/report/summary_report.h"
@@ -54,7 +55,8 @@ PairResult compare_pair(const std::string& old_name, const std::string& set_name
   r.old_name = old_name;
   r.set_name = set_name;
   const LoadedInput old = load_street_input(old_name, InputKind::kOldFile);
-  const LoadedInput set = load_street_input(set_name, InputKind::kNewSet);
+  const ReaderRecovery commits(true, err);  // a set a killed run left half published
+  const LoadedInput set = load_street_input(set_name, InputKind::kNewSet, &commits);
   if (!old.content || !set.content) {
     // The folder compare's word for an old file without its set.
     r.verdict = old.content && set.no_set ? Verdict::kNoSet : Verdict::kUnreadable;
