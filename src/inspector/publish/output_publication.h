@@ -17,6 +17,12 @@
 // publication into the folder finishes or undoes that commit
 // (commit_recovery.h) and says which.
 //
+// From the plan of its commit to the end of its clean-up a publication
+// holds the exclusive side of the lock on its final names
+// (platform/name_lock.h), so that two publications of one name never mix
+// their files and no reader of a set (inspector/load/street_input.h) reads
+// across a commit; a second one waits, saying so once.
+//
 // What may be replaced is replace_rule.h's. With overwrite a regular file
 // or link is exchanged for the new file in one rename, and the replaced
 // file's mode, owner and group (as far as this process may set them) go to
