@@ -184,8 +184,9 @@ void expect_whole_with_clean_up_left(const ScratchDir& dir, const std::string& e
 }
 
 constexpr FaultOp kPublicationOps[] = {
-    FaultOp::kLookUp, FaultOp::kMkdir, FaultOp::kCreate, FaultOp::kWrite,      FaultOp::kFsync,
-    FaultOp::kRename, FaultOp::kLink,  FaultOp::kDelete, FaultOp::kFolderRead,
+    FaultOp::kLookUp, FaultOp::kMkdir,       FaultOp::kCreate,     FaultOp::kWrite,
+    FaultOp::kFsync,  FaultOp::kRename,      FaultOp::kLink,       FaultOp::kDelete,
+    FaultOp::kLock,   FaultOp::kUnnamedFile, FaultOp::kFolderRead,
 };
 
 // Every call of the publication failed in turn, on a file system with the
