@@ -11,6 +11,7 @@
 #include "inspector/publish/commit_recovery.h"
 #include "platform/folder_files.h"
 #include "platform/folder_removal.h"
+#include "platform/locked_file.h"
 #include "platform/name_lock.h"
 #include "platform/output_files.h"
 #include "platform/publication_guard.h"
