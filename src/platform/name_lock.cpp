@@ -77,7 +77,7 @@ void pause_a_little() {
 }  // namespace
 
 int NameLock::take(int folder_fd, const std::vector<std::string>& names, LockSide side,
-                   const std::function<void()>& before_waiting) {
+                   const std::function<void()>& before_waiting, int wait_seconds) {
   release();
   if (fault_strikes(FaultOp::kLock, nullptr)) {
     return errno;
@@ -92,7 +92,7 @@ int NameLock::take(int folder_fd, const std::vector<std::string>& names, LockSid
   }
   const long long mine = side == LockSide::kExclusive ? 0 : 1;
   const long long theirs = side == LockSide::kExclusive ? 1 : 0;
-  const double give_up = seconds_now() + kNameLockWaitSeconds;
+  const double give_up = seconds_now() + wait_seconds;
   bool said = false;
   const auto wait = [&]() {
     if (!said && before_waiting) {

@@ -43,10 +43,11 @@ class NameLock {
   NameLock& operator=(const NameLock&) = delete;
 
   // Takes the side on the names (entries of the open folder, O_PATH will
-  // do), waiting for another holder; before_waiting is called once, before
-  // the first wait. 0, or the errno value of the failure (ETIMEDOUT).
+  // do), waiting for another holder up to wait_seconds; before_waiting is
+  // called once, before the first wait. 0, or the errno value of the
+  // failure (ETIMEDOUT).
   int take(int folder_fd, const std::vector<std::string>& names, LockSide side,
-           const std::function<void()>& before_waiting);
+           const std::function<void()>& before_waiting, int wait_seconds = kNameLockWaitSeconds);
   void release();
 
  private:

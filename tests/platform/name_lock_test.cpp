@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -68,6 +69,24 @@ TEST(NameLock, WritersWaitForEveryHolderOfANameAndReadersOnlyForWriters) {
     EXPECT_EQ(waited, row.waits);
   }
   EXPECT_EQ(snapshot_folder(dir.path()), FolderSnapshot{});
+}
+
+// A holder that never lets go (a process stopped in its commit) keeps
+// nobody waiting past the limit: ETIMEDOUT, and nothing held.
+TEST(NameLock, NoWaitLastsPastItsLimit) {
+  const ScratchDir dir;
+  int folder = -1;
+  ASSERT_EQ(open_folder_path(dir.path(), folder), 0);
+  NameLock held;
+  ASSERT_EQ(held.take(folder, {"m.st1"}, LockSide::kExclusive, nullptr), 0);
+  for (const LockSide side : {LockSide::kExclusive, LockSide::kShared}) {
+    NameLock lock;
+    EXPECT_EQ(lock.take(folder, {"m.st1"}, side, nullptr, 1), ETIMEDOUT);
+  }
+  held.release();
+  NameLock after;
+  EXPECT_EQ(after.take(folder, {"m.st1"}, LockSide::kExclusive, nullptr, 1), 0);
+  close_file(folder);
 }
 
 TEST(NameLock, AKilledHoldersLockGoesWithIt) {

@@ -71,7 +71,7 @@ StreetReadDataset::StreetReadDataset(StreetContent content, std::unique_ptr<Open
   layers_[0] = std::make_unique<StreetReadLayer>(content_, StreetTable::kSegments, carried_names);
   layers_[1] = std::make_unique<StreetReadLayer>(content_, StreetTable::kNames, false);
   for (const Finding& f : content_->problems) {
-    if (f.text == kPossiblyMixed) {
+    if (f.text.starts_with(kPossiblyMixedStart)) {
       for (const auto& layer : layers_) {
         layer->SetMetadataItem("DESCRIPTION", (display_name(f.file) + ": " + f.text).c_str());
       }

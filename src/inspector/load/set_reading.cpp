@@ -2,6 +2,7 @@
 // before it opens the three files (street_input.h, unfinished_commits.h).
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 
 #include "inspector/load/street_input.h"
@@ -27,12 +28,13 @@ void OpenedInput::hold_set(const std::array<std::string, 3>& members,
   std::transform(members.begin(), members.end(), std::back_inserter(names), last_component);
   // A run's commit of these names ends before the lock is given; one that
   // a killed run left is recovered first, or else the files are read as
-  // possibly mixed. A reader that cannot be kept apart (the wait ran out)
-  // reads all the same.
+  // possibly mixed, as they are when the wait for a live commit runs out.
   for (int round = 0; round < 2; ++round) {
-    (void)reading_lock_.take(folder_fd, names, LockSide::kShared, nullptr);
-    possibly_mixed_ = commits != nullptr && commits->found(folder_fd, names);
-    if (!possibly_mixed_ || round == 1) {
+    const bool waited_out =
+        reading_lock_.take(folder_fd, names, LockSide::kShared, nullptr) == ETIMEDOUT;
+    const bool unfinished = commits != nullptr && commits->found(folder_fd, names);
+    possibly_mixed_ = unfinished ? kPossiblyMixed : waited_out ? kPossiblyMixedInCommit : nullptr;
+    if (!unfinished || round == 1) {
       break;
     }
     reading_lock_.release();

@@ -315,8 +315,8 @@ LoadedInput OpenedInput::load() const {
   LoadedInput loaded = format_ == StreetFormat::kOldFile ? load_old_file_from(files_[0])
                                                          : load_set_from(name_, files_);
   reading_lock_.release();
-  if (possibly_mixed_ && loaded.content) {
-    loaded.content->problems.push_back({files_[0].name, kPossiblyMixed});
+  if (possibly_mixed_ != nullptr && loaded.content) {
+    loaded.content->problems.push_back({files_[0].name, possibly_mixed_});
   }
   return loaded;
 }

@@ -95,5 +95,5 @@ class OpenedInput {
   std::string aside_;
   std::array<OpenedFile, 3> files_;
   mutable NameLock reading_lock_;
-  bool possibly_mixed_ = false;
+  const char* possibly_mixed_ = nullptr;  // the set's problem, when its files may be mixed
 };

@@ -32,7 +32,13 @@ class UnfinishedCommits {
   UnfinishedCommits& operator=(const UnfinishedCommits&) = default;
 };
 
-// The problem of a set read while such a commit stands.
+// The problems of a set read while such a commit stands, or while another
+// run's commit held its names past the lock's wait; each starts with
+// kPossiblyMixedStart.
+inline constexpr const char* kPossiblyMixedStart = "possibly mixed: ";
 inline constexpr const char* kPossiblyMixed =
     "possibly mixed: a run was cut short while publishing these files and its commit could not "
     "be recovered here, so they may come from two sets";
+inline constexpr const char* kPossiblyMixedInCommit =
+    "possibly mixed: another run's commit of these files did not end within the lock's wait, so "
+    "they may come from two sets";
