@@ -16,6 +16,8 @@
 // there was none).
 std::string recover_set_folder(const std::string& st1);
 
-// None when the set was written; else what failed, in stinfo's words.
+// None when the set was written (notes then has what the publication said
+// all the same: a wait for another writer of the set, a clean-up left
+// unfinished); else what failed, in stinfo's words.
 std::optional<std::string> commit_set(const std::array<std::string, 3>& files,
-                                      const SetBytes& bytes, bool overwrite);
+                                      const SetBytes& bytes, bool overwrite, std::string& notes);

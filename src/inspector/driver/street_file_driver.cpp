@@ -8,12 +8,14 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "format/street_file_v2.h"
 #include "format/street_set_v3.h"
 #include "inspector/driver/ogr_streetfile.h"
+#include "inspector/publish/reader_recovery.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -193,9 +195,13 @@ GDALDataset* open(GDALOpenInfo* info) {
   }
   const bool carried =
       CPLTestBool(CSLFetchNameValueDef(info->papszOpenOptions, kCarriedNamesOption, "NO"));
-  auto input = std::make_unique<OpenedInput>(info->pszFilename, kind == StreetFileKind::kOldFile
-                                                                    ? InputKind::kOldFile
-                                                                    : InputKind::kNewSet);
+  // A read-only open recovers nothing: an unfinished commit on the set
+  // makes it possibly mixed, a warning in each layer's DESCRIPTION.
+  std::ostringstream unused;
+  const ReaderRecovery only_reads(false, unused);
+  auto input = std::make_unique<OpenedInput>(
+      info->pszFilename,
+      kind == StreetFileKind::kOldFile ? InputKind::kOldFile : InputKind::kNewSet, &only_reads);
   LoadedInput loaded = input->load();
   GDALDataset* dataset = street_dataset_from(std::move(loaded), std::move(input), carried);
   if (dataset != nullptr) {

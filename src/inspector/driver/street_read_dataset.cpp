@@ -70,6 +70,13 @@ StreetReadDataset::StreetReadDataset(StreetContent content, std::unique_ptr<Open
       input_(std::move(input)) {
   layers_[0] = std::make_unique<StreetReadLayer>(content_, StreetTable::kSegments, carried_names);
   layers_[1] = std::make_unique<StreetReadLayer>(content_, StreetTable::kNames, false);
+  for (const Finding& f : content_->problems) {
+    if (f.text.starts_with(kPossiblyMixedStart)) {
+      for (const auto& layer : layers_) {
+        layer->SetMetadataItem("DESCRIPTION", (display_name(f.file) + ": " + f.text).c_str());
+      }
+    }
+  }
   SetDescription(content_->name.c_str());
   SetMetadataItem("TITLE", latin1_to_utf8(content_->title).c_str());
   if (content_->P1) {
