@@ -9,6 +9,9 @@ add_library(street_gdal_driver STATIC
   ${STREET_DRIVER_DIR}/latin1_text.cpp
   ${STREET_DRIVER_DIR}/set_commit.cpp
   ${STREET_DRIVER_DIR}/set_draft.cpp
+  ${STREET_DRIVER_DIR}/set_edit_session.cpp
+  ${STREET_DRIVER_DIR}/set_edits.cpp
+  ${STREET_DRIVER_DIR}/set_patch.cpp
   ${STREET_DRIVER_DIR}/street_driver_metadata.cpp
   ${STREET_DRIVER_DIR}/street_feature_records.cpp
   ${STREET_DRIVER_DIR}/street_file_driver.cpp

@@ -1,0 +1,101 @@
+#include "inspector/driver/set_edit_session.h"
+
+#include <utility>
+
+#include "inspector/common/display_text.h"
+#include "inspector/driver/set_commit.h"
+#include "inspector/driver/set_patch.h"
+#include "platform/input_file.h"
+
+SetEditSession::SetEditSession(StreetContent content, SetBytes bytes,
+                               std::array<std::string, 3> files)
+    : published_(tables_of(std::move(content))),
+      working_(published_),
+      bytes_(std::move(bytes)),
+      files_(std::move(files)) {}
+
+bool SetEditSession::start(SetTable table) {
+  if (batch_[index(table)]) {
+    return false;
+  }
+  batch_[index(table)] = true;
+  spoiled_[index(table)].reset();
+  return true;
+}
+
+void SetEditSession::drop(SetTable table) {
+  copy_table(published_, working_, table);
+  batch_[index(table)] = false;
+  spoiled_[index(table)].reset();
+}
+
+std::optional<std::string> SetEditSession::save(SetTable table) {
+  if (spoiled_[index(table)]) {
+    const std::string why = *spoiled_[index(table)];
+    drop(table);
+    return files_[0] + ": nothing of this save was written, since a change was refused (" + why +
+           ")";
+  }
+  batch_[index(table)] = false;
+  if (!table_differs(published_, working_, table)) {
+    return std::nullopt;
+  }
+  SetTables next = published_;
+  copy_table(working_, next, table);
+  const SetBytes bytes = patch_set(next, &bytes_);
+  if (bytes == bytes_) {
+    published_ = std::move(next);
+    return std::nullopt;
+  }
+  // What stands under the set's names must still be what was loaded or
+  // last saved: another program's set is never replaced unseen.
+  SetBytes on_disk;
+  std::optional<std::string> failure = read_set_files(files_, on_disk);
+  if (!failure) {
+    for (std::size_t m = 0; m < 3; ++m) {
+      if (on_disk[m] != bytes_[m]) {
+        failure = display_name(files_[m]) +
+                  ": changed on disk since the set was opened (another program wrote it); "
+                  "nothing is written: open the set again and make the changes there";
+        break;
+      }
+    }
+  }
+  if (!failure) {
+    failure = commit_set(files_, bytes, true);
+  }
+  if (failure) {
+    drop(table);
+    return failure;
+  }
+  bytes_ = bytes;
+  mark_published(next, table);
+  published_ = std::move(next);
+  copy_table(published_, working_, table);
+  return std::nullopt;
+}
+
+std::optional<std::string> read_set_files(const std::array<std::string, 3>& files,
+                                          SetBytes& bytes) {
+  for (std::size_t m = 0; m < 3; ++m) {
+    std::string reason;
+    const int fd = open_input_file(files[m], reason);
+    if (fd < 0) {
+      return display_name(files[m]) + ": cannot open: " + reason;
+    }
+    InputFileFacts facts;
+    bool whole = describe_input_file(fd, facts, reason) && facts.kind == FileKind::kRegular;
+    if (whole) {
+      bytes[m].assign(static_cast<std::size_t>(facts.size), 0);
+      whole = read_input_at(fd, 0, bytes[m].size(), bytes[m].data()) == facts.size;
+      reason = whole ? "" : "cut short while it was read";
+    } else if (reason.empty()) {
+      reason = "not a regular file";
+    }
+    close_input_file(fd);
+    if (!whole) {
+      return display_name(files[m]) + ": cannot read: " + reason;
+    }
+  }
+  return std::nullopt;
+}
