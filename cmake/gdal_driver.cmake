@@ -1,22 +1,19 @@
-# The GDAL driver of the street files, "StreetFile": a library of its own,
-# position-independent like the rooms it uses, linked into the plugin
-# ogr_StreetFile.so that GDAL's programs load from their plugin folder,
-# and into the export helper, which registers the driver directly.
+# The GDAL driver of the street files, "StreetFile": objects of their own,
+# compiled once and position-independent like the rooms they use, linked
+# into the plugin ogr_StreetFile.so that GDAL's programs load from their
+# plugin folder, and into the export helper, which registers the driver
+# directly.
 # Included from cmake/stinfo.cmake where GDAL is found.
 
 set(STREET_DRIVER_DIR ${PROJECT_SOURCE_DIR}/src/inspector/driver)
-add_library(street_gdal_driver STATIC
-  ${STREET_DRIVER_DIR}/latin1_text.cpp
+add_library(street_gdal_driver OBJECT
   ${STREET_DRIVER_DIR}/set_commit.cpp
   ${STREET_DRIVER_DIR}/set_draft.cpp
   ${STREET_DRIVER_DIR}/set_edit_session.cpp
   ${STREET_DRIVER_DIR}/set_edits.cpp
   ${STREET_DRIVER_DIR}/set_patch.cpp
-  ${STREET_DRIVER_DIR}/street_driver_metadata.cpp
   ${STREET_DRIVER_DIR}/street_feature_records.cpp
   ${STREET_DRIVER_DIR}/street_file_driver.cpp
-  ${STREET_DRIVER_DIR}/street_identify.cpp
-  ${STREET_DRIVER_DIR}/street_layer_schema.cpp
   ${STREET_DRIVER_DIR}/street_read_dataset.cpp
   ${STREET_DRIVER_DIR}/street_read_layer.cpp
   ${STREET_DRIVER_DIR}/street_write_dataset.cpp
@@ -28,7 +25,7 @@ set_target_properties(street_gdal_driver PROPERTIES POSITION_INDEPENDENT_CODE ON
 # GDAL's plugin loader takes ogr_NAME.so and calls RegisterOGRNAME (or
 # GDALRegisterMe). In the build tree it lies alone in gdalplugins/, which
 # the tests name in GDAL_DRIVER_PATH.
-add_library(ogr_StreetFile MODULE ${STREET_DRIVER_DIR}/street_file_plugin.cpp)
+add_library(ogr_StreetFile MODULE)
 target_link_libraries(ogr_StreetFile PRIVATE street_gdal_driver)
 set_target_properties(ogr_StreetFile PROPERTIES PREFIX "" OUTPUT_NAME ogr_StreetFile
   LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/gdalplugins)

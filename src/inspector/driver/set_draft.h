@@ -3,7 +3,7 @@
 // A version 3.0 set gathered record by record from a GIS program's layers,
 // and its three files as the format document gives them. Nothing here
 // knows GDAL: the layers decode each feature into a record
-// (street_feature_records.h), and assemble_set checks what only the whole
+// (ogr_streetfile.h), and assemble_set checks what only the whole
 // table shows and encodes the files through format/.
 
 #include <array>

@@ -3,16 +3,157 @@
 #include <cpl_error.h>
 #include <cpl_string.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
-#include "inspector/driver/street_driver_metadata.h"
-#include "inspector/driver/street_identify.h"
-#include "inspector/driver/street_read_dataset.h"
-#include "inspector/driver/street_write_dataset.h"
+#include "format/street_file_v2.h"
+#include "format/street_set_v3.h"
+#include "inspector/driver/ogr_streetfile.h"
+#include "text/text_utils.h"
 
 namespace {
+
+// Whether the first bytes of a file are those of a street file, of either
+// version. GDAL asks this of every file any of its programs opens, so it
+// looks at the bytes GDAL has already read and at nothing else, and it
+// claims a file by its contents alone, never by its name.
+//
+// An old file is known by its 100-byte header block, which the file fills
+// and whose text ends with a zero inside it: printable words, the first
+// "Street", the fourth a version such as "2.0" (a digit, a point, a
+// digit; which version is the loader's to judge, so that a file of
+// another version is refused in the inspector's words). A file of a set
+// by its 300-byte header: the identity ("STREET FILE1" to "STREET FILE3")
+// and a version text such as "V3.0", each ending inside its field. Each
+// member of a set is claimed alike, whatever its version says: the set is
+// then opened and its version judged by the loader.
+enum class StreetFileKind { kNone, kOldFile, kSetMember };
+
+// The text of a field at offset, when its terminator lies inside it.
+std::optional<std::string> terminated_text(std::span<const unsigned char> bytes, std::size_t offset,
+                                           std::size_t width) {
+  if (bytes.size() < offset + width) {
+    return std::nullopt;
+  }
+  const auto field = bytes.subspan(offset, width);
+  const auto end = std::find(field.begin(), field.end(), 0);
+  if (end == field.end()) {
+    return std::nullopt;
+  }
+  return std::string(field.begin(), end);
+}
+
+bool digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// "1.0", "2.0", "3.5": a digit, a point, a digit, after prefix.
+bool looks_like_version(const std::string& word, const char* prefix) {
+  const std::size_t at = std::strlen(prefix);
+  return word.size() == at + 3 && word.compare(0, at, prefix) == 0 && digit(word[at]) &&
+         word[at + 1] == '.' && digit(word[at + 2]);
+}
+
+// The header text is printable: words apart by blanks, a line end at most.
+bool printable(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 ? byte != 0x7F : c == ' ' || c == '\r' || c == '\n';
+  });
+}
+
+bool is_old_header(std::span<const unsigned char> bytes) {
+  const std::optional<std::string> text = terminated_text(bytes, 0, kTextBlockSize);
+  if (!text || !printable(*text)) {
+    return false;
+  }
+  char word[kTextBlockSize + 1] = {};
+  extract_word(text->c_str(), word, 1, 0);
+  if (std::strcmp(word, kV2FirstWord) != 0) {
+    return false;
+  }
+  extract_word(text->c_str(), word, 4, 0);
+  return looks_like_version(word, "");
+}
+
+// A member of a set of any version "Vd.d": the loader says which it is not.
+bool is_set_member(std::span<const unsigned char> bytes) {
+  if (bytes.size() < kV3HeaderSize) {
+    return false;
+  }
+  const auto st1 = terminated_text(bytes, 0, kSt1IdentitySize);
+  const auto st1_version = terminated_text(bytes, kSt1IdentitySize, kVersionFieldSize);
+  if (st1 && *st1 == kSt1Identity && st1_version && looks_like_version(*st1_version, "V")) {
+    return true;
+  }
+  const auto st23 = terminated_text(bytes, 0, kSt23IdentitySize);
+  const auto version = terminated_text(bytes, kSt23IdentitySize, kVersionFieldSize);
+  return st23 && (*st23 == kSt2Identity || *st23 == kSt3Identity) && version &&
+         looks_like_version(*version, "V");
+}
+
+StreetFileKind identify_street_bytes(std::span<const unsigned char> first_bytes) {
+  if (is_set_member(first_bytes)) {
+    return StreetFileKind::kSetMember;
+  }
+  return is_old_header(first_bytes) ? StreetFileKind::kOldFile : StreetFileKind::kNone;
+}
+
+constexpr const char* kOpenOptions =
+    "<OpenOptionList>"
+    "  <Option name='NAMES_FROM_CARRIED_WORD' type='boolean' default='NO' description="
+    "'The segments layer gains the field name: the street name its carried word indexes, "
+    "null outside the names table (nothing in a file says that it uses the word so)'/>"
+    "</OpenOptionList>";
+
+constexpr const char* kCreationOptions =
+    "<CreationOptionList>"
+    "  <Option name='TITLE' type='string' description="
+    "'The map title, at most 84 Latin-1 characters; wins over the source metadata TITLE'/>"
+    "  <Option name='P1_BITS' type='string' description="
+    "'The scale value as its 8 bytes in file order, 16 hexadecimal digits; wins over P1 and "
+    "over the source metadata'/>"
+    "  <Option name='P1' type='string' description="
+    "'The scale value as a decimal number; wins over the source metadata'/>"
+    "  <Option name='OVERWRITE' type='boolean' default='NO' description="
+    "'Replace an existing set of this name, whole, through one commit (ogr2ogr -overwrite "
+    "does not apply: a set is never opened for update)'/>"
+    "  <Option name='APPEND_SUBDATASET' type='boolean' default='NO' description="
+    "'An option of GDAL itself: YES keeps GDAL from deleting a file of another format at the name "
+    "given before the driver runs, so that the driver refuses it as an existing file "
+    "(nothing is appended)'/>"
+    "</CreationOptionList>";
+
+// Offered so that ogr2ogr passes each source feature's FID on, and a
+// refusal names the feature as ogr2ogr does; the set keeps no FID of its
+// own (a record's place is its segment or name_index field).
+constexpr const char* kLayerCreationOptions =
+    "<LayerCreationOptionList>"
+    "  <Option name='FID' type='string' description="
+    "'The source FID column, named only so that refusals give the source FID; not written'/>"
+    "</LayerCreationOptionList>";
+
+// What GDAL programs show of the driver: its long name, extensions, help
+// topic, and its open and creation options (ogrinfo --format StreetFile).
+void describe_street_driver(GDALDriver& driver) {
+  driver.SetMetadataItem(GDAL_DCAP_VECTOR, "YES");
+  driver.SetMetadataItem(GDAL_DCAP_CREATE, "YES");
+  driver.SetMetadataItem(GDAL_DCAP_MULTIPLE_VECTOR_LAYERS, "YES");
+  driver.SetMetadataItem(GDAL_DMD_LONGNAME,
+                         "Street files (old single file 1.0/2.0 read; version 3.0 set read and "
+                         "written)");
+  driver.SetMetadataItem(GDAL_DMD_EXTENSIONS, "st st1 st2 st3");
+  driver.SetMetadataItem(GDAL_DMD_HELPTOPIC, "man 7 v2to3-gdal");
+  driver.SetMetadataItem(GDAL_DMD_OPENOPTIONLIST, kOpenOptions);
+  driver.SetMetadataItem(GDAL_DMD_CREATIONOPTIONLIST, kCreationOptions);
+  driver.SetMetadataItem(GDAL_DS_LAYER_CREATIONOPTIONLIST, kLayerCreationOptions);
+  driver.SetMetadataItem(GDAL_DMD_CREATIONFIELDDATATYPES, "Integer Integer64 Real String");
+}
 
 StreetFileKind kind_of(GDALOpenInfo* info) {
   if (info->fpL == nullptr || info->nHeaderBytes <= 0 || info->pabyHeader == nullptr) {
@@ -58,7 +199,7 @@ GDALDataset* open(GDALOpenInfo* info) {
 }
 
 GDALDataset* create(const char* name, int /*x*/, int /*y*/, int /*bands*/, GDALDataType /*type*/,
-                    char** options) {
+                    StreetCreateOptions options) {
   return create_street_set(name, options);
 }
 
@@ -94,4 +235,10 @@ extern "C" void RegisterOGRStreetFile() {  // NOLINT(readability-identifier-nami
   driver->pfnCreate = create;
   driver->pfnDelete = delete_nothing;
   GetGDALDriverManager()->RegisterDriver(driver);
+}
+
+// The entry point GDAL's plugin loader looks for in ogr_StreetFile.so
+// besides RegisterOGRStreetFile.
+extern "C" void GDALRegisterMe() {  // NOLINT(readability-identifier-naming)
+  RegisterOGRStreetFile();
 }

@@ -1,5 +1,3 @@
-#include "inspector/driver/street_read_dataset.h"
-
 #include <cpl_error.h>
 
 #include <charconv>
@@ -7,6 +5,7 @@
 
 #include "format/little_endian.h"
 #include "inspector/common/display_text.h"
+#include "inspector/driver/ogr_streetfile.h"
 
 namespace {
 
@@ -69,9 +68,8 @@ StreetReadDataset::StreetReadDataset(StreetContent content, std::unique_ptr<Open
                                      bool carried_names)
     : content_(std::make_shared<const StreetContent>(std::move(content))),
       input_(std::move(input)) {
-  layers_[0] =
-      std::make_unique<StreetReadLayer>(content_, StreetReadLayer::Table::kSegments, carried_names);
-  layers_[1] = std::make_unique<StreetReadLayer>(content_, StreetReadLayer::Table::kNames, false);
+  layers_[0] = std::make_unique<StreetReadLayer>(content_, StreetTable::kSegments, carried_names);
+  layers_[1] = std::make_unique<StreetReadLayer>(content_, StreetTable::kNames, false);
   SetDescription(content_->name.c_str());
   SetMetadataItem("TITLE", latin1_to_utf8(content_->title).c_str());
   if (content_->P1) {
@@ -80,11 +78,11 @@ StreetReadDataset::StreetReadDataset(StreetContent content, std::unique_ptr<Open
   }
 }
 
-OGRLayer* StreetReadDataset::GetLayer(int index) {
+OGRLayer* StreetReadDataset::GetLayer(int index) STREET_GDAL_CONST {
   return index == 0 || index == 1 ? layers_[static_cast<std::size_t>(index)].get() : nullptr;
 }
 
-int StreetReadDataset::TestCapability(const char* /*capability*/) {
+int StreetReadDataset::TestCapability(const char* /*capability*/) STREET_GDAL_CONST {
   return FALSE;
 }
 

@@ -1,17 +1,131 @@
-#include "inspector/driver/street_read_layer.h"
+#include <ogr_geometry.h>
 
+#include <iterator>
+#include <span>
+#include <string>
 #include <utility>
 
-#include "inspector/driver/street_layer_schema.h"
+#include "inspector/common/display_text.h"
+#include "inspector/driver/ogr_streetfile.h"
+#include "inspector/export/street_export.h"
 
-StreetReadLayer::StreetReadLayer(std::shared_ptr<const StreetContent> content, Table table,
+namespace {
+
+constexpr int kNameWidth = 29;
+
+void add_fields(OGRFeatureDefn& definition, std::span<const ExportField> fields) {
+  for (const ExportField& f : fields) {
+    OGRFieldDefn field(f.name, f.text_width == 0 ? OFTInteger : OFTString);
+    field.SetWidth(f.text_width);
+    definition.AddFieldDefn(&field);
+  }
+}
+
+OGRFeatureDefn* new_definition(const char* name, OGRwkbGeometryType geometry) {
+  auto* definition = new OGRFeatureDefn(name);
+  definition->Reference();
+  definition->SetGeomType(geometry);
+  return definition;
+}
+
+void set_text(OGRFeature& feature, int field, const char* latin1) {
+  feature.SetField(field, latin1_to_utf8(latin1).c_str());
+}
+
+// The address fields from field first on; null without a record.
+void fill_addresses(OGRFeature& feature, const StreetContent& content, std::size_t i, int first) {
+  const bool old = content.format == StreetFormat::kOldFile;
+  const std::size_t width = old ? std::size(kOldAddressFields) : std::size(kSetAddressFields);
+  if (i >= address_total(content)) {
+    for (int f = first; f < first + static_cast<int>(width); ++f) {
+      feature.SetFieldNull(f);
+    }
+    return;
+  }
+  if (old) {
+    const AddressRecordV2& a = content.old_addresses[i];
+    feature.SetField(first, a.first_address);
+    feature.SetField(first + 1, a.second_address);
+    set_text(feature, first + 2, a.tag1);
+    set_text(feature, first + 3, a.tag2);
+    set_text(feature, first + 4, a.tag3);
+    return;
+  }
+  const AddressRecordV3& a = content.new_addresses[i];
+  const int numbers[] = {a.left_from, a.left_to, a.right_from, a.right_to};
+  for (int n = 0; n < 4; ++n) {
+    feature.SetField(first + n, numbers[n]);
+  }
+  set_text(feature, first + 4, a.left_tag1);
+  set_text(feature, first + 5, a.right_tag1);
+  set_text(feature, first + 6, a.left_tag3);
+  set_text(feature, first + 7, a.right_tag3);
+}
+
+// New definitions, each referenced once for the caller, who releases it.
+OGRFeatureDefn* segments_definition(StreetFormat format, bool carried_names) {
+  OGRFeatureDefn* definition = new_definition(kSegmentsLayer, wkbLineString);
+  add_fields(*definition, kSegmentFields);
+  add_fields(*definition, format == StreetFormat::kOldFile
+                              ? std::span<const ExportField>(kOldAddressFields)
+                              : std::span<const ExportField>(kSetAddressFields));
+  if (carried_names) {
+    const ExportField name[] = {{kCarriedNameField, kNameWidth}};
+    add_fields(*definition, name);
+  }
+  return definition;
+}
+
+OGRFeatureDefn* names_definition() {
+  OGRFeatureDefn* definition = new_definition(kNamesLayer, wkbNone);
+  add_fields(*definition, kNameFields);
+  return definition;
+}
+
+// Fields and geometry of segment i or name i, in a feature of the
+// definition above; texts in UTF-8, each byte as its Latin-1 character.
+void fill_segment(OGRFeature& feature, const StreetContent& content, std::size_t i,
+                  bool carried_names) {
+  const SegmentEnds e = segment_ends(content, i);
+  auto* line = new OGRLineString();
+  line->addPoint(e.x1, e.y1);
+  line->addPoint(e.x2, e.y2);
+  feature.SetGeometryDirectly(line);
+  feature.SetFID(static_cast<GIntBig>(i));
+  feature.SetField(0, static_cast<int>(i));
+  feature.SetField(1, segment_kind(content, i));
+  feature.SetField(2, segment_subkind(content, i));
+  feature.SetField(3, segment_carried_word(content, i));
+  const int first = static_cast<int>(std::size(kSegmentFields));
+  fill_addresses(feature, content, i, first);
+  if (carried_names) {
+    const int field = feature.GetFieldIndex(kCarriedNameField);
+    const std::string* name = name_by_carried_word(content, i);
+    if (name == nullptr) {
+      feature.SetFieldNull(field);
+    } else {
+      set_text(feature, field, name->c_str());
+    }
+  }
+}
+
+void fill_name(OGRFeature& feature, const StreetContent& content, std::size_t i) {
+  feature.SetFID(static_cast<GIntBig>(i));
+  feature.SetField(0, static_cast<int>(i));
+  set_text(feature, 1, content.names[i].c_str());
+}
+
+}  // namespace
+
+StreetReadLayer::StreetReadLayer(std::shared_ptr<const StreetContent> content, StreetTable table,
                                  bool carried_names)
     : content_(std::move(content)),
       table_(table),
       carried_names_(carried_names),
-      definition_(table == Table::kSegments ? segments_definition(content_->format, carried_names)
-                                            : names_definition()),
-      count_(table == Table::kSegments ? segment_total(*content_) : content_->names.size()) {
+      definition_(table == StreetTable::kSegments
+                      ? segments_definition(content_->format, carried_names)
+                      : names_definition()),
+      count_(table == StreetTable::kSegments ? segment_total(*content_) : content_->names.size()) {
   SetDescription(definition_->GetName());
 }
 
@@ -21,7 +135,7 @@ StreetReadLayer::~StreetReadLayer() {
 
 OGRFeature* StreetReadLayer::make_feature(std::size_t i) const {
   auto* feature = new OGRFeature(definition_);
-  if (table_ == Table::kSegments) {
+  if (table_ == StreetTable::kSegments) {
     fill_segment(*feature, *content_, i, carried_names_);
   } else {
     fill_name(*feature, *content_, i);
@@ -55,9 +169,10 @@ GIntBig StreetReadLayer::GetFeatureCount(int force) {
   return OGRLayer::GetFeatureCount(force);
 }
 
-OGRErr StreetReadLayer::GetExtent(OGREnvelope* extent, int /*force*/) {
-  const std::optional<SegmentBounds> span =
-      table_ == Table::kSegments ? spanned_bounds(*content_) : std::nullopt;
+OGRErr StreetReadLayer::extent_of(int geometry_field, OGREnvelope* extent) const {
+  const std::optional<SegmentBounds> span = table_ == StreetTable::kSegments && geometry_field == 0
+                                                ? spanned_bounds(*content_)
+                                                : std::nullopt;
   if (!span) {
     return OGRERR_FAILURE;
   }
@@ -68,14 +183,7 @@ OGRErr StreetReadLayer::GetExtent(OGREnvelope* extent, int /*force*/) {
   return OGRERR_NONE;
 }
 
-OGRErr StreetReadLayer::GetExtent(int geometry_field, OGREnvelope* extent, int force) {
-  if (geometry_field == 0) {
-    return GetExtent(extent, force);
-  }
-  return OGRERR_FAILURE;
-}
-
-int StreetReadLayer::TestCapability(const char* capability) {
+int StreetReadLayer::TestCapability(const char* capability) STREET_GDAL_CONST {
   const bool unfiltered = m_poFilterGeom == nullptr && m_poAttrQuery == nullptr;
   if (EQUAL(capability, OLCRandomRead) || EQUAL(capability, OLCStringsAsUTF8)) {
     return TRUE;
@@ -84,7 +192,7 @@ int StreetReadLayer::TestCapability(const char* capability) {
     return unfiltered ? TRUE : FALSE;
   }
   if (EQUAL(capability, OLCFastGetExtent)) {
-    return table_ == Table::kSegments ? TRUE : FALSE;
+    return table_ == StreetTable::kSegments ? TRUE : FALSE;
   }
   return FALSE;
 }

@@ -1,5 +1,3 @@
-#include "inspector/driver/street_write_dataset.h"
-
 #include <cpl_error.h>
 
 #include <cerrno>
@@ -8,11 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include "inspector/driver/latin1_text.h"
+#include "inspector/driver/ogr_streetfile.h"
 #include "inspector/driver/set_commit.h"
-#include "inspector/driver/street_driver_metadata.h"
-#include "inspector/driver/street_layer_schema.h"
-#include "inspector/driver/street_read_dataset.h"
 #include "platform/ascii_case.h"
 #include "platform/output_files.h"
 
@@ -73,11 +68,11 @@ StreetWriteDataset::~StreetWriteDataset() {
   finish();
 }
 
-int StreetWriteDataset::GetLayerCount() {
+int StreetWriteDataset::GetLayerCount() STREET_GDAL_CONST {
   return (layers_[0] ? 1 : 0) + (layers_[1] ? 1 : 0);
 }
 
-OGRLayer* StreetWriteDataset::GetLayer(int index) {
+OGRLayer* StreetWriteDataset::GetLayer(int index) STREET_GDAL_CONST {
   // The layers made so far, in their order.
   const bool first = layers_[0] != nullptr;
   if (index == 0) {
@@ -86,12 +81,11 @@ OGRLayer* StreetWriteDataset::GetLayer(int index) {
   return index == 1 && first ? layers_[1].get() : nullptr;
 }
 
-int StreetWriteDataset::TestCapability(const char* capability) {
+int StreetWriteDataset::TestCapability(const char* capability) STREET_GDAL_CONST {
   return EQUAL(capability, ODsCCreateLayer) ? TRUE : FALSE;
 }
 
-OGRLayer* StreetWriteDataset::ICreateLayer(const char* name, OGRSpatialReference* /*srs*/,
-                                           OGRwkbGeometryType /*type*/, char** /*options*/) {
+OGRLayer* StreetWriteDataset::ICreateLayer(const char* name, STREET_GDAL_CREATE_LAYER_REST) {
   const int table = EQUAL(name, kSegmentsLayer) ? 0 : EQUAL(name, kNamesLayer) ? 1 : -1;
   if (table < 0) {
     writing_.refuse(std::string("a set is written from the layers segments and street_names; ") +
@@ -104,7 +98,7 @@ OGRLayer* StreetWriteDataset::ICreateLayer(const char* name, OGRSpatialReference
     return nullptr;
   }
   layer = std::make_unique<StreetWriteLayer>(
-      writing_, table == 0 ? StreetWriteLayer::Table::kSegments : StreetWriteLayer::Table::kNames);
+      writing_, table == 0 ? StreetTable::kSegments : StreetTable::kNames);
   return layer.get();
 }
 
@@ -185,7 +179,7 @@ void StreetWriteDataset::finish() {
   }
 }
 
-GDALDataset* create_street_set(const char* name, char** options) {
+GDALDataset* create_street_set(const char* name, CSLConstList options) {
   const std::string path = name;
   const int member = set_extension(path);
   if (member < 0) {

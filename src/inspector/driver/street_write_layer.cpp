@@ -1,12 +1,9 @@
-#include "inspector/driver/street_write_layer.h"
-
 #include <cpl_error.h>
 
 #include <algorithm>
 #include <span>
 
-#include "inspector/driver/street_feature_records.h"
-#include "inspector/driver/street_layer_schema.h"
+#include "inspector/driver/ogr_streetfile.h"
 #include "inspector/export/street_export.h"
 
 namespace {
@@ -23,12 +20,13 @@ void SetWriting::refuse(const std::string& text) {
   refused = true;
 }
 
-StreetWriteLayer::StreetWriteLayer(SetWriting& writing, Table table)
+StreetWriteLayer::StreetWriteLayer(SetWriting& writing, StreetTable table)
     : writing_(writing),
       table_(table),
-      definition_(new OGRFeatureDefn(table == Table::kSegments ? kSegmentsLayer : kNamesLayer)) {
+      definition_(
+          new OGRFeatureDefn(table == StreetTable::kSegments ? kSegmentsLayer : kNamesLayer)) {
   definition_->Reference();
-  definition_->SetGeomType(table == Table::kSegments ? wkbLineString : wkbNone);
+  definition_->SetGeomType(table == StreetTable::kSegments ? wkbLineString : wkbNone);
   SetDescription(definition_->GetName());
 }
 
@@ -36,16 +34,16 @@ StreetWriteLayer::~StreetWriteLayer() {
   definition_->Release();
 }
 
-int StreetWriteLayer::TestCapability(const char* capability) {
+int StreetWriteLayer::TestCapability(const char* capability) STREET_GDAL_CONST {
   return EQUAL(capability, OLCSequentialWrite) || EQUAL(capability, OLCCreateField) ||
                  EQUAL(capability, OLCStringsAsUTF8)
              ? TRUE
              : FALSE;
 }
 
-OGRErr StreetWriteLayer::CreateField(OGRFieldDefn* field, int /*approx_ok*/) {
+OGRErr StreetWriteLayer::CreateField(StreetFieldDefnArg field, int /*approx_ok*/) {
   const char* name = field->GetNameRef();
-  const bool segments = table_ == Table::kSegments;
+  const bool segments = table_ == StreetTable::kSegments;
   if (writing_.refused) {
     return OGRERR_FAILURE;  // said once
   }
@@ -70,7 +68,7 @@ OGRErr StreetWriteLayer::ICreateFeature(OGRFeature* feature) {
   if (writing_.refused) {
     return OGRERR_FAILURE;
   }
-  const bool segments = table_ == Table::kSegments;
+  const bool segments = table_ == StreetTable::kSegments;
   RecordOrRefusal answer;
   std::string earlier;
   std::string who;
