@@ -57,6 +57,7 @@ add_library(stinfo_core OBJECT
   src/inspector/command/stinfo_command.cpp
   src/inspector/command/usage_rules.cpp
   src/inspector/command/compare_command.cpp
+  src/inspector/command/two_sets_compare.cpp
   src/inspector/command/folder_pairs.cpp
   src/inspector/command/inspect_command.cpp
   src/platform/child_process.cpp

@@ -86,9 +86,12 @@ TEST(StinfoCompare, OneChangedByteGivesExactlyThatDifference) {
     convert_sample(dir);
     change_byte(dir.file(c.file), c.offset, c.value);
     const ProgramRun run = compare(dir);
+    // A wrong identity or version is a problem too, which the verdict counts.
+    const bool problem = std::string(c.difference).find(" identity: ") != std::string::npos ||
+                         std::string(c.difference).find(" version: ") != std::string::npos;
     EXPECT_EQ(run.out, std::string(c.difference) +
-                           "\n1 difference between out and the translation of springfield.st\n" +
-                           kSampleChanges);
+                           "\n1 difference between out and the translation of springfield.st" +
+                           (problem ? ", and 1 problem in the set\n" : "\n") + kSampleChanges);
     EXPECT_EQ(run.status, 1) << c.difference;
   }
 }
@@ -115,9 +118,10 @@ TEST(StinfoCompare, AByteTheFormatKeepsZeroIsAProblem) {
     convert_sample(dir);
     change_byte(dir.file(c.file), c.offset, 0x01);
     const ProgramRun run = compare(dir);
+    // The verdict counts the problem that standard error names.
     EXPECT_EQ(run.out,
-              "out is the translation of springfield.st: no differences beyond the conversion's "
-              "rules\n" +
+              "out: no differences from the translation of springfield.st beyond the "
+              "conversion's rules, but 1 problem in the set\n" +
                   std::string(kSampleChanges));
     EXPECT_EQ(run.err, "stinfo: " + std::string(c.problem) + "\n");
     EXPECT_EQ(run.status, 1) << c.problem;
@@ -227,14 +231,15 @@ TEST(StinfoCompare, AMissingFileOfTheSetIsSaidOnce) {
                            ": missing from the set: cannot open: no such file\n");
     EXPECT_EQ(run.out,
               "out: no differences from the translation of springfield.st in the files that "
-              "could be read, beyond the conversion's rules\n" +
+              "could be read, beyond the conversion's rules, but 1 problem in the set\n" +
                   std::string(kSampleChanges));
     EXPECT_EQ(run.status, 1);
     change_byte(dir.file(c.changed), c.offset, 'X');
     run = compare(dir);
     EXPECT_EQ(run.out, std::string(c.difference) +
                            " from the old file\n"
-                           "1 difference between out and the translation of springfield.st\n" +
+                           "1 difference between out and the translation of springfield.st, and "
+                           "1 problem in the set\n" +
                            kSampleChanges);
     EXPECT_EQ(run.status, 1);
   }
@@ -365,6 +370,162 @@ TEST(StinfoCompare, AFolderInOneCommand) {
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.out.find("old/e.st: a file the translator refuses\n"), std::string::npos)
       << refused.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Two sets, as before and after an editing session: "out" as the
+// translator wrote it and "edited", a copy changed byte by byte.
+class StinfoCompareSets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    convert_sample(dir_);
+    for (const char* ext : {".st1", ".st2", ".st3"}) {
+      write_whole_file(dir_.file(std::string("edited") + ext),
+                       read_whole_file(dir_.file(std::string("out") + ext)));
+    }
+  }
+  ProgramRun compare_sets(const std::vector<std::string>& more = {}) {
+    std::vector<std::string> args = {"--compare", "out", "edited"};
+    args.insert(args.end(), more.begin(), more.end());
+    return run_program_args(STINFO_PROGRAM, dir_.path(), args);
+  }
+  ScratchDir dir_;
+};
+
+TEST_F(StinfoCompareSets, EveryChangedFieldByRecordAndNoConversionRule) {
+  ProgramRun run = compare_sets();
+  EXPECT_EQ(run.out, "out and edited are the same, field by field\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+
+  change_byte(dir_.file("edited.st1"), 300 + 14 * 17 + 12, 0x01);  // segment 17's flags
+  change_byte(dir_.file("edited.st2"), 300 + 34 * 3, 0x92);        // address 3 left_from
+  change_byte(dir_.file("edited.st3"), 300 + 30 * 5, 'K');         // name 5
+  change_byte(dir_.file("edited.st3"), 300 + 30 * 6 + 20, 'Q');    // behind name 6's end
+  run = compare_sets();
+  EXPECT_EQ(run.out,
+            "segment 17 flags: 0x0313 in out, 0x0301 in edited\n"
+            "address 3 left_from: 401 in out, 402 in edited\n"
+            "name 5: \"JACKSON AVE\" in out, \"KACKSON AVE\" in edited\n"
+            "3 differences between out and edited\n");
+  EXPECT_EQ(run.status, 1);
+
+  // Named by any of their files, and in the other order.
+  run = run_program_args(STINFO_PROGRAM, dir_.path(),
+                         {"--compare", "--limit", "1", "edited.st2", "out.st1"});
+  EXPECT_EQ(run.out,
+            "segment 17 flags: 0x0301 in edited, 0x0313 in out\n"
+            "... and 2 more\n"
+            "3 differences between edited and out\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+// Records on one side only are one line for the run of them; a file of
+// a set that is missing is said once, and the rest compared.
+TEST_F(StinfoCompareSets, RecordsOnOneSideAndAMissingFile) {
+  Bytes st2 = read_whole_file(dir_.file("edited.st2"));
+  st2.resize(300 + 34 * 47);  // 47 of the 50 records
+  write_whole_file(dir_.file("edited.st2"), st2);
+  ProgramRun run = compare_sets();
+  EXPECT_EQ(run.out,
+            "address count: 50 in out, 47 in edited\n"
+            "addresses 47 to 49: in out, not in edited\n"
+            "2 differences between out and edited\n");
+  EXPECT_EQ(run.status, 1);
+
+  ASSERT_EQ(std::remove(dir_.file("edited.st2").c_str()), 0);
+  run = compare_sets();
+  EXPECT_EQ(run.err, "stinfo: edited.st2: missing from the set: cannot open: no such file\n");
+  EXPECT_EQ(run.out,
+            "out and edited: no differences in the files that could be read, but 1 problem in "
+            "edited\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+// A byte the translator writes as zero is no field but a problem, which
+// the verdict counts beside standard error's line.
+TEST_F(StinfoCompareSets, AProblemOfEitherSetIsInTheVerdict) {
+  change_byte(dir_.file("edited.st1"), 120, 0x01);
+  change_byte(dir_.file("out.st3"), 54, 0x01);
+  const ProgramRun run = compare_sets();
+  EXPECT_EQ(run.out,
+            "out and edited are the same, field by field, but 1 problem in out and 1 problem in "
+            "edited\n");
+  EXPECT_EQ(run.err,
+            "stinfo: out.st3: 1 header byte outside the fields is not 0: offset 54\n"
+            "stinfo: edited.st1: 1 header byte outside the fields is not 0: offset 120\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST_F(StinfoCompareSets, JsonHoldsTheVerdictAndTheDifferences) {
+  const struct {
+    const char* second;
+    int status;
+    const char* verdict;
+    std::size_t differences;
+  } cases[] = {
+      {"edited", 0, "same", 0},
+      {"none", 2, "no set", 0},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run =
+        run_program_args(STINFO_PROGRAM, dir_.path(), {"--compare", "--json", "out", c.second});
+    EXPECT_EQ(run.status, c.status) << c.second;
+    const nlohmann::json document = nlohmann::json::parse(run.out);
+    EXPECT_EQ(document["first"], "out");
+    EXPECT_EQ(document["second"], c.second);
+    EXPECT_EQ(document["verdict"], c.verdict);
+    EXPECT_EQ(document["status"], c.status);
+    EXPECT_EQ(document["differences"].size(), c.differences);
+  }
+  change_byte(dir_.file("edited.st3"), 300, 'X');
+  change_byte(dir_.file("edited.st1"), 120, 0x01);
+  const nlohmann::json document = nlohmann::json::parse(compare_sets({"--json"}).out);
+  EXPECT_EQ(document["verdict"], "differences");
+  EXPECT_EQ(document["differences"],
+            nlohmann::json::array({"name 0: \"WASHINGTON AVE\" in out, \"XASHINGTON AVE\" in "
+                                   "edited"}));
+  EXPECT_EQ(document["first_problems"], 0);
+  EXPECT_EQ(document["second_problems"], 1);
+}
+
+// OLD names an old file where one is there by that name, else a set; an
+// old file as NEW is refused with what to do instead.
+TEST_F(StinfoCompareSets, WhichOfTheTwoIsAnOldFile) {
+  write_whole_file(dir_.file("out.st"), read_whole_file(SAMPLE_FILE));
+  ProgramRun run = run_program_args(STINFO_PROGRAM, dir_.path(), {"--compare", "out", "edited"});
+  EXPECT_TRUE(run.out.starts_with("edited is the translation of out: no differences")) << run.out;
+  EXPECT_EQ(run.status, 0);
+  run = run_program_args(STINFO_PROGRAM, dir_.path(), {"--compare", "out.st1", "edited"});
+  EXPECT_EQ(run.out, "out and edited are the same, field by field\n");
+
+  const struct {
+    std::string first;
+    std::string second;
+    std::string err;
+  } refused[] = {
+      {"edited", "springfield.st",
+       "stinfo: springfield.st: an old file, not a set: name the old file first (stinfo "
+       "--compare springfield.st edited)\n"},
+      {"out.st", "springfield",
+       "stinfo: springfield: an old file, not a set: --compare takes an old file and a set, or "
+       "two sets; convert both with v2to3 and compare the sets\n"},
+  };
+  for (const auto& c : refused) {
+    for (const bool json : {false, true}) {
+      std::vector<std::string> args = {"--compare", c.first, c.second};
+      if (json) {
+        args.push_back("--json");
+      }
+      run = run_program_args(STINFO_PROGRAM, dir_.path(), args);
+      EXPECT_EQ(run.err, c.err);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.status, 2);
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "inspector/command/folder_pairs.h"
 #include "inspector/command/stinfo_command.h"
+#include "inspector/command/two_sets_compare.h"
 #include "inspector/common/count_words.h"
 #include "inspector/common/display_text.h"
 #include "inspector/load/street_input.h"
@@ -48,13 +49,11 @@ std::string fewer_addresses(const StreetContent& old, const StreetContent& set) 
 }
 
 // The problems of both inputs go to err as they are found.
-PairResult compare_pair(const std::string& old_name, const std::string& set_name,
-                        std::ostream& err) {
+PairResult compare_pair(const std::string& old_name, const LoadedInput& old,
+                        const std::string& set_name, const LoadedInput& set, std::ostream& err) {
   PairResult r;
   r.old_name = old_name;
   r.set_name = set_name;
-  const LoadedInput old = load_street_input(old_name, InputKind::kOldFile);
-  const LoadedInput set = load_street_input(set_name, InputKind::kNewSet);
   if (!old.content || !set.content) {
     // The folder compare's word for an old file without its set.
     r.verdict = old.content && set.no_set ? Verdict::kNoSet : Verdict::kUnreadable;
@@ -76,8 +75,7 @@ PairResult compare_pair(const std::string& old_name, const std::string& set_name
   r.fewer_addresses = fewer_addresses(*old.content, *set.content);
   r.differences = compare_with_translation(*old.content, *set.content);
   r.set_problems = set.content->problems.size();
-  const std::array<bool, 3>& read = set.content->set_files_read;
-  r.whole_set = read[0] && read[1] && read[2];
+  r.whole_set = whole_set_read(*set.content);
   const bool sound = r.differences.empty() && r.set_problems == 0;
   r.verdict = sound ? Verdict::kTranslation : Verdict::kDifferences;
   r.status = sound ? kStatusSound : kStatusProblems;
@@ -145,8 +143,9 @@ std::string pair_json(const PairResult& r) {
   return text + ", \"conversion_changes\": " + changes_json(conversion_changes(r.counts)) + "}";
 }
 
-int one_pair(const Options& o, std::ostream& out, std::ostream& err) {
-  const PairResult r = compare_pair(o.files[0], o.files[1], err);
+int one_pair(const Options& o, const LoadedInput& old, const LoadedInput& set, std::ostream& out,
+             std::ostream& err) {
+  const PairResult r = compare_pair(o.files[0], old, o.files[1], set, err);
   const std::string old_name = display_name(r.old_name);
   const std::string set_name = display_name(r.set_name);
   if (!r.error.empty()) {
@@ -165,25 +164,24 @@ int one_pair(const Options& o, std::ostream& out, std::ostream& err) {
   if (!r.fewer_addresses.empty()) {
     out << r.fewer_addresses << '\n';
   }
-  const std::vector<std::string>& differences = r.differences;
-  for (std::size_t i = 0; i < differences.size() && i < o.limit; ++i) {
-    out << differences[i] << '\n';
-  }
-  if (differences.size() > o.limit) {
-    out << "... and " << differences.size() - o.limit << " more\n";
-  }
+  write_difference_lines(r.differences, o.limit, out);
   const std::vector<ConversionChange> changes = conversion_changes(r.counts);
-  const char* beyond = changes.empty() ? "" : " beyond the conversion's rules";
-  if (differences.empty() && r.whole_set) {
-    out << set_name << " is the translation of " << old_name << ": no differences" << beyond
-        << '\n';
-  } else if (differences.empty()) {
+  const std::string beyond = changes.empty() ? "" : " beyond the conversion's rules";
+  // Problems are only on standard error; the verdict counts them.
+  const std::string problems =
+      r.set_problems == 0 ? "" : count_words(r.set_problems, "problem", "problems") + " in the set";
+  if (r.differences.empty() && r.whole_set && problems.empty()) {
+    out << set_name << " is the translation of " << old_name << ": no differences" << beyond;
+  } else if (r.differences.empty()) {
     out << set_name << ": no differences from the translation of " << old_name
-        << " in the files that could be read" << (changes.empty() ? "" : ",") << beyond << '\n';
+        << (r.whole_set ? beyond
+                        : " in the files that could be read" + (beyond.empty() ? "" : "," + beyond))
+        << (problems.empty() ? "" : ", but " + problems);
   } else {
-    out << count_words(differences.size(), "difference", "differences") << " between " << set_name
-        << " and the translation of " << old_name << '\n';
+    out << count_words(r.differences.size(), "difference", "differences") << " between " << set_name
+        << " and the translation of " << old_name << (problems.empty() ? "" : ", and " + problems);
   }
+  out << '\n';
   write_change_lines(changes, out);
   return r.status;
 }
@@ -229,7 +227,8 @@ int folders(const Options& o, std::ostream& out, std::ostream& err) {
     if (pair.set.empty()) {
       r = without_set(pair.old_file, err);
     } else {
-      r = compare_pair(pair.old_file, pair.set, err);
+      r = compare_pair(pair.old_file, load_street_input(pair.old_file, InputKind::kOldFile),
+                       pair.set, load_street_input(pair.set, InputKind::kNewSet), err);
     }
     add_counts(total, r.counts);
     status = std::max(status, r.status);
@@ -264,6 +263,26 @@ int folders(const Options& o, std::ostream& out, std::ostream& err) {
   return status;
 }
 
+// What OLD names: the old file the translator reads by that name, or else
+// a set. A name without an extension that leads to both is the old file.
+LoadedInput load_first(const std::string& name) {
+  LoadedInput any = load_street_input(name, InputKind::kAny);
+  if (any.content && any.content->format == StreetFormat::kNewSet && extension_part(name).empty()) {
+    LoadedInput old = load_street_input(name, InputKind::kOldFile);
+    if (old.content) {
+      return old;
+    }
+  }
+  return any;
+}
+
+// True when NEW, which names no set, leads to an old file the translator
+// reads.
+bool names_old_file(const std::string& name) {
+  const LoadedInput old = load_street_input(name, InputKind::kOldFile);
+  return old.content && !old.content->refused;
+}
+
 }  // namespace
 
 int compare(const Options& o, std::ostream& out, std::ostream& err) {
@@ -278,5 +297,20 @@ int compare(const Options& o, std::ostream& out, std::ostream& err) {
         << display_name(o.files[0]) << " is a folder, so NEW must be a folder of sets too\n";
     return kStatusTrouble;
   }
-  return one_pair(o, out, err);
+  const LoadedInput first = load_first(o.files[0]);
+  const LoadedInput second = load_street_input(o.files[1], InputKind::kNewSet);
+  const bool first_is_set = first.content && first.content->format == StreetFormat::kNewSet;
+  const bool first_read = first.content && (first_is_set || !first.content->refused);
+  if (first_read && second.no_set && names_old_file(o.files[1])) {
+    const std::string a = display_name(o.files[0]);
+    const std::string b = display_name(o.files[1]);
+    err << "stinfo: " << b << ": an old file, not a set: "
+        << (first_is_set ? "name the old file first (stinfo --compare " + b + " " + a + ")"
+                         : std::string("--compare takes an old file and a set, or two sets; "
+                                       "convert both with v2to3 and compare the sets"))
+        << '\n';
+    return kStatusTrouble;
+  }
+  return first_is_set ? compare_two_sets(o, first, second, out, err)
+                      : one_pair(o, first, second, out, err);
 }

@@ -27,6 +27,7 @@ const char* const kFooter =
     "  stinfo springfield.st                    summary of an old street file\n"
     "  stinfo --compare springfield.st spring3  check a set against its old file\n"
     "  stinfo --compare . new                   check a folder converted into new/\n"
+    "  stinfo --compare spring3 edited          what an editing session changed\n"
     "\n"
     "The translator v2to3 takes no arguments: it asks for its two names. See the\n"
     "man pages stinfo(1) and v2to3(1).\n"
@@ -96,14 +97,15 @@ int run_stinfo(int argc, const char* const* argv, std::ostream& out, std::ostrea
   Options o;
   app.add_option("FILE", o.files,
                  "the street file, or the set's base name or one of its files; with --compare, "
-                 "the old file and the set")
+                 "the old file and the set, or two sets")
       ->type_name("");
   auto* records = app.add_flag("--records", o.records, "list every record after the summary");
   auto* json = app.add_flag("--json", o.json, "write the whole content as one JSON document");
   auto* compare_flag = app.add_flag(
       "--compare", o.compare,
       "whether the set NEW is the translation of OLD.st, field by field, and what the "
-      "conversion changes; given two folders, each old file of OLD against its set in NEW");
+      "conversion changes; given two sets, what differs between them, field by field; given "
+      "two folders, each old file of OLD against its set in NEW");
   std::string limit_text;
   app.add_option("--limit", limit_text, "with --compare: show at most N differences (default 20)")
       ->type_name("N");

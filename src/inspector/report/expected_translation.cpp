@@ -12,6 +12,7 @@ StreetContent expected_translation(const StreetContent& old) {
   for (std::string& version : set.versions) {
     version = kV3VersionText;
   }
+  set.set_files_read = {true, true, true};
   set.title = old.title.substr(0, kSt1TitleSize - 1);
   set.P1 = old.P1;
   set.segment_count = old.segment_count;

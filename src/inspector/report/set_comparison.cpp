@@ -1,20 +1,33 @@
 #include "inspector/report/set_comparison.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "inspector/common/display_text.h"
 #include "inspector/report/expected_translation.h"
 
 namespace {
 
+// How the lines name the two sides: after a value of each, and after a
+// run of records that only one side has.
+struct Sides {
+  std::string first;
+  std::string second;
+  std::string first_only;
+  std::string second_only;
+};
+
 class Differences {
  public:
+  explicit Differences(Sides sides) : sides_(std::move(sides)) {}
   void field(const std::string& what, const std::string& in_set, const std::string& expected) {
     if (in_set != expected) {
-      lines_.push_back(what + ": " + in_set + " in the set, " + expected + " from the old file");
+      lines_.push_back(what + ": " + in_set + " " + sides_.first + ", " + expected + " " +
+                       sides_.second);
     }
   }
   void number(const std::string& what, std::int64_t in_set, std::int64_t expected) {
@@ -23,10 +36,14 @@ class Differences {
   void text(const std::string& what, const std::string& in_set, const std::string& expected) {
     field(what, quoted_text(in_set), quoted_text(expected));
   }
-  void line(const std::string& text) { lines_.push_back(text); }
+  // A run of records, "segments 3 to 5", on one side only.
+  void unmatched(const std::string& which, bool first_side) {
+    lines_.push_back(which + ": " + (first_side ? sides_.first_only : sides_.second_only));
+  }
   std::vector<std::string> take() { return std::move(lines_); }
 
  private:
+  Sides sides_;
   std::vector<std::string> lines_;
 };
 
@@ -41,30 +58,29 @@ void unmatched(Differences& d, const char* record, const char* records, std::siz
   const std::string which = first == last ? std::string(record) + " " + std::to_string(first)
                                           : std::string(records) + " " + std::to_string(first) +
                                                 " to " + std::to_string(last);
-  d.line(which +
-         (in_set > expected ? ": in the set, not from the old file" : ": missing from the set"));
+  d.unmatched(which, in_set > expected);
 }
 
 void compare_segment_header(Differences& d, const StreetContent& set, const StreetContent& want);
 
-// Only what the set's files that were read hold is compared: a missing
-// file is reported once, by the loader, and gives no line of its own here.
-void compare_headers(Differences& d, const StreetContent& set, const StreetContent& want) {
+// read[m]: file m was read on both sides.
+void compare_headers(Differences& d, const StreetContent& set, const StreetContent& want,
+                     const std::array<bool, 3>& read) {
   const char* const files[3] = {"st1", "st2", "st3"};
   for (std::size_t m = 0; m < 3; ++m) {
-    if (set.set_files_read[m]) {
+    if (read[m]) {
       d.text(std::string(files[m]) + " identity", set.identities[m], want.identities[m]);
       d.text(std::string(files[m]) + " version", set.versions[m], want.versions[m]);
     }
   }
-  if (set.set_files_read[0]) {
+  if (read[0]) {
     compare_segment_header(d, set, want);
   }
-  if (set.set_files_read[1]) {
+  if (read[1]) {
     d.number("address count", set.address_records,
              static_cast<std::int64_t>(want.new_addresses.size()));
   }
-  if (set.set_files_read[2]) {
+  if (read[2]) {
     d.number("name count", set.name_count, want.name_count);
   }
 }
@@ -131,21 +147,53 @@ void compare_names(Differences& d, const StreetContent& set, const StreetContent
   unmatched(d, "name", "names", set.names.size(), want.names.size());
 }
 
+std::vector<std::string> compare_fields(const StreetContent& set, const StreetContent& want,
+                                        Sides sides) {
+  std::array<bool, 3> read{};
+  for (std::size_t m = 0; m < 3; ++m) {
+    read[m] = set.set_files_read[m] && want.set_files_read[m];
+  }
+  Differences d(std::move(sides));
+  compare_headers(d, set, want, read);
+  if (read[0]) {
+    compare_segments(d, set, want);
+  }
+  if (read[1]) {
+    compare_addresses(d, set, want);
+  }
+  if (read[2]) {
+    compare_names(d, set, want);
+  }
+  return d.take();
+}
+
 }  // namespace
 
 std::vector<std::string> compare_with_translation(const StreetContent& old,
                                                   const StreetContent& set) {
-  const StreetContent want = expected_translation(old);
-  Differences d;
-  compare_headers(d, set, want);
-  if (set.set_files_read[0]) {
-    compare_segments(d, set, want);
+  return compare_fields(set, expected_translation(old),
+                        {"in the set", "from the old file", "in the set, not from the old file",
+                         "missing from the set"});
+}
+
+std::vector<std::string> compare_sets(const StreetContent& first, const StreetContent& second) {
+  const std::string a = display_name(first.name);
+  const std::string b = display_name(second.name);
+  return compare_fields(
+      first, second,
+      {"in " + a, "in " + b, "in " + a + ", not in " + b, "in " + b + ", not in " + a});
+}
+
+bool whole_set_read(const StreetContent& set) {
+  return set.set_files_read[0] && set.set_files_read[1] && set.set_files_read[2];
+}
+
+void write_difference_lines(const std::vector<std::string>& differences, std::size_t limit,
+                            std::ostream& out) {
+  for (std::size_t i = 0; i < differences.size() && i < limit; ++i) {
+    out << differences[i] << '\n';
   }
-  if (set.set_files_read[1]) {
-    compare_addresses(d, set, want);
+  if (differences.size() > limit) {
+    out << "... and " << differences.size() - limit << " more\n";
   }
-  if (set.set_files_read[2]) {
-    compare_names(d, set, want);
-  }
-  return d.take();
 }
