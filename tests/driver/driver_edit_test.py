@@ -57,6 +57,17 @@ def patched(data, at, new):
     return data[:at] + new + data[at + len(new):]
 
 
+def failing(call, *args):
+    """The result of a call that must fail, and the GDAL errors it gave."""
+    seen = []
+    gdal.PushErrorHandler(lambda level, _no, text: seen.append(text))
+    try:
+        result = call(*args)
+    finally:
+        gdal.PopErrorHandler()
+    return result, "\n".join(seen)
+
+
 def line(x1, y1, x2, y2):
     return ogr.CreateGeometryFromWkt(f"LINESTRING ({x1} {y1},{x2} {y2})")
 
@@ -122,8 +133,8 @@ class Update(ScratchTest):
              [st1, st2, patched(st3, 330, sf.field("Birch", 30))]),
             # A vertex inside the box leaves the bounds; one outside widens them.
             ("vertex inside", "segments",
-             lambda l: self.set_geometry(l, 3, line(300, 200, 390, 250)),
-             [patched(st1, seg(3), struct.pack("<hhhh", 300, 200, 390, 250)), st2, st3]),
+             lambda l: self.set_geometry(l, 2, line(300, 100, 350, 250)),
+             [patched(st1, seg(2) + 4, struct.pack("<hh", 350, 250)), st2, st3]),
             ("vertex outside", "segments",
              lambda l: self.set_geometry(l, 0, line(-5, 100, 200, 100)),
              [patched(patched(st1, seg(0), struct.pack("<hh", -5, 100)), 168,
@@ -181,10 +192,10 @@ class Update(ScratchTest):
             ("street_names", 2, {"name": "N" * 30},
              'street_names feature 2 (name_index 2): name "' + "N" * 30 + '" has 30 bytes, more than its 29'),
             ("segments", 0, {"geometry": line(0.5, 100, 200, 100)}, "x1 0.5 is not a whole number"),
-            ("segments", 4, {"segment": 3}, "segment 4: segment 3 given for it, but a record's segment is its place"),
+            ("segments", 4, {"segment": 3}, "segments feature 4 (segment 4): segment 3 given for it, but a record's segment is its place in the file (4)"),
             ("segments", 2, {"left_from": None, "left_to": None, "right_from": None, "right_to": None,
                              "left_tag1": None, "right_tag1": None, "left_tag3": None, "right_tag3": None},
-             "segment 2: it would lose its address record, but segment 3 after it has one"),
+             "segments feature 2 (segment 2): it would lose its address record, but segment 3 after it has one"),
         ]
         for layer_name, fid, values, words in cases:
             with self.subTest(words):
@@ -202,13 +213,13 @@ class Update(ScratchTest):
                         f.SetFieldNull(key)
                     else:
                         f[key] = value
-                with self.assertRaises(RuntimeError) as refused:
-                    layer.SetFeature(f)
-                self.assertIn(words, str(refused.exception))
-                with self.assertRaises(RuntimeError) as commit:
-                    layer.CommitTransaction()
-                self.assertIn("nothing of this save was written", str(commit.exception))
-                self.assertIn(words, str(commit.exception))
+                result, said = failing(layer.SetFeature, f)
+                self.assertNotEqual(result, 0)
+                self.assertIn(words, said)
+                result, said = failing(layer.CommitTransaction)
+                self.assertNotEqual(result, 0)
+                self.assertIn("nothing of this save was written", said)
+                self.assertIn(words, said)
                 self.assertEqual(layer.GetFeature(fid).GetFieldAsString(1),
                                  sf_feature_text(layer_name, fid, 1))
                 ds = layer = None
@@ -222,19 +233,20 @@ class Update(ScratchTest):
         theirs = set_files(self.base)
         segments.StartTransaction()
         self.set_field(segments, 0, "kind", 12)
-        with self.assertRaises(RuntimeError) as refused:
-            segments.CommitTransaction()
+        result, said = failing(segments.CommitTransaction)
+        self.assertNotEqual(result, 0)
         self.assertIn("town.st1: changed on disk since the set was opened (another program "
-                      "wrote it); nothing is written", str(refused.exception))
+                      "wrote it); nothing is written", said)
         ds = segments = None
         self.assertEqual(set_files(self.base), theirs)
 
     def test_a_name_a_carried_word_indexes_is_not_deleted(self):
         ds, _segments, names = self.open()
-        with self.assertRaises(RuntimeError) as refused:
-            names.DeleteFeature(1)
-        self.assertIn("name_index 1: not deleted, since the carried word of segment 2 and of 2 "
-                      "more segments indexes it or a later name", str(refused.exception))
+        result, said = failing(names.DeleteFeature, 1)
+        self.assertNotEqual(result, 0)
+        self.assertIn("town.st1: street_names feature 1 (name_index 1): not deleted, since the "
+                      "carried word of segment 2 and of 2 more segments indexes it or a later "
+                      "name", said)
         # Name 3 is past every carried word that indexes the table (7 is outside it).
         self.save(names, lambda l: l.DeleteFeature(3))
         ds = names = None
@@ -299,7 +311,9 @@ class ReadOnly(ScratchTest):
     def test_ogr2ogr_update_names_the_old_file(self):
         sf.write(self.path("old.st"), sf.old_file([(1, 2, 3, 4, 0, 0), (5, 6, 7, 8, 0, 1)], ["A"],
                                                   [(100, "", 198, "", "")] * 2))
-        result = self.ogr2ogr("-update", "-append", self.path("old.st"), self.path("old.st"), ok=False)
+        self.ogr2ogr("-f", "GPKG", self.path("edited.gpkg"), self.path("old.st"))
+        result = self.ogr2ogr("-update", "-append", self.path("old.st"), self.path("edited.gpkg"),
+                              ok=False)
         self.assertNotEqual(result.returncode, 0)
         self.assertIn("Unable to open existing output datasource", result.stderr)
         self.assertNotIn("ERROR 6", result.stderr)

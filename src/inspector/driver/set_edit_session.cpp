@@ -14,13 +14,18 @@ SetEditSession::SetEditSession(StreetContent content, SetBytes bytes,
       bytes_(std::move(bytes)),
       files_(std::move(files)) {}
 
-bool SetEditSession::start(SetTable table) {
+std::optional<std::string> SetEditSession::start(SetTable table) {
   if (batch_[index(table)]) {
-    return false;
+    return files_[0] + ": a batch of this layer is open already";
+  }
+  // What was changed outside a batch is saved on its own first, so that
+  // dropping the batch drops only what it holds.
+  if (std::optional<std::string> failure = save(table)) {
+    return failure;
   }
   batch_[index(table)] = true;
   spoiled_[index(table)].reset();
-  return true;
+  return std::nullopt;
 }
 
 void SetEditSession::drop(SetTable table) {
@@ -75,6 +80,24 @@ std::optional<std::string> SetEditSession::save(SetTable table) {
   return std::nullopt;
 }
 
+std::optional<std::string> read_open_file(int fd, const std::string& name,
+                                          std::vector<unsigned char>& bytes) {
+  std::string reason;
+  InputFileFacts facts;
+  bool whole = describe_input_file(fd, facts, reason) && facts.kind == FileKind::kRegular;
+  if (whole) {
+    bytes.assign(static_cast<std::size_t>(facts.size), 0);
+    whole = read_input_at(fd, 0, bytes.size(), bytes.data()) == facts.size;
+    reason = whole ? "" : "cut short while it was read";
+  } else if (reason.empty()) {
+    reason = "not a regular file";
+  }
+  if (!whole) {
+    return display_name(name) + ": cannot read: " + reason;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> read_set_files(const std::array<std::string, 3>& files,
                                           SetBytes& bytes) {
   for (std::size_t m = 0; m < 3; ++m) {
@@ -83,18 +106,10 @@ std::optional<std::string> read_set_files(const std::array<std::string, 3>& file
     if (fd < 0) {
       return display_name(files[m]) + ": cannot open: " + reason;
     }
-    InputFileFacts facts;
-    bool whole = describe_input_file(fd, facts, reason) && facts.kind == FileKind::kRegular;
-    if (whole) {
-      bytes[m].assign(static_cast<std::size_t>(facts.size), 0);
-      whole = read_input_at(fd, 0, bytes[m].size(), bytes[m].data()) == facts.size;
-      reason = whole ? "" : "cut short while it was read";
-    } else if (reason.empty()) {
-      reason = "not a regular file";
-    }
+    std::optional<std::string> failure = read_open_file(fd, files[m], bytes[m]);
     close_input_file(fd);
-    if (!whole) {
-      return display_name(files[m]) + ": cannot read: " + reason;
+    if (failure) {
+      return failure;
     }
   }
   return std::nullopt;

@@ -16,7 +16,7 @@
 // A batch opened by start() ends with save() or drop(); a change refused
 // inside it spoils the batch, whose save then drops it all, as a
 // database's transaction ends after an error. A change made outside a
-// batch waits for the next save of its table.
+// batch waits for the next save of its table, which start() makes too.
 
 #include <array>
 #include <optional>
@@ -43,8 +43,12 @@ class SetEditSession {
     return refusal;
   }
 
-  // A batch of table's changes; refused when one is open already.
-  bool start(SetTable table);
+  const std::array<std::string, 3>& files() const { return files_; }
+
+  // A batch of table's changes, after the changes made before it are
+  // saved; none, or why not (one is open already, that save failed).
+  std::optional<std::string> start(SetTable table);
+  bool in_batch(SetTable table) const { return batch_[index(table)]; }
   // Publishes table's changes; none, or why nothing was published (the
   // changes are then dropped).
   std::optional<std::string> save(SetTable table);
@@ -62,6 +66,8 @@ class SetEditSession {
   std::array<std::optional<std::string>, 2> spoiled_;
 };
 
-// The three files' bytes, or why they could not be read whole.
-std::optional<std::string> read_set_files(const std::array<std::string, 3>& files,
-                                          SetBytes& bytes);
+// The whole of an open file (name for the message), or why it could not
+// be read; and the three files of a set by their names.
+std::optional<std::string> read_open_file(int fd, const std::string& name,
+                                          std::vector<unsigned char>& bytes);
+std::optional<std::string> read_set_files(const std::array<std::string, 3>& files, SetBytes& bytes);

@@ -40,9 +40,9 @@ std::optional<std::string> check_index(const char* field, std::int64_t index, st
   if (index < 0 || static_cast<std::size_t>(index) == place) {
     return std::nullopt;
   }
-  return place_text(field, place) + ": " + field + " " + std::to_string(index) + " given " +
-         doing + ", but a record's " + field +
-         " is its place in the file, which an edit never changes (leave it null or as it is)";
+  return std::string(field) + " " + std::to_string(index) + " given " + doing +
+         ", but a record's " + field + " is its place in the file (" + std::to_string(place) +
+         "), which an edit never changes: leave it null or as it is";
 }
 
 // Only the last segments may lack an address record: the segment at
@@ -62,11 +62,10 @@ std::optional<std::string> check_address_place(const SetTables& tables, std::siz
   if (!has_address && place + 1 == addressed) {
     return std::nullopt;
   }
-  return place_text("segment", place) +
-         (has_address ? ": it would have an address record, but segment " +
-                            std::to_string(addressed) + " before it has none"
-                      : ": it would lose its address record, but segment " +
-                            std::to_string(place + 1) + " after it has one") +
+  return std::string(has_address ? "it would have an address record, but segment " +
+                                       std::to_string(addressed) + " before it has none"
+                                 : "it would lose its address record, but segment " +
+                                       std::to_string(place + 1) + " after it has one") +
          ": only the last segments of a set may have no address record";
 }
 
@@ -99,8 +98,8 @@ std::optional<std::size_t> place_of(const SetTables& tables, SetTable table, std
   return static_cast<std::size_t>(at - fids.begin());
 }
 
-std::optional<std::string> replace_segment(SetTables& tables, std::int64_t fid,
-                                           std::int64_t index, const DraftSegment& segment) {
+std::optional<std::string> replace_segment(SetTables& tables, std::int64_t fid, std::int64_t index,
+                                           const DraftSegment& segment) {
   const std::optional<std::size_t> place = place_of(tables, SetTable::kSegments, fid);
   if (!place) {
     return "no segment has FID " + std::to_string(fid);
@@ -130,8 +129,7 @@ std::optional<std::string> add_segment(SetTables& tables, std::int64_t index,
   StreetContent& c = tables.content;
   const std::size_t place = c.new_segments.size();
   if (place >= kSegmentCapacity) {
-    return "a new segment: a set holds at most " + std::to_string(kSegmentCapacity) +
-           " segments";
+    return "a new segment: a set holds at most " + std::to_string(kSegmentCapacity) + " segments";
   }
   if (fid >= 0 && place_of(tables, SetTable::kSegments, fid)) {
     return "a new segment: FID " + std::to_string(fid) + " is another segment's";
@@ -219,8 +217,7 @@ std::optional<std::string> delete_name(SetTables& tables, std::int64_t fid) {
     }
   }
   if (first) {
-    return place_text("name_index", *place) + ": not deleted, since the carried word of " +
-           place_text("segment", *first) +
+    return "not deleted, since the carried word of " + place_text("segment", *first) +
            (pointing > 1 ? " and of " + std::to_string(pointing - 1) + " more segments" : "") +
            " indexes it or a later name, and a deletion moves every later name one place up; "
            "change those carried words first (the street names layer is saved after the "

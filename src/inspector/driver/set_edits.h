@@ -46,8 +46,8 @@ std::optional<std::size_t> place_of(const SetTables& tables, SetTable table, std
 // driver's words ("segment 7: ..."). index is the segment or name_index
 // field a feature gave (negative when null): it must be the record's
 // place, since an edit never moves a record.
-std::optional<std::string> replace_segment(SetTables& tables, std::int64_t fid,
-                                           std::int64_t index, const DraftSegment& segment);
+std::optional<std::string> replace_segment(SetTables& tables, std::int64_t fid, std::int64_t index,
+                                           const DraftSegment& segment);
 // fid: the one asked for (negative for the next free one); set to the
 // one given.
 std::optional<std::string> add_segment(SetTables& tables, std::int64_t index,

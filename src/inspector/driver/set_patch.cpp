@@ -72,8 +72,7 @@ bool same_ends(const SetTables& tables, const Bytes& st1) {
 }
 
 template <typename Header, typename Encode, typename Decode>
-void put_header(Bytes& out, const Header& header, const Bytes* base, Encode encode,
-                Decode decode) {
+void put_header(Bytes& out, const Header& header, const Bytes* base, Encode encode, Decode decode) {
   const auto target = std::span<unsigned char>(out).first<kV3HeaderSize>();
   encode(header, target);
   if (base != nullptr) {
@@ -108,7 +107,8 @@ SetBytes patch_set(const SetTables& tables, const SetBytes* base) {
   st1.segment_last_index = static_cast<std::int32_t>(segments) - 1;
   st1.P1 = c.P1.value_or(0.0);
   if (base != nullptr && same_ends(tables, (*base)[0])) {
-    st1.bounds = decode_st1_header(std::span<const unsigned char>((*base)[0]).first<kV3HeaderSize>()).bounds;
+    st1.bounds =
+        decode_st1_header(std::span<const unsigned char>((*base)[0]).first<kV3HeaderSize>()).bounds;
   } else {
     st1.bounds = compute_bounds(static_cast<std::int32_t>(segments), [&c](std::int32_t i) {
       return ends_of(c.new_segments[static_cast<std::size_t>(i)]);
@@ -148,7 +148,8 @@ SetBytes patch_set(const SetTables& tables, const SetBytes* base) {
   for (std::size_t i = 0; i < names; ++i) {
     NameRecord record{};
     copy_text(record.name, c.names[i].c_str());
-    put_record<kNameRecordSize>(out[2], i, record, raw_of(2, tables.name_origins[i], kNameRecordSize),
+    put_record<kNameRecordSize>(out[2], i, record,
+                                raw_of(2, tables.name_origins[i], kNameRecordSize),
                                 encode_name_record, decode_name_record);
   }
   return out;

@@ -14,6 +14,7 @@
 #include "format/street_file_v2.h"
 #include "format/street_set_v3.h"
 #include "inspector/driver/ogr_streetfile.h"
+#include "inspector/driver/set_commit.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -178,10 +179,11 @@ GDALDataset* open(GDALOpenInfo* info) {
   if (kind == StreetFileKind::kNone) {
     return nullptr;
   }
-  if (info->eAccess == GA_Update) {
-    CPLError(CE_Failure, CPLE_NotSupported,
-             "%s: a street file is not opened for update; write a new set with "
-             "ogr2ogr -f StreetFile, and -dsco OVERWRITE=YES to replace one",
+  const bool update = info->eAccess == GA_Update;
+  // An old file is never edited: its update open fails without a word,
+  // and GDAL programs (QGIS, ogrinfo) then open it read only.
+  if (update && kind == StreetFileKind::kOldFile) {
+    CPLDebug(kStreetDriverName, "%s: an old street file is not opened for update",
              info->pszFilename);
     return nullptr;
   }
@@ -190,8 +192,18 @@ GDALDataset* open(GDALOpenInfo* info) {
   auto input = std::make_unique<OpenedInput>(info->pszFilename, kind == StreetFileKind::kOldFile
                                                                     ? InputKind::kOldFile
                                                                     : InputKind::kNewSet);
+  if (update && input->error().empty()) {
+    // A save killed outright left its commit: finished or undone before
+    // the set is read, so that what is edited is whole.
+    if (const std::string recovered = recover_set_folder(input->files()[0].name);
+        !recovered.empty()) {
+      CPLError(CE_Warning, CPLE_AppDefined, "%s", recovered.c_str());
+      input = std::make_unique<OpenedInput>(info->pszFilename, InputKind::kNewSet);
+    }
+  }
   LoadedInput loaded = input->load();
-  GDALDataset* dataset = street_dataset_from(std::move(loaded), std::move(input), carried);
+  GDALDataset* dataset =
+      street_dataset_from(std::move(loaded), std::move(input), carried, update, true);
   if (dataset != nullptr) {
     dataset->SetDescription(info->pszFilename);
   }
