@@ -97,6 +97,12 @@ OGRLayer* StreetWriteDataset::ICreateLayer(const char* name, STREET_GDAL_CREATE_
     writing_.refuse(std::string("the layer ") + name + " twice");
     return nullptr;
   }
+  // The title and P1 are taken at the first layer, so that a set without
+  // them fails where every program sees it (QGIS's writer reports a
+  // failed CreateLayer, but no error at close).
+  if (!layers_[0] && !layers_[1] && !take_texts()) {
+    return nullptr;
+  }
   layer = std::make_unique<StreetWriteLayer>(
       writing_, table == 0 ? StreetTable::kSegments : StreetTable::kNames);
   return layer.get();
@@ -159,14 +165,18 @@ void StreetWriteDataset::finish() {
     CPLError(CE_Warning, CPLE_AppDefined, "%s: fields a set does not hold, ignored: %s",
              files_[0].c_str(), names.c_str());
   }
+  if (!layers_[0] && !layers_[1]) {
+    writing_.refuse("no layer segments or street_names");
+    return;
+  }
+  // One layer alone (QGIS's writer writes one at a time) is a set whose
+  // other table is empty.
   for (std::size_t t = 0; t < 2; ++t) {
     if (!layers_[t]) {
-      writing_.refuse(std::string("no layer ") + (t == 0 ? kSegmentsLayer : kNamesLayer));
-      return;
+      CPLError(CE_Warning, CPLE_AppDefined, "%s: no layer %s: the set is written with no %s",
+               files_[0].c_str(), t == 0 ? kSegmentsLayer : kNamesLayer,
+               t == 0 ? "segments" : "street names");
     }
-  }
-  if (!take_texts()) {
-    return;
   }
   SetBytes bytes;
   if (const std::optional<std::string> refusal = assemble_set(writing_.draft, bytes)) {
