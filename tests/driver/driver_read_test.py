@@ -9,24 +9,9 @@ import unittest
 from osgeo import gdal, ogr
 
 import street_files as sf
-from street_files import ScratchTest
+from street_files import Messages, ScratchTest
 
 gdal.UseExceptions()
-
-
-class Messages:
-    """GDAL's errors and warnings while it lives, as (level, text)."""
-
-    def __enter__(self):
-        self.seen = []
-        gdal.PushErrorHandler(lambda level, _no, text: self.seen.append((level, text)))
-        return self
-
-    def __exit__(self, *exc):
-        gdal.PopErrorHandler()
-
-    def texts(self, level):
-        return [t for lv, t in self.seen if lv == level]
 
 
 def open_street(path, **options):
@@ -229,8 +214,7 @@ class Claims(ScratchTest):
             doc = sf.stinfo_json(self.path(name))
             self.assertTrue(doc["problems"])
             with Messages() as messages:
-                with self.assertRaises(RuntimeError):
-                    open_street(self.path(name))
+                self.assertIsNone(open_street(self.path(name)))
             self.assertEqual(messages.texts(gdal.CE_Failure)[:len(doc["problems"])],
                              doc["problems"])
 
@@ -276,10 +260,116 @@ class Claims(ScratchTest):
         sf.translate(self.path("s.st"), self.path("t"))
         os.remove(self.path("t.st1"))
         with Messages() as messages:
-            with self.assertRaises(RuntimeError):
-                open_street(self.path("t.st2"))
+            self.assertIsNone(open_street(self.path("t.st2")))
         self.assertIn(self.path("t.st1") + ": missing from the set: cannot open: no such file",
                       messages.texts(gdal.CE_Failure))
+
+
+class SetMembers(ScratchTest):
+    def sample_set(self, base="t"):
+        shutil.copy(sf.SAMPLE, self.path("s.st"))
+        sf.translate(self.path("s.st"), self.path(base))
+
+    def test_a_damaged_identity_is_named_whichever_member_names_the_set(self):
+        # A damaged name file leaves a set stinfo reads, with a warning; a
+        # damaged segment file one it does not read as a street file, so it
+        # is refused: alike from each member, the damage named.
+        self.sample_set()
+        for damaged in ["t.st1", "t.st3"]:
+            whole = sf.read(self.path(damaged))
+            sf.write(self.path(damaged), b"STREET FIYE" + damaged[-1].encode() + whole[12:])
+            damage = (self.path(damaged) + f': identity "STREET FIYE{damaged[-1]}", not '
+                      f'"STREET FILE{damaged[-1]}"')
+            for member in ["t.st1", "t.st2", "t.st3"]:
+                with self.subTest(damaged=damaged, member=member):
+                    doc = sf.stinfo_json(self.path(member))
+                    self.assertIn(damage, doc["problems"])
+                    with Messages() as messages:
+                        ds = open_street(self.path(member))
+                    if damaged == "t.st3":
+                        self.assertEqual(sorted(messages.texts(gdal.CE_Warning)),
+                                         sorted(doc["problems"] + doc["notes"]))
+                        self.assertEqual(ds.GetLayer(0).GetFeatureCount(), 50)
+                    else:
+                        self.assertIsNone(ds)
+                        self.assertEqual(messages.texts(gdal.CE_Failure),
+                                         doc["problems"] + [self.path("t") + ": not read as a "
+                                                            "street file"])
+            sf.write(self.path(damaged), whole)
+
+    def test_members_in_mixed_letter_cases_are_found_from_each(self):
+        self.sample_set("mix")
+        for m, ext in zip("123", [".ST1", ".st2", ".St3"]):
+            os.rename(self.path("mix.st" + m), self.path("mix" + ext))
+        files = sorted(self.path("mix" + ext) for ext in [".ST1", ".st2", ".St3"])
+        for name in ["mix.ST1", "mix.st2", "mix.St3", "mix"]:
+            with self.subTest(name):
+                doc = sf.stinfo_json(self.path(name))
+                self.assertEqual(doc["problems"], [])
+                self.assertEqual((len(doc["segments"]), len(doc["names"])), (50, 11))
+                if name == "mix":
+                    continue  # GDAL opens only a file
+                with Messages() as messages:
+                    ds = open_street(self.path(name))
+                self.assertEqual(messages.seen, [])
+                self.assertEqual(sorted(ds.GetFileList()), files)
+                self.assertEqual([ds.GetLayer(i).GetFeatureCount() for i in range(2)], [50, 11])
+
+
+class ReadOnly(ScratchTest):
+    def test_extents_without_geometry_or_segments_are_zero_and_fail(self):
+        shutil.copy(sf.SAMPLE, self.path("s.st"))
+        bits = struct.pack("<d", 0.5)
+        sf.write(self.path("none.st1"), sf.st1_bytes("No segments", bits, [], (0, 0, 0, 0)))
+        sf.write(self.path("none.st2"), sf.st2_bytes([]))
+        sf.write(self.path("none.st3"), sf.st3_bytes(["ELM ST"]))
+        self.assertEqual(sf.stinfo_json(self.path("none.st1"))["problems"], [])
+        for name, layer in [("s.st", "street_names"), ("none.st1", "street_names"),
+                            ("none.st1", "segments")]:
+            with self.subTest(name=name, layer=layer):
+                ds = open_street(self.path(name))
+                lyr = ds.GetLayer(layer)
+                self.assertEqual(lyr.GetExtent(), (0.0, 0.0, 0.0, 0.0))
+                self.assertIsNone(lyr.GetExtent(can_return_null=True))  # OGRERR_FAILURE
+
+    def test_changes_to_an_opened_file_are_refused_in_the_drivers_words(self):
+        shutil.copy(sf.SAMPLE, self.path("s.st"))
+        before = sf.read(self.path("s.st"))
+        ds = open_street(self.path("s.st"))
+        for layer_name in ["segments", "street_names"]:
+            layer = ds.GetLayer(layer_name)
+            feature = layer.GetFeature(1)
+            for label, change in [("create", lambda: layer.CreateFeature(feature)),
+                                  ("set", lambda: layer.SetFeature(feature)),
+                                  ("upsert", lambda: layer.UpsertFeature(feature)),
+                                  ("delete", lambda: layer.DeleteFeature(1))]:
+                with self.subTest(layer=layer_name, change=label):
+                    with Messages() as messages:
+                        self.assertEqual(change(), ogr.OGRERR_UNSUPPORTED_OPERATION)
+                    self.assertEqual(messages.texts(gdal.CE_Failure), [
+                        self.path("s.st") + f": the layer {layer_name} is read only: an old "
+                        "street file is never changed; v2to3 makes a set of it, which opens "
+                        "for update"])
+        self.assertEqual(ds.GetLayer(0).GetFeatureCount(), 50)
+        self.assertEqual(sf.read(self.path("s.st")), before)
+
+    def test_under_exceptions_the_messages_are_the_exceptions_text(self):
+        # GDAL 3.6 raises with the last message alone and hands every
+        # message to a handler as well; from 3.7 on (seen on 3.10 and 3.13)
+        # the earlier ones follow in the text, "May be caused by: ...".
+        sf.write(self.path("cut.st"), sf.old_file([(0, 0, 1, 1, 0, 0)] * 3, ["A"], [])[:130])
+        problem = (self.path("cut.st") + ": truncated segment table of 3 segments: the file ends "
+                   "at byte 130, inside bytes 102 to 137")
+        self.assertEqual(sf.stinfo_json(self.path("cut.st"))["problems"], [problem])
+        self.assertTrue(gdal.GetUseExceptions())
+        with self.assertRaises(RuntimeError) as raised:
+            open_street(self.path("cut.st"))
+        lines = str(raised.exception).splitlines()
+        self.assertEqual(lines[0], self.path("cut.st") + ": not read as a street file")
+        if sf.gdal_at_least(3, 7):
+            self.assertEqual(lines[1:], ["May be caused by: " + problem])
+        else:
+            self.assertEqual(lines[1:], [])
 
 
 class Documents(ScratchTest):

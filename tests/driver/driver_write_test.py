@@ -10,7 +10,7 @@ import unittest
 from osgeo import gdal, ogr
 
 import street_files as sf
-from street_files import ScratchTest
+from street_files import Messages, ScratchTest
 
 gdal.UseExceptions()
 
@@ -408,13 +408,9 @@ class OtherWriters(ScratchTest):
         # The set is written when the dataset closes: its errors reach a
         # Python error handler there (with exceptions on, Python only prints
         # them as "Exception ignored").
-        seen = []
-        gdal.PushErrorHandler(lambda level, _no, text: seen.append((level, text)))
-        try:
+        with Messages() as messages:
             ds = segments = names = None
-        finally:
-            gdal.PopErrorHandler()
-        self.assertEqual(seen, [(gdal.CE_Failure, self.path("api.st1") + ": segments feature "
+        self.assertEqual(messages.seen, [(gdal.CE_Failure, self.path("api.st1") + ": segments feature "
                                  "(segment 2): segment 2 where 1 comes next: segment runs from 0 "
                                  "without a gap; nothing is written")])
         self.assertEqual(os.listdir(self.dir), [])
@@ -469,7 +465,7 @@ class ExistingSet(ScratchTest):
         self.ogr2ogr("-f", "StreetFile", "-dsco", "OVERWRITE=YES", self.path("out.st1"), edited)
         doc = sf.stinfo_json(self.path("out.st1"))
         self.assertEqual(doc["segments"][0]["carried_word"], 77)
-        self.assertEqual(sorted(os.listdir(self.dir)), sorted(kept))
+        self.assertEqual(sorted(self.snapshot()), sorted(kept))
 
     def test_a_foreign_file_at_the_name_given(self):
         # GDAL's Create deletes a file another driver knows at the name given
@@ -533,6 +529,83 @@ class KilledRun(ScratchTest):
         for ext, data in earlier.items():
             self.assertEqual(sf.read(self.path("out" + ext)), data)
         self.assertEqual([n for n in os.listdir(self.dir) if n.startswith(".")], [])
+
+
+class DriverMetadata(ScratchTest):
+    def test_what_the_driver_declares_its_datasets_and_layers_answer(self):
+        # The checks of GDAL's conformance harness (test_ogrsf) on a
+        # driver's metadata, and their converse: each capability declared
+        # is one the written set answers, and the read one does not.
+        driver = gdal.GetDriverByName("StreetFile")
+        md = driver.GetMetadata()
+        declared = {cap: md.get(cap) == "YES" for cap in
+                    [gdal.DCAP_CREATE, gdal.DCAP_CREATE_LAYER, gdal.DCAP_CREATE_FIELD]}
+        types = md.get(gdal.DMD_CREATIONFIELDDATATYPES, "").split()
+        self.assertEqual(sorted(types), ["Integer", "Integer64", "Real", "String"])
+        self.assertTrue(declared[gdal.DCAP_CREATE_FIELD], "creation field types, no create field")
+        ds = driver.Create(self.path("c.st1"), 0, 0, 0, gdal.GDT_Unknown, ["TITLE=C", "P1=1"])
+        self.assertEqual(bool(ds.TestCapability(ogr.ODsCCreateLayer)),
+                         declared[gdal.DCAP_CREATE_LAYER])
+        segments = ds.CreateLayer("segments", geom_type=ogr.wkbLineString)
+        names = ds.CreateLayer("street_names", geom_type=ogr.wkbNone)
+        for layer in [segments, names]:
+            self.assertEqual(bool(layer.TestCapability(ogr.OLCCreateField)),
+                             declared[gdal.DCAP_CREATE_FIELD])
+            self.assertTrue(layer.TestCapability(ogr.OLCSequentialWrite))
+        by_name = {ogr.GetFieldTypeName(t): t for t in range(ogr.OFTInteger64List + 1)}
+        for type_name in types:
+            self.assertEqual(names.CreateField(ogr.FieldDefn("t_" + type_name,
+                                                             by_name[type_name])), 0)
+        with Messages() as messages:
+            ds = segments = names = None
+        self.assertEqual(messages.seen, [(gdal.CE_Warning, self.path("c.st1") + ": fields a set "
+                                          "does not hold, ignored: " + ", ".join(
+                                              "street_names.t_" + t for t in types))])
+        self.assertEqual(sf.stinfo_json(self.path("c.st1"))["problems"], [])
+        read = gdal.OpenEx(self.path("c.st1"), gdal.OF_VECTOR)
+        self.assertFalse(read.TestCapability(ogr.ODsCCreateLayer))
+        for i in range(read.GetLayerCount()):
+            for cap in [ogr.OLCCreateField, ogr.OLCSequentialWrite, ogr.OLCRandomWrite,
+                        ogr.OLCDeleteFeature]:
+                self.assertFalse(read.GetLayer(i).TestCapability(cap), cap)
+
+
+class PamSidecar(ScratchTest):
+    # From GDAL 3.10 on (3.6 does not; 3.7 to 3.9 were not tried), GDAL
+    # itself writes NAME.gpkg.aux.xml with the dataset metadata when it
+    # closes a GeoPackage it opened to read, as any program does, whether
+    # the StreetFile driver then writes or refuses; the driver never sets
+    # GDAL_PAM_ENABLED, which would change GDAL for the whole program.
+    def expect_sidecar(self, sidecar):
+        """GDAL's sidecar there on the versions that write it, then removed."""
+        if sf.gdal_at_least(3, 10):
+            self.assertIn('<MDI key="TITLE">Springfield', sf.read(sidecar).decode())
+        elif not sf.gdal_at_least(3, 7):
+            self.assertFalse(os.path.exists(sidecar))
+        if os.path.exists(sidecar):
+            os.remove(sidecar)
+
+    def test_gdal_writes_it_beside_the_source_and_the_config_option_stops_it(self):
+        gpkg = sample_package(self)
+        sidecar = gpkg + ".aux.xml"
+        self.assertFalse(os.path.exists(sidecar))
+        result = self.ogr2ogr("-f", "StreetFile", self.path("o.st"), gpkg, ok=False)
+        self.assertIn("the old layout is read only", result.stderr)
+        self.expect_sidecar(sidecar)
+        # GDAL's own open and close of the GeoPackage alone, without the driver.
+        probe = sf.run([sys.executable, "-c", "from osgeo import gdal\n"
+                        "gdal.UseExceptions()\n"
+                        f"gdal.OpenEx({gpkg!r}, gdal.OF_VECTOR, allowed_drivers=['GPKG'])\n"],
+                       env={**os.environ, "GDAL_DRIVER_PATH": ""})
+        self.assertEqual(probe.returncode, 0, probe.stderr)
+        self.expect_sidecar(sidecar)
+        for args in [[self.path("o.st"), gpkg], [self.path("o.st1"), gpkg]]:
+            self.ogr2ogr("--config", "GDAL_PAM_ENABLED", "NO", "-f", "StreetFile", *args,
+                         ok=args[0].endswith(".st1"))
+            self.assertFalse(os.path.exists(sidecar), args)
+        self.assertEqual(sf.stinfo_json(self.path("o.st1"))["problems"], [])
+        self.assertIsNotNone(gdal.GetDriverByName("StreetFile"))
+        self.assertIsNone(gdal.GetConfigOption("GDAL_PAM_ENABLED"))
 
 
 class FullDisk(ScratchTest):

@@ -13,11 +13,47 @@ import subprocess
 import tempfile
 import unittest
 
+from osgeo import gdal, ogr
+
 STINFO = os.environ.get("STINFO_PROGRAM", "")
 V2TO3 = os.environ.get("V2TO3_PROGRAM", "")
 MAKE_BENCH = os.environ.get("MAKE_BENCH_STREET_FILE", "")
 SAMPLE = os.environ.get("SAMPLE_FILE", "")
 PLUGINS = os.environ.get("GDAL_DRIVER_PATH", "")
+
+
+GDAL_VERSION = int(gdal.VersionInfo("VERSION_NUM"))
+
+
+def gdal_at_least(major, minor):
+    return GDAL_VERSION >= major * 1000000 + minor * 10000
+
+
+class Messages:
+    """GDAL's errors and warnings while it lives, as (level, text), in the
+    order GDAL gave them, with Python's exceptions off meanwhile: from GDAL
+    3.7 on, a call that fails with exceptions on carries its messages in
+    the exception's text (the last one, then "May be caused by: " and the
+    earlier ones) and no error handler sees them; with exceptions off every
+    GDAL hands each message to the handler, and a call answers None or an
+    error code instead of raising."""
+
+    def __enter__(self):
+        self.seen = []
+        self.exceptions = (gdal.GetUseExceptions(), ogr.GetUseExceptions())
+        gdal.DontUseExceptions()
+        ogr.DontUseExceptions()
+        gdal.PushErrorHandler(lambda level, _no, text: self.seen.append((level, text)))
+        return self
+
+    def __exit__(self, *exc):
+        gdal.PopErrorHandler()
+        for module, on in zip((gdal, ogr), self.exceptions):
+            if on:
+                module.UseExceptions()
+
+    def texts(self, level):
+        return [t for lv, t in self.seen if lv == level]
 
 
 def field(text, width):
@@ -140,10 +176,15 @@ class ScratchTest(unittest.TestCase):
         return result
 
     def snapshot(self):
-        """Every file under the folder with its bytes."""
+        """Every file under the folder with its bytes, but for GDAL's own
+        sidecar of a GeoPackage (NAME.gpkg.aux.xml), which GDAL writes from
+        3.10 on when it closes a GeoPackage with dataset metadata that it
+        opened to read (see PamSidecar in driver_write_test.py)."""
         files = {}
         for root, _dirs, names in os.walk(self.dir):
             for name in names:
                 full = os.path.join(root, name)
+                if name.endswith(".gpkg.aux.xml") and os.path.exists(full[:-len(".aux.xml")]):
+                    continue
                 files[os.path.relpath(full, self.dir)] = read(full)
         return files

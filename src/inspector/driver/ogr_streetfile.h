@@ -59,7 +59,8 @@ using StreetTable = SetTable;
 // its FIDs stay while the set is open. StartTransaction opens a batch,
 // CommitTransaction saves it (publishing the set's three files as one)
 // and RollbackTransaction drops it; outside a batch a change waits for
-// SyncToDisk or the dataset's close.
+// SyncToDisk or the dataset's close. Opened read only, or asked to
+// upsert, the layer refuses every change in the driver's words.
 class StreetReadLayer final : public OGRLayer {
  public:
   // session: the edits of a set open for update (the dataset owns it),
@@ -77,7 +78,6 @@ class StreetReadLayer final : public OGRLayer {
   STREET_GDAL_EXTENT_OVERRIDES
   OGRFeatureDefn* GetLayerDefn() STREET_GDAL_CONST override { return definition_; }
   int TestCapability(const char* capability) STREET_GDAL_CONST override;
-
   OGRErr DeleteFeature(GIntBig fid) override;
   OGRErr StartTransaction() override;
   OGRErr CommitTransaction() override;
@@ -87,9 +87,11 @@ class StreetReadLayer final : public OGRLayer {
  protected:
   OGRErr ISetFeature(OGRFeature* feature) override;
   OGRErr ICreateFeature(OGRFeature* feature) override;
+  OGRErr IUpsertFeature(OGRFeature* /*feature*/) override { return refuse_change(); }
 
  private:
   OGRErr extent_of(int geometry_field, OGREnvelope* extent) const;
+  OGRErr refuse_change() const;
   OGRFeature* make_feature(std::size_t place) const;
   const StreetContent& content() const;
   std::size_t count() const;

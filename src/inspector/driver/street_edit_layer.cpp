@@ -31,11 +31,7 @@ OGRErr StreetReadLayer::answer(const std::optional<std::string>& refusal, OGRErr
 
 OGRErr StreetReadLayer::edit(OGRFeature* feature, bool adding) {
   if (session_ == nullptr) {
-    CPLError(CE_Failure, CPLE_NotSupported,
-             "%s: opened read only: a set is edited when opened for update, and an old file "
-             "never (v2to3 makes a set of it)",
-             content().name.c_str());
-    return OGRERR_FAILURE;
+    return refuse_change();
   }
   const std::int64_t fid = feature->GetFID();
   const std::optional<std::size_t> found = place_of(session_->tables(), table_, fid);
@@ -100,7 +96,7 @@ OGRErr StreetReadLayer::ICreateFeature(OGRFeature* feature) {
 
 OGRErr StreetReadLayer::DeleteFeature(GIntBig fid) {
   if (session_ == nullptr) {
-    return OGRLayer::DeleteFeature(fid);
+    return refuse_change();
   }
   const std::optional<std::size_t> place = place_of(session_->tables(), table_, fid);
   if (!place) {

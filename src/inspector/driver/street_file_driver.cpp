@@ -29,10 +29,11 @@ namespace {
 // "Street", the fourth a version such as "2.0" (a digit, a point, a
 // digit; which version is the loader's to judge, so that a file of
 // another version is refused in the inspector's words). A file of a set
-// by its 300-byte header: the identity ("STREET FILE1" to "STREET FILE3")
-// and a version text such as "V3.0", each ending inside its field. Each
-// member of a set is claimed alike, whatever its version says: the set is
-// then opened and its version judged by the loader.
+// by its 300-byte header: the identity (a printable text, "STREET FILE1"
+// to "STREET FILE3" when whole) and a version text such as "V3.0", each
+// ending inside its field. Each member of a set is claimed alike,
+// whatever its version or its identity says: the set is then opened, and
+// its version and identities judged by the loader.
 enum class StreetFileKind { kNone, kOldFile, kSetMember };
 
 // The text of a field at offset, when its terminator lies inside it.
@@ -82,20 +83,21 @@ bool is_old_header(std::span<const unsigned char> bytes) {
   return looks_like_version(word, "");
 }
 
-// A member of a set of any version "Vd.d": the loader says which it is not.
+// A member of a set of any version "Vd.d", whatever its identity says
+// (when it is a printable text): the loader says which it is not, and
+// names a damaged identity as it does when another member names the set.
 bool is_set_member(std::span<const unsigned char> bytes) {
   if (bytes.size() < kV3HeaderSize) {
     return false;
   }
-  const auto st1 = terminated_text(bytes, 0, kSt1IdentitySize);
-  const auto st1_version = terminated_text(bytes, kSt1IdentitySize, kVersionFieldSize);
-  if (st1 && *st1 == kSt1Identity && st1_version && looks_like_version(*st1_version, "V")) {
-    return true;
+  for (const std::size_t width : {kSt1IdentitySize, kSt23IdentitySize}) {
+    const auto identity = terminated_text(bytes, 0, width);
+    const auto version = terminated_text(bytes, width, kVersionFieldSize);
+    if (identity && printable(*identity) && version && looks_like_version(*version, "V")) {
+      return true;
+    }
   }
-  const auto st23 = terminated_text(bytes, 0, kSt23IdentitySize);
-  const auto version = terminated_text(bytes, kSt23IdentitySize, kVersionFieldSize);
-  return st23 && (*st23 == kSt2Identity || *st23 == kSt3Identity) && version &&
-         looks_like_version(*version, "V");
+  return false;
 }
 
 StreetFileKind identify_street_bytes(std::span<const unsigned char> first_bytes) {
@@ -144,6 +146,10 @@ constexpr const char* kLayerCreationOptions =
 void describe_street_driver(GDALDriver& driver) {
   driver.SetMetadataItem(GDAL_DCAP_VECTOR, "YES");
   driver.SetMetadataItem(GDAL_DCAP_CREATE, "YES");
+  // What a set being written answers: its dataset ODsCCreateLayer, its
+  // layers OLCCreateField, for the field types below.
+  driver.SetMetadataItem(GDAL_DCAP_CREATE_LAYER, "YES");
+  driver.SetMetadataItem(GDAL_DCAP_CREATE_FIELD, "YES");
   driver.SetMetadataItem(GDAL_DCAP_MULTIPLE_VECTOR_LAYERS, "YES");
   driver.SetMetadataItem(GDAL_DMD_LONGNAME,
                          "Street files (old single file 1.0/2.0 read; version 3.0 set read and "

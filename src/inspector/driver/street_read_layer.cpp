@@ -1,3 +1,4 @@
+#include <cpl_error.h>
 #include <ogr_geometry.h>
 
 #include <iterator>
@@ -195,6 +196,8 @@ OGRErr StreetReadLayer::extent_of(int geometry_field, OGREnvelope* extent) const
                                                 ? spanned_bounds(content())
                                                 : std::nullopt;
   if (!span) {
+    // As OGRLayer's own answer for a layer without geometry or features.
+    extent->MinX = extent->MinY = extent->MaxX = extent->MaxY = 0;
     return OGRERR_FAILURE;
   }
   extent->MinX = span->min_x;
@@ -202,6 +205,19 @@ OGRErr StreetReadLayer::extent_of(int geometry_field, OGREnvelope* extent) const
   extent->MaxX = span->max_x;
   extent->MaxY = span->max_y;
   return OGRERR_NONE;
+}
+
+OGRErr StreetReadLayer::refuse_change() const {
+  const char* why =
+      session_ != nullptr ? "takes SetFeature, CreateFeature and DeleteFeature, not UpsertFeature"
+      : content().format == StreetFormat::kOldFile
+          ? "is read only: an old street file is never changed; v2to3 makes a set of it, "
+            "which opens for update"
+          : "is read only: a set is edited when opened for update (a set with problems opens "
+            "read only; write a sound one with ogr2ogr -f StreetFile)";
+  CPLError(CE_Failure, CPLE_NotSupported, "%s: the layer %s %s",
+           display_name(content_->name).c_str(), definition_->GetName(), why);
+  return OGRERR_UNSUPPORTED_OPERATION;
 }
 
 int StreetReadLayer::TestCapability(const char* capability) STREET_GDAL_CONST {

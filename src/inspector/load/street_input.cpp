@@ -106,13 +106,22 @@ int set_member_index(const std::string& path) {
 }
 
 // The member's name beside the base: in the letter case the user wrote
-// when such a file is there, else in the other case, else as written.
+// when such a file is there, else in the other case, else the one name
+// spelt so apart from letter case, as the translator finds a name
+// (mix.ST1 finds mix.st2 and mix.St3); else as written.
 std::string member_path(const std::string& base, std::size_t m, bool upper_case) {
   const std::string written =
       base + (upper_case ? ascii_upper(kSetExtensions[m]) : kSetExtensions[m]);
   const std::string other =
       base + (upper_case ? kSetExtensions[m] : ascii_upper(kSetExtensions[m]));
-  return !is_file(written) && is_file(other) ? other : written;
+  if (is_file(written)) {
+    return written;
+  }
+  if (is_file(other)) {
+    return other;
+  }
+  const std::vector<std::string> found = spelt_apart_from_case(written);
+  return found.size() == 1 ? found[0] : written;
 }
 
 bool any_member_present(const std::string& base) {
