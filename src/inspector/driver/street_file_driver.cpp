@@ -125,7 +125,7 @@ constexpr const char* kCreationOptions =
     "'The scale value as a decimal number; wins over the source metadata'/>"
     "  <Option name='OVERWRITE' type='boolean' default='NO' description="
     "'Replace an existing set of this name, whole, through one commit (ogr2ogr -overwrite "
-    "does not apply: a set is never opened for update)'/>"
+    "does not apply: the driver never deletes a set)'/>"
     "  <Option name='APPEND_SUBDATASET' type='boolean' default='NO' description="
     "'An option of GDAL itself: YES keeps GDAL from deleting a file of another format at the name "
     "given before the driver runs, so that the driver refuses it as an existing file "
