@@ -17,6 +17,7 @@ add_library(stinfo_rooms STATIC
   src/inspector/load/old_file_loader.cpp
   src/inspector/load/set_loader.cpp
   src/inspector/load/street_input.cpp
+  src/inspector/load/set_reading.cpp
   src/inspector/load/names_apart_from_case.cpp
   src/inspector/report/summary_report.cpp
   src/inspector/report/record_listing.cpp
@@ -42,6 +43,8 @@ add_library(stinfo_rooms STATIC
   src/platform/path_names.cpp
   src/platform/output_files.cpp
   src/platform/folder_files.cpp
+  src/platform/content_digest.cpp
+  src/platform/name_lock.cpp
   src/platform/open_file_contents.cpp
   src/platform/folder_removal.cpp
   src/platform/folder_entries.cpp

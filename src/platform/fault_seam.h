@@ -28,6 +28,8 @@ enum class FaultOp {
   kFolderRead,         // read of a folder's entries
   kMkdir,              // creation of a folder
   kRenameFlag,         // a rename flag, refused as by a file system without it
+  kLock,               // a lock taken on an output's names or a journal
+  kUnnamedFile,        // an unnamed file (O_TMPFILE), refused as by a file system without it
   kAny,
 };
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/content_digest.h"
 #include "platform/fault_seam.h"
 #include "platform/output_files.h"
 
@@ -22,6 +23,16 @@ int result_of(int status) {
 FileIdentity identity_from(const struct stat& info) {
   return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
                       static_cast<std::uint64_t>(info.st_ino)};
+}
+
+void stamp_fields(EntryState& state, const struct stat& info) {
+  state.identity = identity_from(info);
+  state.mode = static_cast<unsigned int>(info.st_mode) & 07777U;
+  state.owner = info.st_uid;
+  state.group = info.st_gid;
+  state.size = static_cast<std::uint64_t>(info.st_size);
+  state.modified_ns = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
+                      static_cast<std::int64_t>(info.st_mtim.tv_nsec);
 }
 
 int open_at(int folder_fd, const char* name, int flags, int& fd, unsigned int mode = 0) {
@@ -52,10 +63,7 @@ EntryState examine_entry(int folder_fd, const std::string& name) {
     state.error = errno == ENOENT ? 0 : errno;
     return state;
   }
-  state.identity = identity_from(info);
-  state.mode = static_cast<unsigned int>(info.st_mode) & 07777U;
-  state.owner = info.st_uid;
-  state.group = info.st_gid;
+  stamp_fields(state, info);
   if (S_ISLNK(info.st_mode)) {
     state.is_link = true;
     if (::fstatat(folder_fd, name.c_str(), &info, 0) != 0) {
@@ -107,11 +115,8 @@ EntryState examine_open(int fd) {
     state.error = errno;
     return state;
   }
-  state.identity = identity_from(info);
+  stamp_fields(state, info);
   state.target_identity = state.identity;
-  state.mode = static_cast<unsigned int>(info.st_mode) & 07777U;
-  state.owner = info.st_uid;
-  state.group = info.st_gid;
   state.kind = file_kind_of_mode(info.st_mode);
   return state;
 }
@@ -128,18 +133,47 @@ int open_file_at(int folder_fd, const std::string& name, int& fd) {
   return open_at(folder_fd, name.c_str(), O_RDWR | O_NOFOLLOW, fd);
 }
 
-int sync_file_at(int folder_fd, const std::string& name) {
-  if (fault_strikes(FaultOp::kFsync, name.c_str())) {
+int stamp_file_at(int folder_fd, const std::string& name, bool sync, FileStamp& stamp) {
+  if (fault_strikes(FaultOp::kLookUp, name.c_str()) ||
+      (sync && fault_strikes(FaultOp::kFsync, name.c_str()))) {
     return errno;
   }
   int fd = -1;
-  const int error = open_at(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW, fd);
+  int error = open_at(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW, fd);
   if (error != 0) {
     return error;
   }
-  int synced = result_of(::fsync(fd));
+  struct stat info {};
+  EntryState state;
+  error = result_of(::fstat(fd, &info));
+  if (error == 0 && !S_ISREG(info.st_mode)) {
+    error = EINVAL;
+  }
+  // Read once, in pieces the page cache hands over whole.
+  ContentDigest digest;
+  static thread_local unsigned char piece[1 << 16];
+  for (off_t at = 0; error == 0;) {
+    const ssize_t got = ::pread(fd, piece, sizeof piece, at);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got <= 0) {
+      error = got < 0 ? errno : 0;
+      break;
+    }
+    digest.add(piece, static_cast<std::size_t>(got));
+    at += got;
+  }
+  if (error == 0 && sync) {
+    error = result_of(::fsync(fd));
+  }
+  if (error == 0) {
+    stamp_fields(state, info);
+    stamp = state.stamp();
+    stamp.digest = digest.finish();
+  }
   (void)::close(fd);
-  return synced;
+  return error;
 }
 
 int sync_folder(int folder_fd) {
@@ -241,7 +275,9 @@ int create_locked_file_at(int folder_fd, const std::string& name, int& fd) {
     fd = -1;
     return errno;
   }
-  int error = open_at(folder_fd, ".", O_TMPFILE | O_RDWR, fd, 0600);
+  int error = fault_strikes(FaultOp::kUnnamedFile, name.c_str())
+                  ? errno
+                  : open_at(folder_fd, ".", O_TMPFILE | O_RDWR, fd, 0600);
   if (error == 0) {
     // 0600 whatever the umask, so that a later run of the user may open it.
     error = ::fchmod(fd, 0600) == 0 ? lock_file(fd) : errno;
@@ -261,19 +297,40 @@ int create_locked_file_at(int folder_fd, const std::string& name, int& fd) {
   if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL && error != ENOENT) {
     return error;
   }
-  error = open_at(folder_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, fd, 0600);
-  if (error == 0 && ::fchmod(fd, 0600) != 0) {
-    return errno;
+  // Made under a name of its own first, locked, and only then linked in,
+  // so that nobody finds the file by its name before it is locked.
+  const std::string unlocked = name + ".new";
+  error = open_at(folder_fd, unlocked.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, fd, 0600);
+  if (error == 0) {
+    error = ::fchmod(fd, 0600) == 0 ? lock_file(fd) : errno;
+    if (error == 0 && fault_strikes(FaultOp::kLink, name.c_str())) {
+      error = errno;
+    }
+    if (error == 0) {
+      error = result_of(::linkat(folder_fd, unlocked.c_str(), folder_fd, name.c_str(), 0));
+    }
+    (void)::unlinkat(folder_fd, unlocked.c_str(), 0);
+    if (error != 0) {
+      (void)::close(fd);
+      fd = -1;
+    }
   }
-  return error != 0 ? error : lock_file(fd);
+  return error;
 }
 
 int lock_file(int fd) {
+  if (fault_strikes(FaultOp::kLock, nullptr)) {
+    return errno;
+  }
   int locked = 0;
   do {
     locked = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (locked != 0 && errno == EINTR);
   return result_of(locked);
+}
+
+bool may_write_folder(int folder_fd) {
+  return ::faccessat(folder_fd, ".", W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 std::uint32_t effective_user() {

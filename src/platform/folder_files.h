@@ -29,7 +29,11 @@ struct EntryState {
   unsigned int mode = 0;         // permission bits of a regular file
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
+  std::uint64_t size = 0;        // of the entry itself
+  std::int64_t modified_ns = 0;  // of the entry itself
   bool present() const { return is_link || kind != FileKind::kAbsent; }
+  // The entry's stamp, without a digest.
+  FileStamp stamp() const { return FileStamp{identity, size, modified_ns, 0}; }
   // A regular file, or a link as itself: what a publication may replace.
   bool replaceable() const { return is_link || kind == FileKind::kRegular; }
 };
@@ -51,8 +55,10 @@ int create_file_at(int folder_fd, const std::string& name, int& fd);
 // link.
 int open_file_at(int folder_fd, const std::string& name, int& fd);
 
-// Forces a file of the folder to the disk.
-int sync_file_at(int folder_fd, const std::string& name);
+// The stamp of a regular file of the folder with the digest of its bytes,
+// read once through one descriptor (never through a link); with sync, the
+// file is forced to the disk as well.
+int stamp_file_at(int folder_fd, const std::string& name, bool sync, FileStamp& stamp);
 
 // Forces the folder's entries to the disk. A folder this process may not
 // read (mode 0333) cannot be opened to be synced: 0 all the same, its
@@ -91,6 +97,10 @@ int create_locked_file_at(int folder_fd, const std::string& name, int& fd);
 // Takes an exclusive lock (flock) on the open file without waiting;
 // EWOULDBLOCK while another holds it.
 int lock_file(int fd);
+
+// Whether this process may make and remove entries in the folder (on a
+// file system mounted for writing).
+bool may_write_folder(int folder_fd);
 
 // The effective user of this process.
 std::uint32_t effective_user();

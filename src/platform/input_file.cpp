@@ -8,6 +8,7 @@
 
 #include "platform/descriptor_io.h"
 #include "platform/error_words.h"
+#include "platform/fault_seam.h"
 
 namespace {
 
@@ -20,7 +21,10 @@ std::string reason_for(int error) {
 int open_input_file(const std::string& path, std::string& reason) {
   // O_NONBLOCK: opening a FIFO would otherwise wait for a writer before
   // the descriptor can even be judged. Regular files ignore it.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  fault_before_open(path.c_str());
+  const int fd = fault_strikes(FaultOp::kOpen, path.c_str())
+                     ? -1
+                     : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     reason = reason_for(errno);
   }
@@ -29,7 +33,7 @@ int open_input_file(const std::string& path, std::string& reason) {
 
 bool describe_input_file(int fd, InputFileFacts& facts, std::string& reason) {
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
+  if (fault_strikes(FaultOp::kLookUp, nullptr) || ::fstat(fd, &info) != 0) {
     reason = reason_for(errno);
     return false;
   }

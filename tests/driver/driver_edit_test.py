@@ -235,8 +235,9 @@ class Update(ScratchTest):
         self.set_field(segments, 0, "kind", 12)
         result, said = failing(segments.CommitTransaction)
         self.assertNotEqual(result, 0)
-        self.assertIn("town.st1: changed on disk since the set was opened (another program "
-                      "wrote it); nothing is written", said)
+        self.assertIn("town.st1: cannot write the set: " + self.base + ".st1 changed on disk "
+                      "since the set was opened (another program wrote it): open the set again "
+                      "and make the changes there", said)
         ds = segments = None
         self.assertEqual(set_files(self.base), theirs)
 

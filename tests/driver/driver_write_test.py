@@ -530,6 +530,39 @@ class KilledRun(ScratchTest):
             self.assertEqual(sf.read(self.path("out" + ext)), data)
         self.assertEqual([n for n in os.listdir(self.dir) if n.startswith(".")], [])
 
+    def test_a_read_only_open_of_a_half_published_set_warns_in_each_layer(self):
+        if shutil.which("strace") is None:
+            self.fail("strace is missing (Debian: strace)")
+        gpkg = sample_package(self)
+        self.ogr2ogr("-f", "StreetFile", self.path("out.st1"), gpkg)
+        edited = self.path("edited.gpkg")
+        shutil.copy(gpkg, edited)
+        edit_feature(edited, "segments", "segment = 0", set_field("carried_wd", 77))
+        killed = sf.run(["strace", "-f", "-o", "/dev/null", "-e",
+                         "inject=renameat2:signal=KILL:when=2", "ogr2ogr", "-f", "StreetFile",
+                         "-dsco", "OVERWRITE=YES", self.path("out.st1"), edited])
+        self.assertNotEqual(killed.returncode, 0)
+        kept = self.snapshot()
+        ds = gdal.OpenEx(self.path("out.st1"), gdal.OF_VECTOR)
+        for i in range(ds.GetLayerCount()):
+            self.assertIn("possibly mixed", ds.GetLayer(i).GetMetadataItem("DESCRIPTION") or "")
+        ds = None
+        self.assertEqual(self.snapshot(), kept)  # a read-only open recovers nothing
+
+    def test_staged_files_are_made_through_the_private_folder(self):
+        if shutil.which("strace") is None:
+            self.fail("strace is missing (Debian: strace)")
+        gpkg = sample_package(self)
+        trace = self.path("trace")
+        sf.run(["strace", "-f", "-y", "-o", trace, "-e", "trace=openat,open", "ogr2ogr", "-f",
+                "StreetFile", self.path("out.st1"), gpkg])
+        with open(trace, encoding="utf-8", errors="replace") as lines:
+            made = [line for line in lines if "O_CREAT" in line and ".stinfo-" in line]
+        self.assertEqual(len(made), 3, made)
+        for line in made:
+            self.assertNotIn("AT_FDCWD", line)
+            self.assertRegex(line, r'openat\(\d+</[^>]*/\.stinfo-[^>/]*>, "out\.st[123]"')
+
 
 class DriverMetadata(ScratchTest):
     def test_what_the_driver_declares_its_datasets_and_layers_answer(self):

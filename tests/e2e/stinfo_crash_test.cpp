@@ -140,8 +140,9 @@ bool struck_run_loses_nothing(const Publication& p, bool overwrite,
            entry.second != "file:";
   });
   const bool begun = without_private_folders(struck) != before;
-  EXPECT_EQ(next.err.find("a run was cut short") != std::string::npos, journal && begun)
-      << next.err;
+  const bool said = next.err.find("a run was cut short") != std::string::npos ||
+                    next.err.find("published whole") != std::string::npos;
+  EXPECT_EQ(said, journal && begun) << next.err;
   if (!begun) {
     EXPECT_EQ(next.err, "");
   }
@@ -228,6 +229,57 @@ TEST(StinfoCrash, AKilledShapefileExportLosesNothing) {
 
 TEST(StinfoCrash, AKilledShapefileExportOverAnEarlierOneLosesNothing) {
   kill_at_every_step(shapefile_export(), true);
+}
+
+// Two exports of one Shapefile at once, the first slowed at each rename
+// of its commit: the second waits for it and says so once, and the folder
+// ends with the second's files whole, never a mix of the two.
+TEST(StinfoCrash, TwoExportsOfOneNameNeverMixTheirFiles) {
+  const Publication p = shapefile_export();
+  const ScratchDir dir;
+  lay_out(dir, p.inputs);
+  V2StreetFile other;
+  other.segments.push_back({0, 100, 0, 50, 0, 0});
+  other.addresses.push_back({100, "N", 198, "", "ST"});
+  other.names = {"ELM"};
+  write_whole_file(dir.file("other.st"), build_v2_street_file(other));
+  ProcessOptions slowed;
+  slowed.args = {"-f",
+                 "-E",
+                 kSanitizerOptions,
+                 "-o",
+                 "/dev/null",
+                 "-e",
+                 "trace=renameat2",
+                 "-e",
+                 "inject=renameat2:delay_enter=300000",
+                 STINFO_PROGRAM,
+                 "--export",
+                 "o.shp",
+                 "in.st",
+                 "--overwrite"};
+  ProgramProcess first(kStrace, dir.path(), "", slowed);
+  ASSERT_TRUE(first.started()) << "strace is needed: " << kStrace;
+  // Its commit has begun once its journal holds the plan.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool committing = false;
+  while (!committing && std::chrono::steady_clock::now() < give_up) {
+    for (const auto& [path, what] : snapshot_folder(dir.path())) {
+      committing = committing || (path.find(".stinfo-commit.journal") != std::string::npos &&
+                                  what.size() > std::string("file:").size());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(committing);
+  const ProgramRun second = stinfo(dir, {"--export", "o.shp", "other.st", "--overwrite"});
+  ASSERT_TRUE(first.wait_for_end(deadline_after(std::chrono::seconds(30))));
+  EXPECT_EQ(first.exit_status(), 0) << first.err();
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.err, "stinfo: o.shp: waiting for another publication of it to finish...\n");
+  FolderSnapshot after = snapshot_folder(dir.path());
+  after.erase("in.st");
+  after.erase("other.st");
+  EXPECT_EQ(after, p.earlier);
 }
 
 // A sync that fails (each in turn, the journal's complete mark among

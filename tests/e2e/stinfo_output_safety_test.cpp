@@ -318,10 +318,20 @@ TEST(StinfoOutputSafety, TwoRunsRacingForOneOutGiveOneWholeMap) {
       for (const auto& run : runs) {
         ASSERT_TRUE(run->wait_for_end(deadline_after(kRunLimit)));
         statuses.push_back(run->exit_status());
+        // The second to commit waits for the first, and says so once.
+        std::string err = run->err();
+        const std::string waited = "stinfo: map.svg: waiting for another publication of it to "
+                                   "finish...\n";
+        if (err.rfind(waited, 0) == 0) {
+          err.erase(0, waited.size());
+        }
+        if (run->exit_status() == 0) {
+          EXPECT_EQ(err, "");
+        }
         if (run->exit_status() == 2) {
           // Refused by the check, or (both checks passed) by the rename.
-          EXPECT_TRUE(run->err() == refusal("map.svg", "it exists (--overwrite replaces it)") ||
-                      run->err() == refusal("map.svg",
+          EXPECT_TRUE(err == refusal("map.svg", "it exists (--overwrite replaces it)") ||
+                      err == refusal("map.svg",
                                             "another file took the name meanwhile; "
                                             "it is left as it is"))
               << run->err();

@@ -4,6 +4,7 @@
 // and unlinks and the next run's recovery, and what may appear at OUT or
 // happen to its folder between the check and the rename.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,19 +13,26 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "inspector/command/stinfo_command.h"
+#include "inspector/load/street_input.h"
 #include "inspector/publish/commit_journal.h"
 #include "inspector/publish/output_publication.h"
+#include "inspector/publish/reader_recovery.h"
 #include "platform/fault_plan.h"
+#include "platform/folder_files.h"
 #include "platform/private_folder.h"
 #include "street_file_builder.h"
 #include "support/folder_snapshot.h"
+#include "support/run_program.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -71,20 +79,30 @@ TEST_F(PublicationCommitTest, AJournalReadsBackAsWrittenAndACutOneAsNotBegun) {
                            "a b\n.shp",
                            "a b\n.shp",
                            ".stinfo-commit.earlier-0",
-                           {1, 2},
+                           {{1, 2}, 10, 1700000000123456789, 0xFEDCBA9876543210ULL},
                            true,
                            true,
-                           {3, 4}});
-  journal.steps.push_back(
-      {CommitStep::kSetAside, "o.prj", "", ".stinfo-commit.unwritten-3", {}, true, true, {5, 6}});
+                           {{3, 4}, 20, 1600000000000000001, 0}});
+  journal.steps.push_back({CommitStep::kSetAside,
+                           "o.prj",
+                           "",
+                           ".stinfo-commit.unwritten-3",
+                           {},
+                           true,
+                           true,
+                           {{5, 6}, 7, 8, 0}});
   const std::string text = encode_journal(journal);
-  EXPECT_EQ(text.substr(0, 25), "Pstinfo commit journal 1\n");
+  EXPECT_EQ(text.substr(0, 25), "Pstinfo commit journal 2\n");
   CommitJournal back;
   ASSERT_EQ(decode_journal(text, back), JournalReading::kCommit);
   EXPECT_FALSE(back.committed);
   ASSERT_EQ(back.steps.size(), 2U);
   EXPECT_EQ(back.steps[0].final_name, "a b\n.shp");
-  EXPECT_EQ(back.steps[0].earlier, (FileIdentity{3, 4}));
+  EXPECT_EQ(back.steps[0].placed.identity, (FileIdentity{1, 2}));
+  EXPECT_EQ(back.steps[0].placed.modified_ns, 1700000000123456789);
+  EXPECT_EQ(back.steps[0].placed.digest, 0xFEDCBA9876543210ULL);
+  EXPECT_TRUE(back.steps[0].earlier.same_file_as({{3, 4}, 20, 1600000000000000001, 0}));
+  EXPECT_EQ(back.steps[1].earlier.size, 7U);
   EXPECT_EQ(back.steps[1].kind, CommitStep::kSetAside);
   EXPECT_EQ(back.steps[1].aside, ".stinfo-commit.unwritten-3");
   std::string committed = text;
@@ -97,9 +115,10 @@ TEST_F(PublicationCommitTest, AJournalReadsBackAsWrittenAndACutOneAsNotBegun) {
   // What no run of this program writes is unreadable, never taken for a
   // journal cut short: a name that leads out of its folder, another
   // heading, bytes past the end, a length no name has.
-  std::vector<std::string> hostile{
-      text + "x", "X" + text.substr(1),
-      "P" + std::string("stinfo commit journal 2\n") + text.substr(25)};
+  std::vector<std::string> hostile{text + "x", "X" + text.substr(1),
+                                   "P" + std::string("stinfo commit journal 3\n") + text.substr(25),
+                                   // the journal of the earlier version, which recorded no stamp
+                                   "Pstinfo commit journal 1\n1 \np 1 x 1 x 0  1 2 1 3 4\nend\n"};
   for (const char* name : {"../o.shp", "sub/o.shp", "..", ""}) {
     CommitJournal escaping = journal;
     escaping.steps[0].final_name = name;
@@ -108,8 +127,8 @@ TEST_F(PublicationCommitTest, AJournalReadsBackAsWrittenAndACutOneAsNotBegun) {
   // A length of 2^64 - 1 wraps to nothing once one is added to it: the
   // name would be all the rest, taken again as the next name.
   hostile.push_back(
-      "Pstinfo commit journal 1\n1 \np 18446744073709551615 1 x 1 x 0 0 0 0 0 0 0 0\nend\n");
-  hostile.push_back("Pstinfo commit journal 1\n1 \np 99999 o.shp ");
+      "Pstinfo commit journal 2\n1 \np 18446744073709551615 1 x 1 x 0 0 0 0 0 0 0 0\nend\n");
+  hostile.push_back("Pstinfo commit journal 2\n1 \np 99999 o.shp ");
   for (const std::string& bad : hostile) {
     EXPECT_EQ(decode_journal(bad, back), JournalReading::kUnreadable) << bad;
   }
@@ -125,7 +144,8 @@ std::string sample_input(const ScratchDir& dir) {
   return dir.file("in.st");
 }
 
-int run(const std::vector<std::string>& args, std::string& err_text) {
+int run(const std::vector<std::string>& args, std::string& err_text,
+        std::string* out_text = nullptr) {
   std::vector<const char*> argv{"stinfo"};
   for (const std::string& a : args) {
     argv.push_back(a.c_str());
@@ -134,6 +154,9 @@ int run(const std::vector<std::string>& args, std::string& err_text) {
   std::ostringstream err;
   const int status = run_stinfo(static_cast<int>(argv.size()), argv.data(), out, err);
   err_text = err.str();
+  if (out_text != nullptr) {
+    *out_text = out.str();
+  }
   return status;
 }
 
@@ -420,7 +443,8 @@ TEST_F(PublicationCommitTest, AFailedSyncThenAKillLosesNothing) {
         if (kill_at == 0 && recovery.find("could not be put back") != std::string::npos) {
           ADD_FAILURE() << recovery;
         }
-        if (kill_at == 0 && recovery.find("a run was cut short") != std::string::npos) {
+        if (kill_at == 0 && (recovery.find("a run was cut short") != std::string::npos ||
+                             recovery.find("published whole") != std::string::npos)) {
           ++unsettled;
         }
         if (kill_at == 0) {
@@ -435,6 +459,16 @@ TEST_F(PublicationCommitTest, AFailedSyncThenAKillLosesNothing) {
   EXPECT_GT(unsettled, 0);
 }
 
+// The stamp of a file of dir, with its digest, as a commit records it.
+FileStamp stamp_of(const ScratchDir& dir, const std::string& name) {
+  int fd = -1;
+  EXPECT_EQ(open_folder_path(dir.path(), fd), 0);
+  FileStamp stamp;
+  EXPECT_EQ(stamp_file_at(fd, name, false, stamp), 0);
+  close_file(fd);
+  return stamp;
+}
+
 // What the next publication into dir says as it recovers.
 std::string recovery_in(const ScratchDir& dir) {
   std::ostringstream err;
@@ -443,6 +477,314 @@ std::string recovery_in(const ScratchDir& dir) {
     EXPECT_TRUE(next.begin({dir.file("new.svg")}));
   }
   return err.str();
+}
+
+using SetBytes = std::array<std::string, 3>;
+constexpr const char* kSetExtensions[3] = {".st1", ".st2", ".st3"};
+
+// Publishes the set m with these bytes over what is there, through the
+// publication, in a child process that closes what it inherited first (so
+// that no lock of its parent's is its own too); kill_at_rename kills it
+// at that rename (0: never). The child's status.
+int publish_set_in_child(const ScratchDir& dir, const SetBytes& bytes, int kill_at_rename) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    (void)::close_range(3, ~0U, 0);
+    ScriptSeam seam;
+    int renames = 0;
+    seam.script = [&](FaultOp at, const char*) {
+      if (at == FaultOp::kRename && ++renames == kill_at_rename) {
+        ::kill(::getpid(), SIGKILL);
+      }
+      return 0;
+    };
+    install_fault_seam(&seam);
+    std::ostringstream err;
+    OutputPublication set({"the set", true, {}}, err);
+    std::vector<std::string> staged;
+    bool ok = set.begin({dir.file("m.st1"), dir.file("m.st2"), dir.file("m.st3")});
+    for (std::size_t m = 0; ok && m < 3; ++m) {
+      staged.push_back(set.staged_path(dir.file(std::string("m") + kSetExtensions[m])));
+      write_text_file(staged.back(), bytes[m]);
+    }
+    ::_exit(ok && set.publish(staged) ? 0 : 4);
+  }
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  return status;
+}
+
+// m.st1 is the new file, and the earlier m.st1 waits in the private folder.
+void publish_set_killed_after_its_first_rename(const ScratchDir& dir,
+                                               const SetBytes& bytes = {"NEW.st1", "NEW.st2",
+                                                                        "NEW.st3"}) {
+  const int status = publish_set_in_child(dir, bytes, 2);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+}
+
+// A set as the translator writes it of a small old file with this title.
+SetBytes translated_set(const std::string& title, int segments) {
+  const ScratchDir d;
+  V2StreetFile f;
+  f.title = title + "\r\n";
+  for (std::int16_t i = 0; i < segments; ++i) {
+    f.segments.push_back(
+        {static_cast<std::int16_t>(i * 10), static_cast<std::int16_t>(i * 10 + 5), 0, 50, 0, 0});
+    f.addresses.push_back({static_cast<std::int16_t>(100 + i), "N", 198, "", "ST"});
+  }
+  f.names = {"MAIN"};
+  write_whole_file(d.file("in.st"), build_v2_street_file(f));
+  const ProgramRun run = run_program(V2TO3_PROGRAM, d.path(), "in\nm\n");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  return {text_of(d.file("m.st1")), text_of(d.file("m.st2")), text_of(d.file("m.st3"))};
+}
+
+void lay_out_set(const ScratchDir& dir, const SetBytes& bytes) {
+  for (std::size_t m = 0; m < 3; ++m) {
+    write_text_file(dir.file(std::string("m") + kSetExtensions[m]), bytes[m]);
+  }
+}
+
+FolderSnapshot outside_private_folders(const FolderSnapshot& snapshot) {
+  FolderSnapshot kept;
+  for (const auto& [path, what] : snapshot) {
+    if (path.rfind(".stinfo-", 0) != 0) {
+      kept.emplace(path, what);
+    }
+  }
+  return kept;
+}
+
+// What a user may do to the set after the crash, before anything recovers
+// it. A file written since under a name the commit placed (in place, or
+// anew with the freed inode number handed back, which only its bytes
+// tell) is the user's: the recovery leaves it as it stands and names it,
+// and the earlier file waits in the private folder, never obeyed again.
+TEST_F(PublicationCommitTest, ARecoveryNeverUndoesWhatWasWrittenSince) {
+  const auto set_mtime = [](const std::string& path, const struct stat& to) {
+    const timespec times[2] = {to.st_atim, to.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  const struct {
+    const char* what;
+    std::function<void(const ScratchDir&)> act;
+  } rows[] = {
+      {"restored with cp in place",
+       [](const ScratchDir& d) { write_text_file(d.file("m.st1"), "RESTORED .st1"); }},
+      {"rm, then cp, and the inode number comes back: same size and time, other bytes",
+       [&](const ScratchDir& d) {
+         struct stat placed {};
+         ASSERT_EQ(::stat(d.file("m.st1").c_str(), &placed), 0);
+         write_text_file(d.file("m.st1"), "OLD.st1");
+         set_mtime(d.file("m.st1"), placed);
+         struct stat now {};
+         ASSERT_EQ(::stat(d.file("m.st1").c_str(), &now), 0);
+         ASSERT_EQ(now.st_ino, placed.st_ino);
+         ASSERT_EQ(now.st_size, placed.st_size);
+       }},
+      {"v2to3 rewrites the set in place",
+       [](const ScratchDir& d) {
+         V2StreetFile f;
+         f.title = "The new title\r\n";
+         f.segments.push_back({0, 100, 0, 50, 0, 0});
+         f.addresses.push_back({100, "N", 198, "", "ST"});
+         f.names = {"MAIN"};
+         write_whole_file(d.file("in.st"), build_v2_street_file(f));
+         const ProgramRun run = run_program(V2TO3_PROGRAM, d.path(), "in\nm\n");
+         ASSERT_EQ(run.status, 0) << run.out << run.err;
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const ScratchDir d;
+    lay_out_set(d, {"EARLIER.st1", "EARLIER.st2", "EARLIER.st3"});
+    publish_set_killed_after_its_first_rename(d);
+    ASSERT_EQ(text_of(d.file("m.st1")), "NEW.st1");
+    row.act(d);
+    const FolderSnapshot users = outside_private_folders(snapshot_folder(d.path()));
+    const std::string said = recovery_in(d);
+    EXPECT_EQ(said.rfind("stinfo: " + d.file("m.st1") +
+                             ": a run was cut short while publishing it; not recovered: " +
+                             d.file("m.st1") +
+                             " was written since, and is left as it stands; what it replaced "
+                             "waits in " +
+                             d.path() + "/.stinfo-",
+                         0),
+              0U)
+        << said;
+    FolderSnapshot after = snapshot_folder(d.path());
+    after.erase("new.svg");
+    EXPECT_EQ(outside_private_folders(after), users);
+    // The earlier file is kept, and the next run leaves it to the user.
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(),
+                            [](const auto& e) { return e.second == "file:EARLIER.st1"; }));
+    fs::remove(d.file("new.svg"));
+    EXPECT_EQ(recovery_in(d), "");
+  }
+}
+
+// A set half published by a run killed after its first rename, read
+// before anything recovers it: stinfo recovers it first and says so, then
+// reads the earlier set whole; a reader that only reads, or stinfo in a
+// folder it may not write, reads the files as possibly mixed, a problem.
+TEST_F(PublicationCommitTest, AHalfPublishedSetIsNeverReadAsWhole) {
+  const SetBytes earlier = translated_set("Earlier", 2);
+  const SetBytes later = translated_set("Later", 3);
+  {
+    const ScratchDir d;
+    lay_out_set(d, earlier);
+    publish_set_killed_after_its_first_rename(d, later);
+    std::string err;
+    EXPECT_EQ(run({"--records", d.file("m")}, err), 0) << err;
+    EXPECT_EQ(err, "stinfo: " + d.file("m.st1") +
+                       ": a run was cut short while publishing it; what it replaced is back\n");
+    for (std::size_t m = 0; m < 3; ++m) {
+      EXPECT_EQ(text_of(d.file(std::string("m") + kSetExtensions[m])), earlier[m]) << m;
+    }
+  }
+  {
+    const ScratchDir d;
+    lay_out_set(d, earlier);
+    publish_set_killed_after_its_first_rename(d, later);
+    std::ostringstream err;
+    const ReaderRecovery only_reads(false, err);
+    const LoadedInput loaded = OpenedInput(d.file("m"), InputKind::kNewSet, &only_reads).load();
+    ASSERT_TRUE(loaded.content);
+    EXPECT_EQ(loaded.content->problems.back().text, kPossiblyMixed);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(text_of(d.file("m.st1")), later[0]);
+  }
+  // In a folder of its own (another user's, as root) made read-only.
+  const ScratchDir d;
+  const std::string folder = d.file("ro");
+  fs::create_directory(folder);
+  ASSERT_EQ(::chmod(d.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chown(folder.c_str(), ::geteuid() == 0 ? 65534 : ::geteuid(), 65534), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+      ::_exit(3);
+    }
+    for (std::size_t m = 0; m < 3; ++m) {
+      write_text_file(folder + "/m" + kSetExtensions[m], earlier[m]);
+    }
+    std::string err;
+    const int killed = [&] {
+      const pid_t grandchild = ::fork();
+      if (grandchild == 0) {
+        ScriptSeam seam;
+        int renames = 0;
+        seam.script = [&](FaultOp at, const char*) {
+          if (at == FaultOp::kRename && ++renames == 2) {
+            ::kill(::getpid(), SIGKILL);
+          }
+          return 0;
+        };
+        install_fault_seam(&seam);
+        std::ostringstream said;
+        OutputPublication set({"the set", true, {}}, said);
+        std::vector<std::string> staged;
+        if (set.begin({folder + "/m.st1", folder + "/m.st2", folder + "/m.st3"})) {
+          for (std::size_t m = 0; m < 3; ++m) {
+            staged.push_back(set.staged_path(folder + "/m" + kSetExtensions[m]));
+            write_text_file(staged.back(), later[m]);
+          }
+          (void)set.publish(staged);
+        }
+        ::_exit(0);
+      }
+      int status = 0;
+      (void)::waitpid(grandchild, &status, 0);
+      return WIFSIGNALED(status) ? 1 : 0;
+    }();
+    if (killed != 1 || ::chmod(folder.c_str(), 0555) != 0) {
+      ::_exit(4);
+    }
+    std::string out;
+    const int status = run({folder + "/m"}, err, &out);
+    ::_exit(status == 1 && err.empty() &&
+                    out.find("problem: " + folder + "/m.st1: " + kPossiblyMixed + "\n") !=
+                        std::string::npos
+                ? 0
+                : 10 + status);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+  ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+}
+
+// An opened member of the set whose look through its descriptor fails
+// (EIO at its fstat) is unreadable, not missing: no map is drawn of the set
+// read in part, and the earlier one stays.
+TEST_F(PublicationCommitTest, AMemberThatCannotBeLookedAtIsUnreadable) {
+  const ScratchDir d;
+  lay_out_set(d, translated_set("Earlier", 2));
+  write_text_file(d.file("map.svg"), "EARLIER MAP");
+  ScriptSeam seam;
+  int looks = 0;
+  seam.script = [&](FaultOp at, const char* path) {
+    return at == FaultOp::kLookUp && path == nullptr && ++looks == 2 ? EIO : 0;
+  };
+  install_fault_seam(&seam);
+  std::string err;
+  const int status = run({"--svg", d.file("map.svg"), "--overwrite", d.file("m")}, err);
+  install_fault_seam(nullptr);
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(err.find(d.file("m.st2") + ": unreadable: cannot read: "), std::string::npos) << err;
+  EXPECT_NE(err.find("stinfo: " + d.file("m.st2") +
+                     ": a file of the set that cannot be read, so no output is written\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(text_of(d.file("map.svg")), "EARLIER MAP");
+}
+
+// A reader held up between the set's files while another run commits a
+// new set over it: the commit waits for the reader, which reads one set
+// whole, the earlier one; then the new one is in place.
+TEST_F(PublicationCommitTest, AReaderNeverStraddlesACommit) {
+  const SetBytes earlier = translated_set("Earlier", 2);
+  const SetBytes later = translated_set("Later", 3);
+  const ScratchDir d;
+  lay_out_set(d, earlier);
+  struct Seam final : public FaultSeam {
+    std::function<void(const char*)> hook;
+    int error_for(FaultOp, const char*) override { return 0; }
+    void before_open(const char* path) override { hook(path); }
+  } seam;
+  pid_t writer = -1;
+  seam.hook = [&](const char* path) {
+    if (writer >= 0 || std::string(path).find("m.st2") == std::string::npos) {
+      return;
+    }
+    writer = ::fork();
+    if (writer == 0) {
+      install_fault_seam(nullptr);
+      (void)::close_range(3, ~0U, 0);
+      ::_exit(publish_set_in_child(d, later, 0) == 0 ? 0 : 6);
+    }
+    // Time enough for the commit, were it let through.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    while (std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
+  install_fault_seam(&seam);
+  const LoadedInput loaded = OpenedInput(d.file("m"), InputKind::kNewSet).load();
+  install_fault_seam(nullptr);
+  int status = 0;
+  ASSERT_GT(writer, 0);
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_TRUE(loaded.content);
+  EXPECT_EQ(loaded.content->title, "Earlier");
+  EXPECT_EQ(loaded.content->segment_count, 2);
+  EXPECT_EQ(loaded.content->address_records, 2);
+  EXPECT_EQ(loaded.content->name_count, 1);
+  EXPECT_TRUE(loaded.content->problems.empty());
+  for (std::size_t m = 0; m < 3; ++m) {
+    EXPECT_EQ(text_of(d.file(std::string("m") + kSetExtensions[m])), later[m]) << m;
+  }
 }
 
 // A journal that would have the recovery move a file away is obeyed only
@@ -455,7 +797,7 @@ TEST_F(PublicationCommitTest, AJournalPlantedWhereItMayNotBeIsNeverObeyed) {
   ASSERT_EQ(::stat(dir_.file("victim").c_str(), &info), 0);
   CommitJournal journal;
   journal.steps.push_back(
-      {CommitStep::kPlace, "victim", "victim", "", {info.st_dev, info.st_ino}, false, false, {}});
+      {CommitStep::kPlace, "victim", "victim", "", stamp_of(dir_, "victim"), false, false, {}});
   const std::string planted = dir_.file(".stinfo-1-planted");
   const auto plant = [&](const std::string& folder, unsigned mode) {
     fs::create_directory(folder);
@@ -504,7 +846,7 @@ TEST_F(PublicationCommitTest, AJournalPlantedWhereItMayNotBeIsNeverObeyed) {
   // message names it.
   const std::string whole = encode_journal(journal);
   const std::vector<std::string> unreadable{
-      "Pstinfo commit journal 2\n", whole.substr(0, 25) + "9" + whole.substr(26), whole + "more"};
+      "Pstinfo commit journal 3\n", whole.substr(0, 25) + "9" + whole.substr(26), whole + "more"};
   for (const std::string& text : unreadable) {
     fs::create_directory(planted);
     ASSERT_EQ(::chmod(planted.c_str(), 0700), 0);
@@ -531,7 +873,7 @@ TEST_F(PublicationCommitTest, AJournalPlantedWhereItMayNotBeIsNeverObeyed) {
     EXPECT_FALSE(fs::exists(planted));
     write_text_file(dir_.file("victim"), "KEEP");
     ASSERT_EQ(::stat(dir_.file("victim").c_str(), &info), 0);
-    journal.steps[0].placed = {info.st_dev, info.st_ino};
+    journal.steps[0].placed = stamp_of(dir_, "victim");
   }
 }
 
@@ -705,7 +1047,7 @@ TEST_F(PublicationCommitTest, AFolderThatCannotBeReadIsStillWritten) {
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
   ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
   EXPECT_EQ(snapshot_folder(folder), (FolderSnapshot{{"a.svg", "file:NEW"}}));
 }

@@ -13,6 +13,7 @@
 #include "inspector/export/street_export.h"
 #include "inspector/load/street_input.h"
 #include "inspector/publish/output_publication.h"
+#include "inspector/publish/reader_recovery.h"
 #include "inspector/report/json_document.h"
 #include "inspector/report/record_listing.h"
 #include "inspector/report/summary_report.h"
@@ -63,8 +64,10 @@ const OpenedFile* unreadable_member(const OpenedInput& opened) {
 }  // namespace
 
 int inspect(const Options& o, std::ostream& out, std::ostream& err) {
-  // Opened once: whatever is made of the input reads these descriptors.
-  const OpenedInput opened(o.files[0], InputKind::kAny);
+  // Opened once: whatever is made of the input reads these descriptors. A
+  // commit that a killed run left on them is recovered first.
+  const ReaderRecovery commits(true, err);
+  const OpenedInput opened(o.files[0], InputKind::kAny, &commits);
   const LoadedInput input = opened.load();
   if (!input.content) {
     err << "stinfo: " << display_name(input.error) << '\n';

@@ -26,10 +26,13 @@ std::string said(const std::ostringstream& messages) {
   return text;
 }
 
-// The errno value of a failed write, 0 when the file was written.
-int write_file(const std::string& path, const std::vector<unsigned char>& bytes) {
+// The errno value of a failed write of a staged file, 0 when it was
+// written: made through the private folder's descriptor, so that no
+// folder swapped on its path can send it elsewhere.
+int write_staged(const OutputPublication& output, const std::string& file,
+                 const std::vector<unsigned char>& bytes) {
   int fd = -1;
-  int error = create_new_file(path, fd);
+  int error = output.create_staged(file, fd);
   if (error == 0) {
     error = write_fully(fd, bytes.data(), bytes.size());
     const int closed = close_output(fd);
@@ -53,7 +56,8 @@ std::string recover_set_folder(const std::string& st1) {
 }
 
 std::optional<std::string> commit_set(const std::array<std::string, 3>& files,
-                                      const SetBytes& bytes, bool overwrite) {
+                                      const SetBytes& bytes, bool overwrite,
+                                      const std::function<std::string()>& still_current) {
   std::ostringstream messages;
   OutputPublication output({"the set", overwrite, {}}, messages);
   const std::vector<std::string> names(files.begin(), files.end());
@@ -63,12 +67,12 @@ std::optional<std::string> commit_set(const std::array<std::string, 3>& files,
   std::vector<std::string> staged;
   for (std::size_t m = 0; m < 3; ++m) {
     staged.push_back(output.staged_path(files[m]));
-    if (const int error = write_file(staged.back(), bytes[m]); error != 0) {
+    if (const int error = write_staged(output, files[m], bytes[m]); error != 0) {
       output.report_failure(files[m], error);
       return said(messages);
     }
   }
-  if (!output.publish(staged)) {
+  if (!output.publish(staged, still_current)) {
     return said(messages);
   }
   return std::nullopt;

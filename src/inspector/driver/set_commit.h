@@ -6,6 +6,7 @@
 // this run and an earlier set as it was.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -17,5 +18,9 @@
 std::string recover_set_folder(const std::string& st1);
 
 // None when the set was written; else what failed, in stinfo's words.
+// still_current, when given, is asked under the publication's lock, before
+// anything is renamed: a non-empty answer (why the set on disk is not the
+// one the bytes were made from) refuses the commit.
 std::optional<std::string> commit_set(const std::array<std::string, 3>& files,
-                                      const SetBytes& bytes, bool overwrite);
+                                      const SetBytes& bytes, bool overwrite,
+                                      const std::function<std::string()>& still_current = {});

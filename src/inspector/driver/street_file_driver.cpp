@@ -8,13 +8,14 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "format/street_file_v2.h"
 #include "format/street_set_v3.h"
 #include "inspector/driver/ogr_streetfile.h"
-#include "inspector/driver/set_commit.h"
+#include "inspector/publish/reader_recovery.h"
 #include "text/text_utils.h"
 
 namespace {
@@ -195,17 +196,19 @@ GDALDataset* open(GDALOpenInfo* info) {
   }
   const bool carried =
       CPLTestBool(CSLFetchNameValueDef(info->papszOpenOptions, kCarriedNamesOption, "NO"));
-  auto input = std::make_unique<OpenedInput>(info->pszFilename, kind == StreetFileKind::kOldFile
-                                                                    ? InputKind::kOldFile
-                                                                    : InputKind::kNewSet);
-  if (update && input->error().empty()) {
-    // A save killed outright left its commit: finished or undone before
-    // the set is read, so that what is edited is whole.
-    if (const std::string recovered = recover_set_folder(input->files()[0].name);
-        !recovered.empty()) {
-      CPLError(CE_Warning, CPLE_AppDefined, "%s", recovered.c_str());
-      input = std::make_unique<OpenedInput>(info->pszFilename, InputKind::kNewSet);
-    }
+  // An update open finishes or undoes a commit that a killed run left on
+  // the set before it reads it, so that what is edited is whole, and says
+  // so; a read-only open recovers nothing: such a set is possibly mixed, a
+  // problem in each layer's DESCRIPTION.
+  std::ostringstream recovered;
+  const ReaderRecovery commits(update, recovered);
+  auto input = std::make_unique<OpenedInput>(
+      info->pszFilename,
+      kind == StreetFileKind::kOldFile ? InputKind::kOldFile : InputKind::kNewSet, &commits);
+  std::string said;
+  for (std::istringstream lines(recovered.str()); std::getline(lines, said);) {
+    CPLError(CE_Warning, CPLE_AppDefined, "%s",
+             said.substr(said.rfind("stinfo: ", 0) == 0 ? 8 : 0).c_str());
   }
   LoadedInput loaded = input->load();
   GDALDataset* dataset =

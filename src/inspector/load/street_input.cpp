@@ -82,9 +82,13 @@ OpenedFile open_file(const std::string& path) {
     }
     return file;
   }
-  // Judged now, so that what is not a regular file is let go at once.
+  // Judged now, so that what is not a regular file is let go at once. One
+  // that opened but cannot be looked at is there all the same: unreadable.
   std::string why;
   if (!regular_bytes(file, why)) {
+    if (why.rfind("cannot read: it is ", 0) != 0) {
+      file.identity = identity_of_descriptor(file.fd).value_or(FileIdentity{});
+    }
     close_input_file(file.fd);
     file.fd = -1;
     file.unreadable = why;
@@ -229,7 +233,8 @@ LoadedInput load_set_from(const std::string& base, const std::array<OpenedFile, 
   return loaded;
 }
 
-OpenedInput::OpenedInput(const std::string& path, InputKind wanted) {
+OpenedInput::OpenedInput(const std::string& path, InputKind wanted,
+                         const UnfinishedCommits* commits) {
   const int member = set_member_index(path);
   std::string base;
   bool upper_case = false;
@@ -237,6 +242,10 @@ OpenedInput::OpenedInput(const std::string& path, InputKind wanted) {
     const std::string ext = extension_part(path);
     base = path.substr(0, path.size() - ext.size());
     upper_case = ext != ascii_lower(ext);
+    hold_set({member == 0 ? path : member_path(base, 0, upper_case),
+              member == 1 ? path : member_path(base, 1, upper_case),
+              member == 2 ? path : member_path(base, 2, upper_case)},
+             commits);
     // The file named must be there; the other two are looked for.
     OpenedFile named = open_file(path);
     if (named.fd < 0) {
@@ -279,6 +288,11 @@ OpenedInput::OpenedInput(const std::string& path, InputKind wanted) {
   }
   format_ = StreetFormat::kNewSet;
   name_ = base;
+  if (member < 0 || wanted == InputKind::kOldFile) {
+    hold_set({member_path(base, 0, upper_case), member_path(base, 1, upper_case),
+              member_path(base, 2, upper_case)},
+             commits);
+  }
   for (std::size_t m = 0; m < 3; ++m) {
     if (files_[m].name.empty()) {
       files_[m] = open_file(member_path(base, m, upper_case));
@@ -298,8 +312,13 @@ LoadedInput OpenedInput::load() const {
   if (!error_.empty()) {
     return LoadedInput{std::nullopt, error_, no_set_};
   }
-  return format_ == StreetFormat::kOldFile ? load_old_file_from(files_[0])
-                                           : load_set_from(name_, files_);
+  LoadedInput loaded = format_ == StreetFormat::kOldFile ? load_old_file_from(files_[0])
+                                                         : load_set_from(name_, files_);
+  reading_lock_.release();
+  if (possibly_mixed_ && loaded.content) {
+    loaded.content->problems.push_back({files_[0].name, kPossiblyMixed});
+  }
+  return loaded;
 }
 
 LoadedInput load_street_input(const std::string& path, InputKind wanted) {

@@ -19,7 +19,9 @@
 #include <string>
 
 #include "inspector/common/street_content.h"
+#include "inspector/load/unfinished_commits.h"
 #include "platform/file_identity.h"
+#include "platform/name_lock.h"
 
 struct LoadedInput {
   std::optional<StreetContent> content;
@@ -58,9 +60,15 @@ LoadedInput load_set_from(const std::string& base, const std::array<OpenedFile, 
 // find CHICAGO.ST). A name without an extension names the set when one is
 // there, though an old file may share its base name; aside() then says so
 // for the summary's first line.
+//
+// A set's three files are opened and read under the shared side of the
+// publication's lock on their names (unfinished_commits.h), taken before
+// the first is opened and given up once load() has read them; commits
+// asks first whether an unfinished commit stands on them.
 class OpenedInput {
  public:
-  OpenedInput(const std::string& path, InputKind wanted);
+  OpenedInput(const std::string& path, InputKind wanted,
+              const UnfinishedCommits* commits = nullptr);
   ~OpenedInput();
   OpenedInput(const OpenedInput&) = delete;
   OpenedInput& operator=(const OpenedInput&) = delete;
@@ -75,10 +83,16 @@ class OpenedInput {
   LoadedInput load() const;
 
  private:
+  // Takes the shared lock on the set's files (their names as they will be
+  // opened), after commits has recovered what stands on them.
+  void hold_set(const std::array<std::string, 3>& members, const UnfinishedCommits* commits);
+
   std::string error_;
   bool no_set_ = false;
   StreetFormat format_ = StreetFormat::kOldFile;
   std::string name_;
   std::string aside_;
   std::array<OpenedFile, 3> files_;
+  mutable NameLock reading_lock_;
+  bool possibly_mixed_ = false;
 };

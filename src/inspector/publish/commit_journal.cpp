@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::string_view kHeading = "stinfo commit journal 1\n";
+constexpr std::string_view kHeading = "stinfo commit journal 2\n";
 constexpr std::string_view kEnd = "end\n";
 
 void put_number(std::string& out, std::uint64_t value) {
@@ -58,11 +58,14 @@ struct Reader {
     rest.remove_prefix(length + 1);
     return text;
   }
-  FileIdentity identity() {
-    FileIdentity id;
-    id.device = number();
-    id.inode = number();
-    return id;
+  FileStamp stamp(bool with_digest) {
+    FileStamp stamp;
+    stamp.identity.device = number();
+    stamp.identity.inode = number();
+    stamp.size = number();
+    stamp.modified_ns = static_cast<std::int64_t>(number());
+    stamp.digest = with_digest ? number() : 0;
+    return stamp;
   }
   bool literal(std::string_view text) {
     if (ok && rest.substr(0, text.size()) != text) {
@@ -75,10 +78,22 @@ struct Reader {
   }
 };
 
+void put_stamp(std::string& out, const FileStamp& stamp, bool with_digest) {
+  put_number(out, stamp.identity.device);
+  put_number(out, stamp.identity.inode);
+  put_number(out, stamp.size);
+  put_number(out, static_cast<std::uint64_t>(stamp.modified_ns));
+  if (with_digest) {
+    put_number(out, stamp.digest);
+  }
+}
+
 }  // namespace
 
 std::string encode_journal(const CommitJournal& journal) {
-  std::string out(1, journal.committed ? kJournalCommitted : kJournalPending);
+  std::string out(1, journal.kept        ? kJournalKept
+                     : journal.committed ? kJournalCommitted
+                                         : kJournalPending);
   out += kHeading;
   put_number(out, journal.steps.size());
   out += '\n';
@@ -88,11 +103,9 @@ std::string encode_journal(const CommitJournal& journal) {
     put_name(out, step.final_name);
     put_name(out, step.staged);
     put_name(out, step.aside);
-    put_number(out, step.placed.device);
-    put_number(out, step.placed.inode);
+    put_stamp(out, step.placed, true);
     put_number(out, (step.had_earlier ? 1U : 0U) | (step.may_replace ? 2U : 0U));
-    put_number(out, step.earlier.device);
-    put_number(out, step.earlier.inode);
+    put_stamp(out, step.earlier, false);
     out += '\n';
   }
   out += kEnd;
@@ -104,10 +117,11 @@ JournalReading decode_journal(const std::string& text, CommitJournal& journal) {
   if (text.empty()) {
     return JournalReading::kNotBegun;
   }
-  if (text[0] != kJournalPending && text[0] != kJournalCommitted) {
+  if (text[0] != kJournalPending && text[0] != kJournalCommitted && text[0] != kJournalKept) {
     return JournalReading::kUnreadable;
   }
   journal.committed = text[0] == kJournalCommitted;
+  journal.kept = text[0] == kJournalKept;
   Reader in{std::string_view(text).substr(1)};
   in.literal(kHeading);
   const std::uint64_t count = in.number();
@@ -125,11 +139,11 @@ JournalReading decode_journal(const std::string& text, CommitJournal& journal) {
     step.final_name = in.name();
     step.staged = in.name();
     step.aside = in.name();
-    step.placed = in.identity();
+    step.placed = in.stamp(true);
     const std::uint64_t flags = in.number();
     step.had_earlier = (flags & 1U) != 0;
     step.may_replace = (flags & 2U) != 0;
-    step.earlier = in.identity();
+    step.earlier = in.stamp(false);
     in.literal("\n");
     journal.steps.push_back(step);
   }

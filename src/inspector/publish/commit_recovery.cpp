@@ -6,6 +6,7 @@
 #include "inspector/publish/commit_steps.h"
 #include "platform/folder_files.h"
 #include "platform/folder_removal.h"
+#include "platform/name_lock.h"
 #include "platform/open_file_contents.h"
 #include "platform/private_folder.h"
 
@@ -37,97 +38,171 @@ std::string journal_among(const std::vector<std::string>& names) {
   return found;
 }
 
+// "a", "a and b", "a, b and c", each as shown.
+std::string listed(const std::vector<std::string>& names, const std::string& folder_shown) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += (i == 0                  ? ""
+             : i + 1 == names.size() ? " and "
+                                     : ", ") +
+            display_name(folder_shown == "." ? names[i] : folder_shown + "/" + names[i]);
+  }
+  return text;
+}
+
 // What a recovery did, in words: empty for a commit that had not begun,
 // whose folder goes without a word.
-std::string recovery_words(const CommitJournal& commit, int dropped, const UndoOutcome& undone) {
+std::string recovery_words(const CommitJournal& commit, int dropped, const UndoOutcome& undone,
+                           const std::string& folder_shown) {
   if (commit.committed) {
-    return dropped > 0 ? "a run was cut short after publishing it whole; its earlier files are "
-                         "removed"
-                       : "a run was cut short after publishing it whole";
+    return dropped > 0 ? "it was published whole, and its clean-up had not finished: its earlier "
+                         "files are removed now"
+                       : "it was published whole, and its clean-up had not finished";
   }
-  if (!undone.whole) {
-    return "a run was cut short while publishing it, and not all it replaced could be put back";
-  }
+  std::string words;
   if (undone.put_back && undone.taken_away) {
-    return "a run was cut short while publishing it; what it replaced is back, and the files it "
-           "added are removed";
+    words = "what it replaced is back, and the files it added are removed";
+  } else if (undone.put_back) {
+    words = "what it replaced is back";
+  } else if (undone.taken_away) {
+    words = "the files it added are removed";
   }
-  if (undone.put_back) {
-    return "a run was cut short while publishing it; what it replaced is back";
+  const std::vector<std::string>& changed = undone.changed_since;
+  if (!changed.empty()) {
+    const bool one = changed.size() == 1;
+    words += (words.empty() ? "" : "; ") + std::string("not recovered: ") +
+             listed(changed, folder_shown) + (one ? " was" : " were") + " written since, and " +
+             (one ? "is" : "are") + " left as " + (one ? "it stands" : "they stand");
   }
-  if (undone.taken_away) {
-    return "a run was cut short while publishing it; the files it added are removed";
+  if (!undone.whole && changed.empty()) {
+    words += (words.empty() ? "" : "; ") + std::string("not all it replaced could be put back");
   }
-  return {};
+  return words.empty() ? words : "a run was cut short while publishing it; " + words;
+}
+
+// A private folder of OUT's folder, and its journal, open and locked
+// while this lives.
+struct OpenedJournal {
+  CommitFolders folders;
+  int journal_fd = -1;
+  std::string text;
+  OpenedJournal() = default;
+  OpenedJournal(const OpenedJournal&) = delete;
+  OpenedJournal& operator=(const OpenedJournal&) = delete;
+  ~OpenedJournal() {
+    close_file(journal_fd);
+    close_file(folders.private_folder);
+  }
+};
+
+// Whether a private folder is one this run may obey: of its user, mode
+// 0700, not a link.
+bool obeyed(const EntryState& state) {
+  return !state.is_link && state.error == 0 && state.kind == FileKind::kFolder &&
+         state.owner == effective_user() && (state.mode & 0777U) == 0700;
+}
+
+// Opens the journal of the private folder name when nobody holds it:
+// looked at by name, then opened (never through a link) and looked at
+// again through the descriptor, so a folder swapped in between is not
+// obeyed. An empty folder whose maker has ended is removed on the way.
+bool open_abandoned_journal(int out_fd, const std::string& name, OpenedJournal& opened) {
+  opened.folders = CommitFolders{out_fd, -1};
+  if (!obeyed(examine_entry(out_fd, name)) ||
+      open_subfolder(out_fd, name, opened.folders.private_folder) != 0 ||
+      !obeyed(examine_open(opened.folders.private_folder))) {
+    return false;
+  }
+  std::vector<std::string> names;
+  const std::string journal =
+      list_folder(opened.folders.private_folder, names) == 0 ? journal_among(names) : std::string();
+  const bool only_unlinked_journals =
+      std::all_of(names.begin(), names.end(), [](const std::string& entry) {
+        return starts_with(entry, kTagStart) && entry.size() > 12 &&
+               entry.compare(entry.size() - 12, 12, ".journal.new") == 0;
+      });
+  if (journal.empty() && only_unlinked_journals && maker_has_ended(name)) {
+    // Made, and its maker killed before its journal was linked in there.
+    (void)remove_folder_at(out_fd, opened.folders.private_folder, name.c_str());
+  }
+  // No journal yet, or its run still holds it.
+  return !journal.empty() &&
+         open_file_at(opened.folders.private_folder, journal, opened.journal_fd) == 0 &&
+         lock_file(opened.journal_fd) == 0 && read_whole(opened.journal_fd, opened.text) == 0;
+}
+
+// Another user's private folder whose run has ended: never obeyed, but
+// named, as what it was writing may be mixed.
+void note_foreign_folder(int out_fd, const std::string& name, const std::string& private_shown,
+                         std::ostream& err) {
+  const EntryState state = examine_entry(out_fd, name);
+  if (!state.is_link && state.error == 0 && state.kind == FileKind::kFolder &&
+      state.owner != effective_user() && maker_has_ended(name)) {
+    err << "stinfo: note: " << private_shown
+        << ": another user's run left an unfinished publication there, which stinfo leaves "
+           "alone: the files it was writing may be mixed\n";
+  }
 }
 
 // An abandoned commit in one private folder: obeyed, and said.
 void recover_folder(int out_fd, const std::string& name, const std::string& folder_shown,
                     std::ostream& err) {
-  // Looked at by name, then opened (never through a link) and looked at
-  // again through the descriptor: a folder swapped in between is not obeyed.
-  const auto obeyed = [](const EntryState& state) {
-    return !state.is_link && state.error == 0 && state.kind == FileKind::kFolder &&
-           state.owner == effective_user() && (state.mode & 0777U) == 0700;
-  };
-  CommitFolders folders{out_fd, -1};
-  if (!obeyed(examine_entry(out_fd, name)) ||
-      open_subfolder(out_fd, name, folders.private_folder) != 0) {
-    return;
-  }
-  if (!obeyed(examine_open(folders.private_folder))) {
-    close_file(folders.private_folder);
-    return;
-  }
-  std::vector<std::string> names;
-  int journal_fd = -1;
-  const std::string journal =
-      list_folder(folders.private_folder, names) == 0 ? journal_among(names) : std::string();
-  std::string text;
-  if (journal.empty() && names.empty() && maker_has_ended(name)) {
-    // Made, and its maker killed before it could write its journal there.
-    (void)remove_empty_folder(out_fd, name);
-  }
-  if (journal.empty() || open_file_at(folders.private_folder, journal, journal_fd) != 0 ||
-      lock_file(journal_fd) != 0 || read_whole(journal_fd, text) != 0) {
-    // No journal yet, or its run still holds it.
-    close_file(journal_fd);
-    close_file(folders.private_folder);
-    return;
-  }
-  CommitJournal commit;
-  const JournalReading reading = decode_journal(text, commit);
   const std::string private_shown =
       display_name(folder_shown == "." ? name : folder_shown + "/" + name);
+  OpenedJournal opened;
+  if (!open_abandoned_journal(out_fd, name, opened)) {
+    note_foreign_folder(out_fd, name, private_shown, err);
+    return;
+  }
+  const CommitFolders& folders = opened.folders;
+  const int journal_fd = opened.journal_fd;
+  CommitJournal commit;
+  const JournalReading reading = decode_journal(opened.text, commit);
   if (reading == JournalReading::kUnreadable) {
     // Not a journal of this program's: whatever the folder holds may be
     // someone's, and stays.
     err << "stinfo: " << private_shown
         << ": the journal of an unfinished commit there cannot be read; the folder is left as it "
            "is\n";
-    close_file(journal_fd);
-    close_file(folders.private_folder);
     return;
   }
   UndoOutcome undone;
   int dropped = 0;
+  // A recovery is a commit too: no reader of those names, and no other
+  // commit of them, meanwhile.
+  NameLock lock;
+  std::vector<std::string> final_names;
+  for (const CommitStep& step : commit.steps) {
+    final_names.push_back(step.final_name);
+  }
+  if (reading == JournalReading::kCommit &&
+      lock.take(out_fd, final_names, LockSide::kExclusive, nullptr) != 0) {
+    return;
+  }
+  if (reading == JournalReading::kCommit && commit.kept) {
+    return;  // left to the user by an earlier recovery, which said so
+  }
   if (reading == JournalReading::kCommit && commit.committed) {
     dropped = drop_earlier_files(folders, commit.steps);
   } else if (reading == JournalReading::kCommit) {
     undone = undo_steps(folders, commit.steps);
     (void)sync_folder(out_fd);
   }
-  const std::string words = recovery_words(commit, dropped, undone);
+  const std::string words = recovery_words(commit, dropped, undone, folder_shown);
   if (!words.empty()) {
     const std::string& main = commit.steps.front().final_name;
     err << "stinfo: " << display_name(folder_shown == "." ? main : folder_shown + "/" + main)
-        << ": " << words << (undone.whole ? "" : "; it waits in " + private_shown) << '\n';
+        << ": " << words << (undone.whole ? "" : "; what it replaced waits in " + private_shown)
+        << '\n';
+  }
+  if (!undone.whole && !undone.changed_since.empty()) {
+    // All that can be done is done: what waits there is the user's to
+    // judge, and no later run obeys the journal again.
+    (void)write_byte_synced(journal_fd, 0, kJournalKept);
   }
   if (undone.whole) {
     (void)remove_folder_at(out_fd, folders.private_folder, name.c_str());
   }
-  close_file(journal_fd);
-  close_file(folders.private_folder);
 }
 
 }  // namespace
@@ -157,4 +232,26 @@ void recover_abandoned_commits(int out_fd, const std::string& folder_shown, std:
       recover_folder(out_fd, name, folder_shown, err);
     }
   }
+}
+
+bool unfinished_commit_on(int out_fd, const std::vector<std::string>& names) {
+  std::vector<std::string> entries;
+  if (list_folder(out_fd, entries) != 0) {
+    return false;
+  }
+  for (const std::string& entry : entries) {
+    OpenedJournal opened;
+    CommitJournal commit;
+    if (!starts_with(entry, ".stinfo-") || !open_abandoned_journal(out_fd, entry, opened) ||
+        decode_journal(opened.text, commit) != JournalReading::kCommit || commit.committed ||
+        commit.kept) {
+      continue;
+    }
+    for (const CommitStep& step : commit.steps) {
+      if (std::find(names.begin(), names.end(), step.final_name) != names.end()) {
+        return true;
+      }
+    }
+  }
+  return false;
 }

@@ -10,7 +10,8 @@
 // number that may have been reused. Only private folders of the user
 // running it, of mode 0700, are obeyed, so a journal planted by another
 // user is never followed (checked by name, and again through the folder
-// opened). One whose commit had not begun holds nothing but that run's
+// opened); another user's, whose run has ended, is named in a note. One
+// whose commit had not begun holds nothing but that run's
 // unfinished files, and is removed without a word. One whose journal cannot
 // be read is left as it is, with a word naming it: nothing in it is
 // deleted.
@@ -28,3 +29,8 @@ std::string journal_name(const std::string& tag);
 // Finishes or undoes the commits left unfinished in OUT's folder (open),
 // named folder_shown in messages.
 void recover_abandoned_commits(int out_fd, const std::string& folder_shown, std::ostream& err);
+
+// Whether a commit that a run left unfinished (not complete, its journal
+// held by nobody) names any of the entries names of OUT's folder (open):
+// what a reader of those files would read may be mixed.
+bool unfinished_commit_on(int out_fd, const std::vector<std::string>& names);

@@ -128,17 +128,33 @@ int set_aside(const CommitFolders& f, const CommitStep& step) {
     return moved;
   }
   const EntryState out = examine_entry(f.private_folder, step.aside);
-  if (!out.replaceable() || !(out.identity == step.earlier)) {
+  if (!out.replaceable() || !out.stamp().same_file_as(step.earlier)) {
     (void)move_without_replacing(f.private_folder, step.aside, f.out, step.final_name);
   }
   return out.error;
 }
 
 // What undoing a step did.
-enum class Undone { kNothing, kPutBack, kTakenAway, kFailed };
+enum class Undone { kNothing, kPutBack, kTakenAway, kFailed, kChangedSince };
 
 Undone undone_if(bool ok, Undone what) {
   return ok ? what : Undone::kFailed;
+}
+
+// Whether the entry is the new file the step placed: its stamp, and the
+// digest of its bytes, read again.
+bool is_placed_file(int folder_fd, const std::string& name, const EntryState& state,
+                    const CommitStep& step) {
+  if (!state.present() || state.is_link || !state.stamp().same_file_as(step.placed)) {
+    return false;
+  }
+  FileStamp now;
+  return stamp_file_at(folder_fd, name, false, now) == 0 && now.same_file_as(step.placed) &&
+         now.digest == step.placed.digest;
+}
+
+bool is_earlier_file(const EntryState& state, const CommitStep& step) {
+  return step.had_earlier && state.replaceable() && state.stamp().same_file_as(step.earlier);
 }
 
 Undone undo_place(const CommitFolders& f, const CommitStep& step) {
@@ -146,18 +162,21 @@ Undone undo_place(const CommitFolders& f, const CommitStep& step) {
   const EntryState staged = examine_entry(f.private_folder, step.staged);
   const EntryState aside =
       step.aside.empty() ? EntryState{} : examine_entry(f.private_folder, step.aside);
-  const bool placed = now.present() && !now.is_link && now.identity == step.placed;
-  if (placed && staged.present() && !(staged.identity == step.placed)) {
+  const bool placed = is_placed_file(f.out, step.final_name, now, step);
+  // The staged name still holds the new file: this step was not taken (or,
+  // with the link fallback, its second name is there).
+  const bool staged_new = staged.present() && staged.stamp().same_file_as(step.placed);
+  if (placed && staged.present() && !staged_new) {
     return undone_if(rename_entry(f.private_folder, step.staged, f.out, step.final_name,
                                   RenameMode::kExchange) == 0,
                      Undone::kPutBack);
   }
-  if (placed && step.had_earlier && aside.present()) {
+  if (placed && step.had_earlier && is_earlier_file(aside, step)) {
     return undone_if(rename_entry(f.private_folder, step.aside, f.out, step.final_name,
                                   RenameMode::kReplacing) == 0,
                      Undone::kPutBack);
   }
-  if (placed && staged.present()) {
+  if (placed && staged_new) {
     // both names of the new file
     return undone_if(unlink_entry(f.out, step.final_name) == 0, Undone::kTakenAway);
   }
@@ -166,20 +185,32 @@ Undone undo_place(const CommitFolders& f, const CommitStep& step) {
                                   RenameMode::kReplacing) == 0,
                      Undone::kTakenAway);
   }
-  if (step.had_earlier && !now.present() && aside.present()) {
-    return undone_if(
-        move_without_replacing(f.private_folder, step.aside, f.out, step.final_name) == 0,
-        Undone::kPutBack);
+  if (now.present() && !staged_new && !is_earlier_file(now, step)) {
+    // The step was taken, and what is there now is not its file: the user's,
+    // written since, left as it stands.
+    return Undone::kChangedSince;
+  }
+  // The name was emptied since: the earlier file goes back onto it.
+  const std::string& waiting = is_earlier_file(aside, step)                        ? step.aside
+                               : staged.present() && is_earlier_file(staged, step) ? step.staged
+                                                                                   : std::string();
+  if (!now.present() && !waiting.empty()) {
+    return undone_if(move_without_replacing(f.private_folder, waiting, f.out, step.final_name) == 0,
+                     Undone::kPutBack);
   }
   return Undone::kNothing;
 }
 
 Undone undo_set_aside(const CommitFolders& f, const CommitStep& step) {
-  if (!examine_entry(f.private_folder, step.aside).present()) {
+  const EntryState aside = examine_entry(f.private_folder, step.aside);
+  if (!aside.present()) {
     return Undone::kNothing;
   }
+  if (examine_entry(f.out, step.final_name).present()) {
+    return Undone::kChangedSince;
+  }
   return undone_if(
-      !examine_entry(f.out, step.final_name).present() &&
+      is_earlier_file(aside, step) &&
           move_without_replacing(f.private_folder, step.aside, f.out, step.final_name) == 0,
       Undone::kPutBack);
 }
@@ -189,7 +220,7 @@ Undone undo_set_aside(const CommitFolders& f, const CommitStep& step) {
 bool holds_only_its_own(const CommitFolders& f, const CommitStep& step) {
   if (step.kind == CommitStep::kPlace) {
     const EntryState staged = examine_entry(f.private_folder, step.staged);
-    if (staged.present() && !(staged.identity == step.placed)) {
+    if (staged.present() && !staged.stamp().same_file_as(step.placed)) {
       return false;
     }
   }
@@ -200,6 +231,14 @@ bool holds_only_its_own(const CommitFolders& f, const CommitStep& step) {
   }
   const EntryState now = examine_entry(f.out, step.final_name);
   return aside.replaceable() && now.present() && now.identity == aside.identity;
+}
+
+// An earlier file the complete commit may now drop: the one recorded, or,
+// where none was, one that took a free name meanwhile and was replaced
+// with leave to.
+bool droppable(const EntryState& state, const CommitStep& step) {
+  return state.replaceable() &&
+         (step.had_earlier ? is_earlier_file(state, step) : step.may_replace);
 }
 
 }  // namespace
@@ -214,6 +253,9 @@ UndoOutcome undo_steps(const CommitFolders& folders, const std::vector<CommitSte
     const Undone undone =
         it->kind == CommitStep::kPlace ? undo_place(folders, *it) : undo_set_aside(folders, *it);
     outcome.whole = outcome.whole && undone != Undone::kFailed;
+    if (undone == Undone::kChangedSince) {
+      outcome.changed_since.insert(outcome.changed_since.begin(), it->final_name);
+    }
     outcome.put_back = outcome.put_back || undone == Undone::kPutBack;
     outcome.taken_away = outcome.taken_away || undone == Undone::kTakenAway;
   }
@@ -228,12 +270,14 @@ int drop_earlier_files(const CommitFolders& folders, const std::vector<CommitSte
   for (const CommitStep& step : steps) {
     if (step.kind == CommitStep::kPlace) {
       const EntryState staged = examine_entry(folders.private_folder, step.staged);
-      if (staged.replaceable() && !(staged.identity == step.placed) &&
-          unlink_entry(folders.private_folder, step.staged) == 0) {
+      if (staged.present() && !staged.stamp().same_file_as(step.placed) &&
+          droppable(staged, step) && unlink_entry(folders.private_folder, step.staged) == 0) {
         ++dropped;
       }
     }
-    if (!step.aside.empty() && examine_entry(folders.private_folder, step.aside).replaceable() &&
+    const EntryState aside =
+        step.aside.empty() ? EntryState{} : examine_entry(folders.private_folder, step.aside);
+    if (aside.present() && droppable(aside, step) &&
         unlink_entry(folders.private_folder, step.aside) == 0) {
       ++dropped;
     }

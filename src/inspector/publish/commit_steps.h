@@ -20,6 +20,12 @@
 // or sets an earlier file aside, out of a name the output no longer
 // writes. No step deletes an earlier file: that waits until the commit is
 // complete.
+//
+// An undo, or a complete commit's clean-up, acts on a name only while the
+// file there matches its stamp in the journal (commit_journal.h): the new
+// file by its stamp and the digest of its bytes, an earlier one by its
+// stamp. Anything else there was written since, by the user or another
+// program, and stays as it stands.
 
 #include <string>
 #include <vector>
@@ -42,6 +48,9 @@ struct UndoOutcome {
   bool whole = true;
   bool put_back = false;    // an earlier file went back under its name
   bool taken_away = false;  // a new file left a name that held nothing before
+  // Names whose file was changed since the step (the commit's order), left
+  // as they stand.
+  std::vector<std::string> changed_since;
 };
 
 // Undoes the steps that were taken, last first, by what is on disk; a step
@@ -49,6 +58,7 @@ struct UndoOutcome {
 UndoOutcome undo_steps(const CommitFolders& folders, const std::vector<CommitStep>& steps);
 
 // After a complete commit: removes the earlier files that wait in the
-// private folder (regular files and links only; nothing else is removed).
+// private folder, each only while it matches its stamp (regular files and
+// links only; nothing else is removed).
 // The number removed.
 int drop_earlier_files(const CommitFolders& folders, const std::vector<CommitStep>& steps);

@@ -11,6 +11,7 @@
 #include "inspector/publish/commit_recovery.h"
 #include "platform/folder_files.h"
 #include "platform/folder_removal.h"
+#include "platform/name_lock.h"
 #include "platform/output_files.h"
 #include "platform/publication_guard.h"
 
@@ -168,7 +169,29 @@ std::vector<std::string> OutputPublication::staged_entries() const {
   return names;
 }
 
-bool OutputPublication::publish(const std::vector<std::string>& staged_paths) {
+bool OutputPublication::publish(const std::vector<std::string>& staged_paths,
+                                const std::function<std::string()>& still_current) {
+  // One writer per name from the plan on: what it records as the earlier
+  // files stays so until its commit is done.
+  NameLock lock;
+  const int locked = lock.take(out_fd_, components_of(names_), LockSide::kExclusive, [this] {
+    err_ << "stinfo: " << display_name(names_.front())
+         << ": waiting for another publication of it to finish...\n";
+  });
+  if (locked != 0) {
+    refuse(names_.front(), locked == ETIMEDOUT ? "another publication of it has not finished in " +
+                                                     std::to_string(kNameLockWaitSeconds) + " s"
+                                               : describe_error(locked));
+    abandon();
+    return false;
+  }
+  if (still_current) {
+    if (const std::string changed = still_current(); !changed.empty()) {
+      refuse(names_.front(), changed);
+      abandon();
+      return false;
+    }
+  }
   CommitJournal journal;
   bool ok = plan(staged_paths, journal);
   if (ok) {

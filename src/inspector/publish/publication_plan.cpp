@@ -30,9 +30,14 @@ bool OutputPublication::plan(const std::vector<std::string>& staged_paths,
     step.final_name = last_component(*name);
     step.staged = step.final_name;
     step.aside = tag_ + ".earlier-" + std::to_string(journal.steps.size());
+    // Synced, and stamped as it is read once for the sync: the digest of its
+    // bytes tells it later from anything written under its name since.
     const EntryState state = examine_entry(private_fd_, step.staged);
-    const int error = state.error != 0 ? state.error : sync_file_at(private_fd_, step.staged);
-    if (error != 0 || state.is_link || state.kind != FileKind::kRegular) {
+    const bool regular = state.error == 0 && !state.is_link && state.kind == FileKind::kRegular;
+    const int error = state.error != 0 ? state.error
+                      : regular        ? stamp_file_at(private_fd_, step.staged, true, step.placed)
+                                       : 0;
+    if (error != 0 || !regular) {
       if (error != 0) {
         report_failure(*name, error);
       } else {
@@ -40,7 +45,6 @@ bool OutputPublication::plan(const std::vector<std::string>& staged_paths,
       }
       return false;
     }
-    step.placed = state.identity;
     step.may_replace = rules_.overwrite;
     const EntryState earlier = examine_entry(out_fd_, step.final_name);
     if (earlier.error != 0) {
@@ -55,7 +59,7 @@ bool OutputPublication::plan(const std::vector<std::string>& staged_paths,
         return false;
       }
       step.had_earlier = true;
-      step.earlier = earlier.identity;
+      step.earlier = earlier.stamp();
       if (!earlier.is_link) {
         copy_mode_and_owner(private_fd_, step.staged, earlier);
       }
@@ -83,7 +87,7 @@ bool OutputPublication::plan(const std::vector<std::string>& staged_paths,
     }
     step.aside = tag_ + ".unwritten-" + std::to_string(i);
     step.had_earlier = true;
-    step.earlier = earlier.identity;
+    step.earlier = earlier.stamp();
     journal.steps.push_back(step);
   }
   return true;

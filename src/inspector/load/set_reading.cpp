@@ -1,0 +1,45 @@
+// The reading of a set under the publication's lock: OpenedInput's part
+// before it opens the three files (street_input.h, unfinished_commits.h).
+
+#include <algorithm>
+#include <iterator>
+
+#include "inspector/load/street_input.h"
+#include "platform/folder_files.h"
+#include "platform/path_names.h"
+
+namespace {
+
+std::string last_component(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void OpenedInput::hold_set(const std::array<std::string, 3>& members,
+                           const UnfinishedCommits* commits) {
+  int folder_fd = -1;
+  if (open_folder_path(folder_part(members[0]), folder_fd) != 0) {
+    return;  // then no file of it opens either, which is said
+  }
+  std::vector<std::string> names;
+  std::transform(members.begin(), members.end(), std::back_inserter(names), last_component);
+  // A run's commit of these names ends before the lock is given; one that
+  // a killed run left is recovered first, or else the files are read as
+  // possibly mixed. A reader that cannot be kept apart (the wait ran out)
+  // reads all the same.
+  for (int round = 0; round < 2; ++round) {
+    (void)reading_lock_.take(folder_fd, names, LockSide::kShared, nullptr);
+    possibly_mixed_ = commits != nullptr && commits->found(folder_fd, names);
+    if (!possibly_mixed_ || round == 1) {
+      break;
+    }
+    reading_lock_.release();
+    if (!commits->recover(folder_fd, folder_part(members[0]))) {
+      (void)reading_lock_.take(folder_fd, names, LockSide::kShared, nullptr);
+      break;
+    }
+  }
+  close_file(folder_fd);
+}
