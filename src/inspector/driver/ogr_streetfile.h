@@ -174,6 +174,7 @@ struct SetWriting {
   SetDraft draft;
   std::vector<std::string> unknown_fields;  // "layer.field"
   bool refused = false;                     // something was refused: nothing is written
+  bool system_said = false;                 // the source's coordinate system was warned of
 
   // Reports a refusal as a GDAL error and marks the set refused.
   void refuse(const std::string& text);
@@ -201,6 +202,8 @@ class StreetWriteLayer final : public OGRLayer {
   OGRErr ICreateFeature(OGRFeature* feature) override;
 
  private:
+  void warn_of_system(const OGRFeature& feature);
+
   SetWriting& writing_;
   StreetTable table_;
   OGRFeatureDefn* definition_;

@@ -7,8 +7,9 @@
 // Each table (the segments with their address records, the names) is
 // saved on its own, as a GIS program saves one layer at a time: a save
 // puts that table's edits over the published tables and publishes all
-// three files as one through stinfo's commit (set_commit.h). Before it
-// publishes, it reads the three files again: should they differ from the
+// three files as one through stinfo's commit (set_commit.h), under the
+// publication's lock on their names. Under that lock, before anything is
+// renamed, it reads the three files again: should they differ from the
 // bytes last published (another program wrote the set meanwhile), it
 // refuses and publishes nothing. A save that leaves every byte as it was
 // publishes nothing.

@@ -164,8 +164,12 @@ int StreetReadDataset::TestCapability(const char* /*capability*/) STREET_GDAL_CO
 
 OGRSpatialReference* new_map_units_srs() {
   auto* srs = new OGRSpatialReference();
-  srs->SetLocalCS(kMapUnitsSystem);
-  srs->SetLinearUnits("map unit", 1.0);
+  const std::string wkt = std::string("LOCAL_CS[\"") + kMapUnitsSystem +
+                          "\",LOCAL_DATUM[\"Street file map grid\",32767],UNIT[\"map unit\",1],"
+                          "AXIS[\"X\",EAST],AXIS[\"Y\",NORTH]]";
+  if (srs->importFromWkt(wkt.c_str()) != OGRERR_NONE) {
+    srs->SetLocalCS(kMapUnitsSystem);
+  }
   return srs;
 }
 
