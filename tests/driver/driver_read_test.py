@@ -377,7 +377,7 @@ class Documents(ScratchTest):
         listed = sf.run(["ogrinfo", "--formats"]).stdout
         self.assertIn("StreetFile -vector- (rw+)", listed)
         described = sf.run(["ogrinfo", "--format", "StreetFile"]).stdout
-        for text in ["Long Name: Street files", "Extensions: st st1 st2 st3",
+        for text in ["Long Name: Street files", "Extensions: st st1",
                      "NAMES_FROM_CARRIED_WORD", "OVERWRITE", "P1_BITS", "TITLE",
                      "APPEND_SUBDATASET",
                      "Help Topic: man 7 v2to3-gdal"]:

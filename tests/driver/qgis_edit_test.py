@@ -22,8 +22,9 @@ os.environ["XDG_RUNTIME_DIR"] = _HOME
 os.chmod(_HOME, 0o700)
 
 try:
-    from qgis.core import (QgsApplication, QgsCoordinateTransformContext, QgsFeature,
-                           QgsGeometry, QgsPointXY, QgsVectorFileWriter, QgsVectorLayer)
+    from qgis.core import (QgsApplication, QgsCoordinateTransformContext, QgsDirectoryItem,
+                           QgsFeature, QgsGeometry, QgsPointXY, QgsVectorFileWriter,
+                           QgsVectorLayer)
 except ImportError:
     QgsApplication = None
 
@@ -207,6 +208,15 @@ class QgisOpens(ScratchTest):
         self.assertNotIn("ERROR", run.stderr)
         self.assertEqual([l for l in run.stderr.splitlines() if "part.st2" not in l], [],
                          run.stderr)
+
+    def test_the_browser_shows_a_set_once(self):
+        shutil.copy(sf.SAMPLE, self.path("springfield.st"))
+        sf.translate(self.path("springfield.st"), self.path("town"))
+        folder = QgsDirectoryItem(None, "scratch", self.dir)
+        shown = {item.name(): sorted(k.name() for k in item.createChildren())
+                 for item in folder.createChildren()}
+        both = ["segments", "street_names"]
+        self.assertEqual(shown, {"springfield.st": both, "town.st1": both})
 
 
 if __name__ == "__main__":

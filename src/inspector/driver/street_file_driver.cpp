@@ -153,9 +153,12 @@ void describe_street_driver(GDALDriver& driver) {
   driver.SetMetadataItem(GDAL_DCAP_CREATE_FIELD, "YES");
   driver.SetMetadataItem(GDAL_DCAP_MULTIPLE_VECTOR_LAYERS, "YES");
   driver.SetMetadataItem(GDAL_DMD_LONGNAME,
-                         "Street files (old single file 1.0/2.0 read; version 3.0 set read and "
-                         "written)");
-  driver.SetMetadataItem(GDAL_DMD_EXTENSIONS, "st st1 st2 st3");
+                         "Street files (old single file 1.0/2.0 read; version 3.0 set read, "
+                         "edited and written)");
+  // A set is named by its .st1, so that QGIS's browser shows a set once
+  // (it lists each file whose extension a driver names); .st2 and .st3
+  // open all the same, by their bytes.
+  driver.SetMetadataItem(GDAL_DMD_EXTENSIONS, "st st1");
   driver.SetMetadataItem(GDAL_DMD_HELPTOPIC, "man 7 v2to3-gdal");
   driver.SetMetadataItem(GDAL_DMD_OPENOPTIONLIST, kOpenOptions);
   driver.SetMetadataItem(GDAL_DMD_CREATIONOPTIONLIST, kCreationOptions);
