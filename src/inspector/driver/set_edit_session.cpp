@@ -55,7 +55,7 @@ std::optional<std::string> SetEditSession::save(SetTable table) {
   // What stands under the set's names must still be what was loaded or
   // last saved, looked at under the publication's lock: another program's
   // set is never replaced unseen.
-  const std::optional<std::string> failure =
+  std::optional<std::string> failure =
       commit_set(files_, bytes, true, [this]() -> std::string {
         SetBytes on_disk;
         if (std::optional<std::string> unread = read_set_files(files_, on_disk)) {

@@ -175,7 +175,7 @@ OGRSpatialReference* new_map_units_srs() {
 
 bool is_map_units_srs(const OGRSpatialReference& srs) {
   const char* name = srs.GetName();
-  return srs.IsLocal() && name != nullptr && EQUAL(name, kMapUnitsSystem);
+  return srs.IsLocal() != 0 && name != nullptr && EQUAL(name, kMapUnitsSystem);
 }
 
 char** StreetReadDataset::GetFileList() {
