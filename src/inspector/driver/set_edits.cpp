@@ -69,6 +69,53 @@ std::optional<std::string> check_address_place(const SetTables& tables, std::siz
          ": only the last segments of a set may have no address record";
 }
 
+// The keys of one table: each record's FID and origin, and the next FID.
+struct Keys {
+  std::vector<std::int64_t>& fids;
+  std::vector<std::optional<std::size_t>>& origins;
+  std::int64_t& next;
+};
+
+Keys keys_of(SetTables& tables, SetTable table) {
+  if (table == SetTable::kSegments) {
+    return {tables.segment_fids, tables.segment_origins, tables.next_segment_fid};
+  }
+  return {tables.name_fids, tables.name_origins, tables.next_name_fid};
+}
+
+// Whether a new record may take the end of table (at place): room, a
+// free FID, and an index field that gives that place or none.
+std::optional<std::string> admit(const SetTables& tables, SetTable table, std::size_t place,
+                                 std::int64_t index, std::int64_t fid) {
+  const bool segments = table == SetTable::kSegments;
+  const std::size_t capacity = segments ? kSegmentCapacity : kNameCapacity;
+  if (place >= capacity) {
+    return std::string("a set holds at most ") + std::to_string(capacity) +
+           (segments ? " segments" : " names");
+  }
+  if (fid >= 0 && place_of(tables, table, fid)) {
+    return "FID " + std::to_string(fid) +
+           (segments ? " is another segment's" : " is another name's");
+  }
+  return check_index(segments ? "segment" : "name_index", index, place,
+                     segments ? "for a new segment" : "for a new name");
+}
+
+// The new record's keys at the end of its table: the FID asked for, or
+// the next one.
+void append_keys(Keys keys, std::int64_t& fid) {
+  fid = fid >= 0 ? fid : keys.next;
+  keys.next = std::max(keys.next, fid + 1);
+  keys.fids.push_back(fid);
+  keys.origins.emplace_back();
+}
+
+void erase_keys(Keys keys, std::size_t place) {
+  const auto at = static_cast<std::ptrdiff_t>(place);
+  keys.fids.erase(keys.fids.begin() + at);
+  keys.origins.erase(keys.origins.begin() + at);
+}
+
 }  // namespace
 
 SetTables tables_of(StreetContent content) {
@@ -128,26 +175,17 @@ std::optional<std::string> add_segment(SetTables& tables, std::int64_t index,
                                        const DraftSegment& segment, std::int64_t& fid) {
   StreetContent& c = tables.content;
   const std::size_t place = c.new_segments.size();
-  if (place >= kSegmentCapacity) {
-    return "a new segment: a set holds at most " + std::to_string(kSegmentCapacity) + " segments";
-  }
-  if (fid >= 0 && place_of(tables, SetTable::kSegments, fid)) {
-    return "a new segment: FID " + std::to_string(fid) + " is another segment's";
-  }
-  if (auto wrong = check_index("segment", index, place, "for a new segment")) {
+  if (auto wrong = admit(tables, SetTable::kSegments, place, index, fid)) {
     return wrong;
   }
   if (auto wrong = check_address_place(tables, place, segment.address.has_value(), true)) {
     return wrong;
   }
-  fid = fid >= 0 ? fid : tables.next_segment_fid;
-  tables.next_segment_fid = std::max(tables.next_segment_fid, fid + 1);
+  append_keys(keys_of(tables, SetTable::kSegments), fid);
   c.new_segments.push_back(segment.record);
   if (segment.address) {
     c.new_addresses.push_back(*segment.address);
   }
-  tables.segment_fids.push_back(fid);
-  tables.segment_origins.emplace_back();
   return std::nullopt;
 }
 
@@ -162,8 +200,7 @@ std::optional<std::string> delete_segment(SetTables& tables, std::int64_t fid) {
   if (*place < c.new_addresses.size()) {
     c.new_addresses.erase(c.new_addresses.begin() + at);
   }
-  tables.segment_fids.erase(tables.segment_fids.begin() + at);
-  tables.segment_origins.erase(tables.segment_origins.begin() + at);
+  erase_keys(keys_of(tables, SetTable::kSegments), *place);
   return std::nullopt;
 }
 
@@ -183,20 +220,11 @@ std::optional<std::string> replace_name(SetTables& tables, std::int64_t fid, std
 std::optional<std::string> add_name(SetTables& tables, std::int64_t index, const DraftName& name,
                                     std::int64_t& fid) {
   const std::size_t place = tables.content.names.size();
-  if (place >= kNameCapacity) {
-    return "a new street name: a set holds at most " + std::to_string(kNameCapacity) + " names";
-  }
-  if (fid >= 0 && place_of(tables, SetTable::kNames, fid)) {
-    return "a new street name: FID " + std::to_string(fid) + " is another name's";
-  }
-  if (auto wrong = check_index("name_index", index, place, "for a new name")) {
+  if (auto wrong = admit(tables, SetTable::kNames, place, index, fid)) {
     return wrong;
   }
-  fid = fid >= 0 ? fid : tables.next_name_fid;
-  tables.next_name_fid = std::max(tables.next_name_fid, fid + 1);
+  append_keys(keys_of(tables, SetTable::kNames), fid);
   tables.content.names.push_back(name.name);
-  tables.name_fids.push_back(fid);
-  tables.name_origins.emplace_back();
   return std::nullopt;
 }
 
@@ -223,10 +251,8 @@ std::optional<std::string> delete_name(SetTables& tables, std::int64_t fid) {
            "change those carried words first (the street names layer is saved after the "
            "segments)";
   }
-  const auto at = static_cast<std::ptrdiff_t>(*place);
-  c.names.erase(c.names.begin() + at);
-  tables.name_fids.erase(tables.name_fids.begin() + at);
-  tables.name_origins.erase(tables.name_origins.begin() + at);
+  c.names.erase(c.names.begin() + static_cast<std::ptrdiff_t>(*place));
+  erase_keys(keys_of(tables, SetTable::kNames), *place);
   return std::nullopt;
 }
 
