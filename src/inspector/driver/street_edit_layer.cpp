@@ -36,7 +36,8 @@ OGRErr StreetReadLayer::edit(OGRFeature* feature, bool adding) {
   const std::int64_t fid = feature->GetFID();
   const std::optional<std::size_t> found = place_of(session_->tables(), table_, fid);
   if (!adding && !found) {
-    return answer(std::string(layer_name(table_)) + ": no feature has FID " + std::to_string(fid),
+    return answer(session_->files()[0] + ": " + layer_name(table_) + ": no feature has FID " +
+                      std::to_string(fid),
                   OGRERR_NON_EXISTING_FEATURE);
   }
   const std::size_t place = adding ? count() : *found;
@@ -49,10 +50,7 @@ OGRErr StreetReadLayer::edit(OGRFeature* feature, bool adding) {
   }
   const std::string name = session_->files()[0];
   const auto label = [&](std::int64_t index) {
-    return name + ": " +
-           feature_label(layer_name(table_), adding && fid < 0 ? -1 : fid, index_field(table_),
-                         index) +
-           ": ";
+    return name + ": " + feature_label(layer_name(table_), fid, index_field(table_), index) + ": ";
   };
   std::int64_t given = adding ? fid : 0;
   const std::optional<std::string> refusal =
