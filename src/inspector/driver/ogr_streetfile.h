@@ -202,8 +202,6 @@ class StreetWriteLayer final : public OGRLayer {
   OGRErr ICreateFeature(OGRFeature* feature) override;
 
  private:
-  void warn_of_system(const OGRFeature& feature);
-
   SetWriting& writing_;
   StreetTable table_;
   OGRFeatureDefn* definition_;
@@ -235,6 +233,9 @@ class StreetWriteDataset final : public GDALDataset {
  private:
   void finish();
   bool take_texts();
+  // One warning when a layer comes in a coordinate system other than the
+  // map units' own.
+  void warn_of_system(const OGRSpatialReference* srs);
 
   std::array<std::string, 3> files_;
   CPLStringList options_;

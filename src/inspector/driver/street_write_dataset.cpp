@@ -103,9 +103,24 @@ OGRLayer* StreetWriteDataset::ICreateLayer(const char* name, STREET_GDAL_CREATE_
   if (!layers_[0] && !layers_[1] && !take_texts()) {
     return nullptr;
   }
+  warn_of_system(STREET_GDAL_CREATE_LAYER_SRS);
   layer = std::make_unique<StreetWriteLayer>(
       writing_, table == 0 ? StreetTable::kSegments : StreetTable::kNames);
   return layer.get();
+}
+
+void StreetWriteDataset::warn_of_system(const OGRSpatialReference* srs) {
+  if (writing_.system_said || srs == nullptr || is_map_units_srs(*srs)) {
+    return;
+  }
+  // Said once, as stinfo --export says of GeoJSON: the coordinates are
+  // written as they come, and the system they were in is lost.
+  writing_.system_said = true;
+  const char* name = srs->GetName();
+  CPLError(CE_Warning, CPLE_AppDefined,
+           "%s: the source's coordinate system (%s) is not kept: a set holds map units with no "
+           "coordinate system",
+           files_[0].c_str(), name != nullptr ? name : "unnamed");
 }
 
 bool StreetWriteDataset::take_texts() {

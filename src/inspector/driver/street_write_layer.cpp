@@ -104,22 +104,5 @@ OGRErr StreetWriteLayer::ICreateFeature(OGRFeature* feature) {
     writing_.refuse(who + ": " + *answer.refusal);
     return OGRERR_FAILURE;
   }
-  warn_of_system(*feature);
   return OGRERR_NONE;
-}
-
-void StreetWriteLayer::warn_of_system(const OGRFeature& feature) {
-  const OGRGeometry* geometry = feature.GetGeometryRef();
-  const OGRSpatialReference* srs = geometry != nullptr ? geometry->getSpatialReference() : nullptr;
-  if (writing_.system_said || srs == nullptr || is_map_units_srs(*srs)) {
-    return;
-  }
-  // Said once, as stinfo --export says of GeoJSON: the coordinates are
-  // written as they come, and the system they were in is lost.
-  writing_.system_said = true;
-  const char* name = srs->GetName();
-  CPLError(CE_Warning, CPLE_AppDefined,
-           "%s: the source's coordinate system (%s) is not kept: a set holds map units with no "
-           "coordinate system",
-           writing_.name.c_str(), name != nullptr ? name : "unnamed");
 }
