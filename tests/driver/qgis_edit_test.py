@@ -23,8 +23,8 @@ os.chmod(_HOME, 0o700)
 
 try:
     from qgis.core import (QgsApplication, QgsCoordinateTransformContext, QgsDirectoryItem,
-                           QgsFeature, QgsGeometry, QgsPointXY, QgsVectorFileWriter,
-                           QgsVectorLayer)
+                           QgsFeature, QgsGeometry, QgsPointXY, QgsUnitTypes,
+                           QgsVectorFileWriter, QgsVectorLayer)
 except ImportError:
     QgsApplication = None
 
@@ -70,7 +70,11 @@ class QgisEditing(ScratchTest):
     def test_toggle_editing_and_save(self):
         segments = layer(self.st1, "segments")
         names = layer(self.st1, "street_names")
+        # The map units' own system: neither degrees nor metres.
         self.assertEqual(segments.crs().description(), "Street file map units")
+        self.assertTrue(segments.crs().isValid())
+        self.assertNotIn(segments.crs().mapUnits(),
+                         [QgsUnitTypes.DistanceDegrees, QgsUnitTypes.DistanceMeters])
         last = segments.featureCount() - 1
         self.assertTrue(segments.startEditing())
         kind = segments.fields().indexOf("kind")
