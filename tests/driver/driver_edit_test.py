@@ -311,6 +311,49 @@ class ReadOnly(ScratchTest):
         self.assertNotIn("ERROR 6", result.stderr)
 
 
+class MapUnitsAndOneLayer(ScratchTest):
+    """The layers' own system, and what a write does with another, or with
+    one layer alone."""
+
+    def test_the_map_units_system_round_trips_and_another_is_warned_of(self):
+        make_set(self.path("town"))
+        ds = gdal.OpenEx(self.path("town.st1"), gdal.OF_VECTOR)
+        srs = ds.GetLayer("segments").GetSpatialRef()
+        self.assertTrue(srs.IsLocal())
+        self.assertEqual(srs.GetName(), "Street file map units")
+        self.assertIsNone(ds.GetLayer("street_names").GetSpatialRef())
+        ds = None
+        self.ogr2ogr("-f", "GPKG", self.path("own.gpkg"), self.path("town.st1"))
+        self.ogr2ogr("-f", "GPKG", self.path("utm.gpkg"), self.path("town.st1"),
+                     "-a_srs", "EPSG:26916")
+        own = self.ogr2ogr("-f", "StreetFile", self.path("own.st1"), self.path("own.gpkg"))
+        self.assertEqual(own.stderr, "")
+        utm = self.ogr2ogr("-f", "StreetFile", self.path("utm.st1"), self.path("utm.gpkg"))
+        self.assertEqual(utm.stderr.strip(), "Warning 1: " + self.path("utm.st1") +
+                         ": the source's coordinate system (NAD83 / UTM zone 16N) is not kept: "
+                         "a set holds map units with no coordinate system")
+        for name in ("own", "utm"):
+            self.assertEqual(set_files(self.path(name)), set_files(self.path("town")))
+
+    def test_a_segments_layer_alone_is_a_set_without_names(self):
+        make_set(self.path("town"))
+        self.ogr2ogr("-f", "GPKG", self.path("town.gpkg"), self.path("town.st1"))
+        alone = self.ogr2ogr("-f", "StreetFile", self.path("alone.st1"), self.path("town.gpkg"),
+                             "segments")
+        self.assertEqual(alone.stderr, "")
+        st1, st2, st3 = set_files(self.path("alone"))
+        self.assertEqual((st1, st2), tuple(set_files(self.path("town"))[:2]))
+        self.assertEqual(st3, sf.st3_bytes([]))
+        self.assertEqual(sf.run([sf.STINFO, self.path("alone")]).returncode, 0)
+        # Without a title the first CreateLayer fails, and nothing is written.
+        self.ogr2ogr("-f", "ESRI Shapefile", self.path("shp"), self.path("town.st1"))
+        untitled = self.ogr2ogr("-f", "StreetFile", self.path("untitled.st1"),
+                                self.path("shp/segments.shp"), ok=False)
+        self.assertNotEqual(untitled.returncode, 0)
+        self.assertIn("no title: give -dsco TITLE", untitled.stderr)
+        self.assertFalse([f for f in os.listdir(self.dir) if f.startswith("untitled")])
+
+
 # The child that saves one change; run under strace, which kills it at
 # the Nth rename.
 SAVE_ONE = textwrap.dedent("""

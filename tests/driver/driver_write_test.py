@@ -391,7 +391,8 @@ class Names(ScratchTest):
 
 
 class OtherWriters(ScratchTest):
-    def test_python_sees_the_set_refused_at_close(self):
+    def refused_api_set(self):
+        """A set made through the API whose segments leave a gap."""
         ds = gdal.GetDriverByName("StreetFile").Create(self.path("api.st1"), 0, 0, 0,
                                                        gdal.GDT_Unknown,
                                                        ["TITLE=API", "P1=0.5"])
@@ -405,15 +406,27 @@ class OtherWriters(ScratchTest):
             f["segment"], f["kind"] = index, 1
             f.SetGeometry(ogr.CreateGeometryFromWkt("LINESTRING (0 0,1 1)"))
             self.assertEqual(segments.CreateFeature(f), 0)
+        return ds
+
+    def test_python_sees_the_set_refused_at_close(self):
+        refusal = (self.path("api.st1") + ": segments feature (segment 2): segment 2 where 1 "
+                   "comes next: segment runs from 0 without a gap; nothing is written")
+        ds = self.refused_api_set()
         # The set is written when the dataset closes: its errors reach a
         # Python error handler there (with exceptions on, Python only prints
         # them as "Exception ignored").
         with Messages() as messages:
-            ds = segments = names = None
-        self.assertEqual(messages.seen, [(gdal.CE_Failure, self.path("api.st1") + ": segments feature "
-                                 "(segment 2): segment 2 where 1 comes next: segment runs from 0 "
-                                 "without a gap; nothing is written")])
+            ds = None
+        self.assertEqual(messages.seen, [(gdal.CE_Failure, refusal)])
         self.assertEqual(os.listdir(self.dir), [])
+        # GDAL 3.13's Close raises them (3.10's would crash Python after the
+        # exception, closing the dataset twice: not tried before 3.13).
+        if sf.gdal_at_least(3, 13):
+            ds = self.refused_api_set()
+            with self.assertRaises(RuntimeError) as raised:
+                ds.Close()
+            self.assertEqual(str(raised.exception), refusal)
+            self.assertEqual(os.listdir(self.dir), [])
 
     def test_qgis_styles_and_stinfo_export_names(self):
         gpkg = sample_package(self)

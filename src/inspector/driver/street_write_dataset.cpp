@@ -8,6 +8,7 @@
 
 #include "inspector/driver/ogr_streetfile.h"
 #include "inspector/driver/set_commit.h"
+#include "inspector/driver/street_file_driver.h"
 #include "platform/ascii_case.h"
 #include "platform/output_files.h"
 
@@ -184,11 +185,12 @@ void StreetWriteDataset::finish() {
     writing_.refuse("no layer segments or street_names");
     return;
   }
-  // One layer alone (QGIS's writer writes one at a time) is a set whose
-  // other table is empty.
+  // One layer alone (QGIS's writer and fiona write one at a time) is a
+  // set whose other table is empty; said only to GDAL's debug output,
+  // since fiona takes any warning at the close for a failure.
   for (std::size_t t = 0; t < 2; ++t) {
     if (!layers_[t]) {
-      CPLError(CE_Warning, CPLE_AppDefined, "%s: no layer %s: the set is written with no %s",
+      CPLDebug(kStreetDriverName, "%s: no layer %s: the set is written with no %s",
                files_[0].c_str(), t == 0 ? kSegmentsLayer : kNamesLayer,
                t == 0 ? "segments" : "street names");
     }

@@ -114,10 +114,8 @@ int set_member_index(const std::string& path) {
 // spelt so apart from letter case, as the translator finds a name
 // (mix.ST1 finds mix.st2 and mix.St3); else as written.
 std::string member_path(const std::string& base, std::size_t m, bool upper_case) {
-  const std::string written =
-      base + (upper_case ? ascii_upper(kSetExtensions[m]) : kSetExtensions[m]);
-  const std::string other =
-      base + (upper_case ? kSetExtensions[m] : ascii_upper(kSetExtensions[m]));
+  std::string written = base + (upper_case ? ascii_upper(kSetExtensions[m]) : kSetExtensions[m]);
+  std::string other = base + (upper_case ? kSetExtensions[m] : ascii_upper(kSetExtensions[m]));
   if (is_file(written)) {
     return written;
   }
