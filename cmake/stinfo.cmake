@@ -45,6 +45,7 @@ add_library(stinfo_rooms STATIC
   src/platform/folder_files.cpp
   src/platform/content_digest.cpp
   src/platform/name_lock.cpp
+  src/platform/locked_file.cpp
   src/platform/open_file_contents.cpp
   src/platform/folder_removal.cpp
   src/platform/folder_entries.cpp

@@ -48,13 +48,13 @@ void ContentDigest::add(const unsigned char* bytes, std::size_t count) {
     if (pending_count_ < sizeof pending_) {
       return;
     }
-    for (int lane = 0; lane < 4; ++lane) {
+    for (std::size_t lane = 0; lane < 4; ++lane) {
       lanes_[lane] = round_of(lanes_[lane], word_at(pending_ + 8 * lane));
     }
     pending_count_ = 0;
   }
   for (; count >= 32; bytes += 32, count -= 32) {
-    for (int lane = 0; lane < 4; ++lane) {
+    for (std::size_t lane = 0; lane < 4; ++lane) {
       lanes_[lane] = round_of(lanes_[lane], word_at(bytes + 8 * lane));
     }
   }

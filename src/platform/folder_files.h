@@ -87,17 +87,6 @@ void copy_mode_and_owner(int folder_fd, const std::string& name, const EntryStat
 // The names in an open (O_RDONLY) folder, "." and ".." left out.
 int list_folder(int folder_fd, std::vector<std::string>& names);
 
-// A new file for reading and writing that appears under its name already
-// locked (flock), so that nobody else can take its lock first: made
-// unnamed (O_TMPFILE), locked, then linked in; where the file system makes
-// no unnamed file, created and then locked. Its mode is 0600 whatever the
-// umask.
-int create_locked_file_at(int folder_fd, const std::string& name, int& fd);
-
-// Takes an exclusive lock (flock) on the open file without waiting;
-// EWOULDBLOCK while another holds it.
-int lock_file(int fd);
-
 // Whether this process may make and remove entries in the folder (on a
 // file system mounted for writing).
 bool may_write_folder(int folder_fd);

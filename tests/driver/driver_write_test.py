@@ -1,10 +1,12 @@
 """Writing a set through the StreetFile driver: round trips through the
 usual formats, an edit, the refusals, an existing set, a full disk."""
+import glob
 import os
 import shutil
 import struct
 import subprocess
 import sys
+import time
 import unittest
 
 from osgeo import gdal, ogr
@@ -521,20 +523,24 @@ class ExistingSet(ScratchTest):
 
 
 class KilledRun(ScratchTest):
+    def kill_after_the_first_rename(self, gpkg):
+        """An edit of out.st1 written over it by ogr2ogr, killed outright after
+        the first of the set's files is in place."""
+        edited = self.path("edited.gpkg")
+        shutil.copy(gpkg, edited)
+        edit_feature(edited, "segments", "segment = 0", set_field("carried_wd", 77))
+        killed = sf.run(["strace", "-f", "-o", "/dev/null", "-e",
+                         "inject=renameat2:signal=KILL:when=2", "ogr2ogr", "-f", "StreetFile",
+                         "-dsco", "OVERWRITE=YES", self.path("out.st1"), edited])
+        self.assertNotEqual(killed.returncode, 0)
+
     def test_the_next_create_undoes_a_commit_cut_short(self):
         if shutil.which("strace") is None:
             self.fail("strace is missing (Debian: strace)")
         gpkg = sample_package(self)
         self.ogr2ogr("-f", "StreetFile", self.path("out.st1"), gpkg)
         earlier = {ext: sf.read(self.path("out" + ext)) for ext in [".st1", ".st2", ".st3"]}
-        edited = self.path("edited.gpkg")
-        shutil.copy(gpkg, edited)
-        edit_feature(edited, "segments", "segment = 0", set_field("carried_wd", 77))
-        # Killed outright after the first of the set's files is in place.
-        killed = sf.run(["strace", "-f", "-o", "/dev/null", "-e",
-                         "inject=renameat2:signal=KILL:when=2", "ogr2ogr", "-f", "StreetFile",
-                         "-dsco", "OVERWRITE=YES", self.path("out.st1"), edited])
-        self.assertNotEqual(killed.returncode, 0)
+        self.kill_after_the_first_rename(gpkg)
         self.assertNotEqual(sf.read(self.path("out.st1")), earlier[".st1"])
         result = self.ogr2ogr("-f", "StreetFile", self.path("other.st1"), gpkg)
         self.assertIn("out.st1: a run was cut short while publishing it", result.stderr)
@@ -548,13 +554,7 @@ class KilledRun(ScratchTest):
             self.fail("strace is missing (Debian: strace)")
         gpkg = sample_package(self)
         self.ogr2ogr("-f", "StreetFile", self.path("out.st1"), gpkg)
-        edited = self.path("edited.gpkg")
-        shutil.copy(gpkg, edited)
-        edit_feature(edited, "segments", "segment = 0", set_field("carried_wd", 77))
-        killed = sf.run(["strace", "-f", "-o", "/dev/null", "-e",
-                         "inject=renameat2:signal=KILL:when=2", "ogr2ogr", "-f", "StreetFile",
-                         "-dsco", "OVERWRITE=YES", self.path("out.st1"), edited])
-        self.assertNotEqual(killed.returncode, 0)
+        self.kill_after_the_first_rename(gpkg)
         kept = self.snapshot()
         ds = gdal.OpenEx(self.path("out.st1"), gdal.OF_VECTOR)
         for i in range(ds.GetLayerCount()):
@@ -575,6 +575,39 @@ class KilledRun(ScratchTest):
         for line in made:
             self.assertNotIn("AT_FDCWD", line)
             self.assertRegex(line, r'openat\(\d+</[^>]*/\.stinfo-[^>/]*>, "out\.st[123]"')
+
+
+class TwoWriters(ScratchTest):
+    def test_two_writers_of_one_set_never_mix_it(self):
+        if shutil.which("strace") is None:
+            self.fail("strace is missing (Debian: strace)")
+        gpkg = sample_package(self)
+        edited = self.path("edited.gpkg")
+        shutil.copy(gpkg, edited)
+        edit_feature(edited, "segments", "segment = 0", set_field("carried_wd", 77))
+        self.ogr2ogr("-f", "StreetFile", self.path("out.st1"), gpkg)
+        self.ogr2ogr("-f", "StreetFile", self.path("second.st1"), edited)
+        # The first writer slowed at each rename of its commit, the second
+        # started once its journal holds the plan.
+        first = subprocess.Popen(["strace", "-f", "-o", "/dev/null", "-e",
+                                  "inject=renameat2:delay_enter=300000", "ogr2ogr", "-f",
+                                  "StreetFile", "-dsco", "OVERWRITE=YES", self.path("out.st1"),
+                                  gpkg], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                 text=True)
+        give_up = time.monotonic() + 20
+        while time.monotonic() < give_up and not any(
+                os.path.getsize(os.path.join(folder, journal)) > 0
+                for folder in glob.glob(self.path(".stinfo-*"))
+                for journal in os.listdir(folder) if journal.endswith(".journal")):
+            time.sleep(0.002)
+        second = self.ogr2ogr("-f", "StreetFile", "-dsco", "OVERWRITE=YES", self.path("out.st1"),
+                              edited)
+        first.communicate(timeout=30)
+        self.assertEqual(first.returncode, 0)
+        self.assertEqual(second.stderr.count("waiting for another publication of it"), 1,
+                         second.stderr)
+        for ext in [".st1", ".st2", ".st3"]:
+            self.assertEqual(sf.read(self.path("out" + ext)), sf.read(self.path("second" + ext)))
 
 
 class DriverMetadata(ScratchTest):

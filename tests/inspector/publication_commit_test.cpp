@@ -160,9 +160,33 @@ int run(const std::vector<std::string>& args, std::string& err_text,
   return status;
 }
 
+// What the next publication into dir says as it recovers.
+std::string recovery_in(const ScratchDir& dir) {
+  std::ostringstream err;
+  {
+    OutputPublication next({"the map", false, {}}, err);
+    EXPECT_TRUE(next.begin({dir.file("new.svg")}));
+  }
+  return err.str();
+}
+
+// After a whole output whose clean-up failed (the journal's unlink): the
+// run said so and left its private folder; the next run reads the journal
+// as a commit published whole, not one cut short, and clears the folder.
+void expect_whole_with_clean_up_left(const ScratchDir& dir, const std::string& err,
+                                     const std::string& main, const std::string& what) {
+  const std::string start =
+      "stinfo: " + main + ": " + what + " was written whole, but its clean-up did not finish: ";
+  EXPECT_EQ(err.rfind(start + dir.path() + "/.stinfo-", 0), 0U) << err;
+  EXPECT_EQ(err.substr(err.size() - 9), " is left\n") << err;
+  EXPECT_EQ(recovery_in(dir),
+            "stinfo: " + main + ": it was published whole, and its clean-up had not finished\n");
+}
+
 constexpr FaultOp kPublicationOps[] = {
-    FaultOp::kLookUp, FaultOp::kMkdir, FaultOp::kCreate, FaultOp::kWrite,      FaultOp::kFsync,
-    FaultOp::kRename, FaultOp::kLink,  FaultOp::kDelete, FaultOp::kFolderRead,
+    FaultOp::kLookUp, FaultOp::kMkdir,       FaultOp::kCreate,     FaultOp::kWrite,
+    FaultOp::kFsync,  FaultOp::kRename,      FaultOp::kLink,       FaultOp::kDelete,
+    FaultOp::kLock,   FaultOp::kUnnamedFile, FaultOp::kFolderRead,
 };
 
 // Every call of the publication failed in turn, on a file system with the
@@ -206,6 +230,10 @@ TEST_F(PublicationCommitTest, EveryCallOfASingleFileOutputFailedInTurn) {
             SCOPED_TRACE(std::string(option) + " op " + std::to_string(static_cast<int>(op)) +
                          " nth " + std::to_string(nth) + (overwrite ? " overwrite" : "") +
                          (flags ? "" : " without flags"));
+            if (status == 0 && err.find("clean-up did not finish") != std::string::npos) {
+              expect_whole_with_clean_up_left(dir_, err, out,
+                                              option[2] == 's' ? "the map" : "the page");
+            }
             if (status == 0) {
               FolderSnapshot expected = before;
               expected[fs::path(out).filename().string()] = "file:" + whole;
@@ -292,6 +320,9 @@ TEST_F(PublicationCommitTest, EveryCallOfAnOutputOfSeveralFilesFailedInTurn) {
           SCOPED_TRACE("op " + std::to_string(static_cast<int>(op)) + " nth " +
                        std::to_string(nth) + (overwrite ? " overwrite" : "") +
                        (flags ? "" : " without flags"));
+          if (ok && err.find("clean-up did not finish") != std::string::npos) {
+            expect_whole_with_clean_up_left(dir_, err, s.names[0], "the export");
+          }
           if (ok) {
             EXPECT_EQ(snapshot_folder(dir_.path()), new_shapefile()) << err;
           } else {
@@ -469,16 +500,6 @@ FileStamp stamp_of(const ScratchDir& dir, const std::string& name) {
   return stamp;
 }
 
-// What the next publication into dir says as it recovers.
-std::string recovery_in(const ScratchDir& dir) {
-  std::ostringstream err;
-  {
-    OutputPublication next({"the map", false, {}}, err);
-    EXPECT_TRUE(next.begin({dir.file("new.svg")}));
-  }
-  return err.str();
-}
-
 using SetBytes = std::array<std::string, 3>;
 constexpr const char* kSetExtensions[3] = {".st1", ".st2", ".st3"};
 
@@ -486,7 +507,7 @@ constexpr const char* kSetExtensions[3] = {".st1", ".st2", ".st3"};
 // publication, in a child process that closes what it inherited first (so
 // that no lock of its parent's is its own too); kill_at_rename kills it
 // at that rename (0: never). The child's status.
-int publish_set_in_child(const ScratchDir& dir, const SetBytes& bytes, int kill_at_rename) {
+int publish_set_in_child(const std::string& folder, const SetBytes& bytes, int kill_at_rename) {
   const pid_t child = ::fork();
   if (child == 0) {
     (void)::close_range(3, ~0U, 0);
@@ -502,9 +523,9 @@ int publish_set_in_child(const ScratchDir& dir, const SetBytes& bytes, int kill_
     std::ostringstream err;
     OutputPublication set({"the set", true, {}}, err);
     std::vector<std::string> staged;
-    bool ok = set.begin({dir.file("m.st1"), dir.file("m.st2"), dir.file("m.st3")});
+    bool ok = set.begin({folder + "/m.st1", folder + "/m.st2", folder + "/m.st3"});
     for (std::size_t m = 0; ok && m < 3; ++m) {
-      staged.push_back(set.staged_path(dir.file(std::string("m") + kSetExtensions[m])));
+      staged.push_back(set.staged_path(folder + "/m" + kSetExtensions[m]));
       write_text_file(staged.back(), bytes[m]);
     }
     ::_exit(ok && set.publish(staged) ? 0 : 4);
@@ -518,7 +539,7 @@ int publish_set_in_child(const ScratchDir& dir, const SetBytes& bytes, int kill_
 void publish_set_killed_after_its_first_rename(const ScratchDir& dir,
                                                const SetBytes& bytes = {"NEW.st1", "NEW.st2",
                                                                         "NEW.st3"}) {
-  const int status = publish_set_in_child(dir, bytes, 2);
+  const int status = publish_set_in_child(dir.path(), bytes, 2);
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
 }
 
@@ -669,35 +690,8 @@ TEST_F(PublicationCommitTest, AHalfPublishedSetIsNeverReadAsWhole) {
       write_text_file(folder + "/m" + kSetExtensions[m], earlier[m]);
     }
     std::string err;
-    const int killed = [&] {
-      const pid_t grandchild = ::fork();
-      if (grandchild == 0) {
-        ScriptSeam seam;
-        int renames = 0;
-        seam.script = [&](FaultOp at, const char*) {
-          if (at == FaultOp::kRename && ++renames == 2) {
-            ::kill(::getpid(), SIGKILL);
-          }
-          return 0;
-        };
-        install_fault_seam(&seam);
-        std::ostringstream said;
-        OutputPublication set({"the set", true, {}}, said);
-        std::vector<std::string> staged;
-        if (set.begin({folder + "/m.st1", folder + "/m.st2", folder + "/m.st3"})) {
-          for (std::size_t m = 0; m < 3; ++m) {
-            staged.push_back(set.staged_path(folder + "/m" + kSetExtensions[m]));
-            write_text_file(staged.back(), later[m]);
-          }
-          (void)set.publish(staged);
-        }
-        ::_exit(0);
-      }
-      int status = 0;
-      (void)::waitpid(grandchild, &status, 0);
-      return WIFSIGNALED(status) ? 1 : 0;
-    }();
-    if (killed != 1 || ::chmod(folder.c_str(), 0555) != 0) {
+    const bool killed = WIFSIGNALED(publish_set_in_child(folder, later, 2));
+    if (!killed || ::chmod(folder.c_str(), 0555) != 0) {
       ::_exit(4);
     }
     std::string out;
@@ -761,7 +755,7 @@ TEST_F(PublicationCommitTest, AReaderNeverStraddlesACommit) {
     if (writer == 0) {
       install_fault_seam(nullptr);
       (void)::close_range(3, ~0U, 0);
-      ::_exit(publish_set_in_child(d, later, 0) == 0 ? 0 : 6);
+      ::_exit(publish_set_in_child(d.path(), later, 0) == 0 ? 0 : 6);
     }
     // Time enough for the commit, were it let through.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
@@ -875,6 +869,64 @@ TEST_F(PublicationCommitTest, AJournalPlantedWhereItMayNotBeIsNeverObeyed) {
     ASSERT_EQ(::stat(dir_.file("victim").c_str(), &info), 0);
     journal.steps[0].placed = stamp_of(dir_, "victim");
   }
+}
+
+// Another user's private folder whose run has ended: never obeyed, but
+// named in a note, as what it was writing may be mixed. One whose run
+// still lives is a publication under way, and goes without a word.
+TEST_F(PublicationCommitTest, AnotherUsersUnfinishedCommitIsNamedInANote) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root, to give a folder to another user";
+  }
+  for (const char* name : {".stinfo-999999999-ended", ".stinfo-1-living"}) {
+    const ScratchDir d;
+    const std::string folder = d.file(name);
+    fs::create_directory(folder);
+    write_text_file(folder + "/.stinfo-commit.journal", "Pstinfo commit journal 2\n");
+    ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    const FolderSnapshot before = snapshot_folder(d.path());
+    const bool ended = std::string(name).find("ended") != std::string::npos;
+    EXPECT_EQ(recovery_in(d),
+              ended ? "stinfo: note: " + folder +
+                          ": another user's run left an unfinished publication there, which "
+                          "stinfo leaves alone: the files it was writing may be mixed\n"
+                    : "")
+        << name;
+    EXPECT_EQ(snapshot_folder(d.path()), before);
+  }
+}
+
+// Where the file system makes no unnamed file, the journal is made under a
+// name of its own, locked, and only then linked in: a run that looks in
+// meanwhile finds no journal to take for abandoned, and removes nothing.
+TEST_F(PublicationCommitTest, AJournalIsLockedBeforeItHasItsName) {
+  ScriptSeam seam;
+  bool inside = false;
+  int looked = 0;
+  std::string said = "none";
+  seam.script = [&](FaultOp at, const char*) {
+    if (at == FaultOp::kUnnamedFile) {
+      return EOPNOTSUPP;
+    }
+    if (at == FaultOp::kLock && !inside && looked++ == 0) {
+      inside = true;
+      said = recovery_in(dir_);
+      inside = false;
+    }
+    return 0;
+  };
+  install_fault_seam(&seam);
+  std::ostringstream standard_output;
+  std::ostringstream err;
+  EXPECT_TRUE(publish_single_output(
+      dir_.file("a.svg"), {"the map", false, {}}, [](std::ostream& o) { o << "NEW"; },
+      standard_output, err))
+      << err.str();
+  install_fault_seam(nullptr);
+  EXPECT_EQ(said, "");
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(snapshot_folder(dir_.path()), (FolderSnapshot{{"a.svg", "file:NEW"}}));
 }
 
 // The private folder is 0700 exactly, in a folder of the set-group-ID bit

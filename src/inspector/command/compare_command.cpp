@@ -11,6 +11,7 @@
 #include "inspector/common/count_words.h"
 #include "inspector/common/display_text.h"
 #include "inspector/load/street_input.h"
+#include "inspector/publish/reader_recovery.h"
 #include "inspector/report/conversion_changes.h"
 #include "inspector/report/set_comparison.h"
 #include "inspector/report/summary_report.h"
@@ -227,8 +228,9 @@ int folders(const Options& o, std::ostream& out, std::ostream& err) {
     if (pair.set.empty()) {
       r = without_set(pair.old_file, err);
     } else {
+      const ReaderRecovery commits(true, err);  // a set a killed run left half published
       r = compare_pair(pair.old_file, load_street_input(pair.old_file, InputKind::kOldFile),
-                       pair.set, load_street_input(pair.set, InputKind::kNewSet), err);
+                       pair.set, load_street_input(pair.set, InputKind::kNewSet, &commits), err);
     }
     add_counts(total, r.counts);
     status = std::max(status, r.status);
@@ -265,8 +267,8 @@ int folders(const Options& o, std::ostream& out, std::ostream& err) {
 
 // What OLD names: the old file the translator reads by that name, or else
 // a set. A name without an extension that leads to both is the old file.
-LoadedInput load_first(const std::string& name) {
-  LoadedInput any = load_street_input(name, InputKind::kAny);
+LoadedInput load_first(const std::string& name, const ReaderRecovery& commits) {
+  LoadedInput any = load_street_input(name, InputKind::kAny, &commits);
   if (any.content && any.content->format == StreetFormat::kNewSet && extension_part(name).empty()) {
     LoadedInput old = load_street_input(name, InputKind::kOldFile);
     if (old.content) {
@@ -297,8 +299,9 @@ int compare(const Options& o, std::ostream& out, std::ostream& err) {
         << display_name(o.files[0]) << " is a folder, so NEW must be a folder of sets too\n";
     return kStatusTrouble;
   }
-  const LoadedInput first = load_first(o.files[0]);
-  const LoadedInput second = load_street_input(o.files[1], InputKind::kNewSet);
+  const ReaderRecovery commits(true, err);  // a set a killed run left half published
+  const LoadedInput first = load_first(o.files[0], commits);
+  const LoadedInput second = load_street_input(o.files[1], InputKind::kNewSet, &commits);
   const bool first_is_set = first.content && first.content->format == StreetFormat::kNewSet;
   const bool first_read = first.content && (first_is_set || !first.content->refused);
   if (first_read && second.no_set && names_old_file(o.files[1])) {

@@ -56,7 +56,7 @@ std::string recover_set_folder(const std::string& st1) {
 }
 
 std::optional<std::string> commit_set(const std::array<std::string, 3>& files,
-                                      const SetBytes& bytes, bool overwrite,
+                                      const SetBytes& bytes, bool overwrite, std::string& notes,
                                       const std::function<std::string()>& still_current) {
   std::ostringstream messages;
   OutputPublication output({"the set", overwrite, {}}, messages);
@@ -75,5 +75,6 @@ std::optional<std::string> commit_set(const std::array<std::string, 3>& files,
   if (!output.publish(staged, still_current)) {
     return said(messages);
   }
+  notes = said(messages);
   return std::nullopt;
 }

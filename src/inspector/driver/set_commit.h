@@ -17,10 +17,12 @@
 // there was none).
 std::string recover_set_folder(const std::string& st1);
 
-// None when the set was written; else what failed, in stinfo's words.
-// still_current, when given, is asked under the publication's lock, before
-// anything is renamed: a non-empty answer (why the set on disk is not the
-// one the bytes were made from) refuses the commit.
+// None when the set was written (notes then has what the publication said
+// all the same: a wait for another writer of the set, a clean-up left
+// unfinished); else what failed, in stinfo's words. still_current, when
+// given, is asked under the publication's lock, before anything is
+// renamed: a non-empty answer (why the set on disk is not the one the
+// bytes were made from) refuses the commit.
 std::optional<std::string> commit_set(const std::array<std::string, 3>& files,
-                                      const SetBytes& bytes, bool overwrite,
+                                      const SetBytes& bytes, bool overwrite, std::string& notes,
                                       const std::function<std::string()>& still_current = {});

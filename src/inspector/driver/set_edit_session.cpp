@@ -55,20 +55,21 @@ std::optional<std::string> SetEditSession::save(SetTable table) {
   // What stands under the set's names must still be what was loaded or
   // last saved, looked at under the publication's lock: another program's
   // set is never replaced unseen.
-  std::optional<std::string> failure = commit_set(files_, bytes, true, [this]() -> std::string {
-    SetBytes on_disk;
-    if (std::optional<std::string> unread = read_set_files(files_, on_disk)) {
-      return "the set on disk cannot be read again before it is replaced (" + *unread + ")";
-    }
-    for (std::size_t m = 0; m < 3; ++m) {
-      if (on_disk[m] != bytes_[m]) {
-        return display_name(files_[m]) +
-               " changed on disk since the set was opened (another program wrote it): "
-               "open the set again and make the changes there";
-      }
-    }
-    return {};
-  });
+  std::optional<std::string> failure =
+      commit_set(files_, bytes, true, notes_, [this]() -> std::string {
+        SetBytes on_disk;
+        if (std::optional<std::string> unread = read_set_files(files_, on_disk)) {
+          return "the set on disk cannot be read again before it is replaced (" + *unread + ")";
+        }
+        for (std::size_t m = 0; m < 3; ++m) {
+          if (on_disk[m] != bytes_[m]) {
+            return display_name(files_[m]) +
+                   " changed on disk since the set was opened (another program wrote it): "
+                   "open the set again and make the changes there";
+          }
+        }
+        return {};
+      });
   if (failure) {
     drop(table);
     return failure;

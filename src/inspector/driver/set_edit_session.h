@@ -22,6 +22,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "inspector/driver/set_draft.h"
 #include "inspector/driver/set_edits.h"
@@ -55,6 +56,9 @@ class SetEditSession {
   std::optional<std::string> save(SetTable table);
   // Drops table's changes since its last save.
   void drop(SetTable table);
+  // What the publication said of the last saves all the same (a wait for
+  // another writer of the set, a clean-up left), once; empty when nothing.
+  std::string take_notes() { return std::exchange(notes_, {}); }
 
  private:
   static std::size_t index(SetTable table) { return table == SetTable::kSegments ? 0 : 1; }
@@ -65,6 +69,7 @@ class SetEditSession {
   std::array<std::string, 3> files_;
   std::array<bool, 2> batch_{};
   std::array<std::optional<std::string>, 2> spoiled_;
+  std::string notes_;
 };
 
 // The whole of an open file (name for the message), or why it could not

@@ -22,6 +22,11 @@ const char* index_field(StreetTable table) {
 }  // namespace
 
 OGRErr StreetReadLayer::answer(const std::optional<std::string>& refusal, OGRErr failure) const {
+  // What a save's publication said all the same comes first, so that a
+  // failure stays GDAL's last message, which QGIS shows.
+  if (const std::string notes = session_ != nullptr ? session_->take_notes() : ""; !notes.empty()) {
+    CPLError(CE_Warning, CPLE_AppDefined, "%s", notes.c_str());
+  }
   if (!refusal) {
     return OGRERR_NONE;
   }

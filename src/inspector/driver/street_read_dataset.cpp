@@ -137,9 +137,16 @@ CPLErr StreetReadDataset::Close(STREET_GDAL_CLOSE_PARAMETERS) {
   if (session_ != nullptr) {
     // What no batch holds is saved; an open batch was never committed.
     for (const StreetTable table : {StreetTable::kSegments, StreetTable::kNames}) {
+      std::optional<std::string> failure;
       if (session_->in_batch(table)) {
         session_->drop(table);
-      } else if (const std::optional<std::string> failure = session_->save(table)) {
+      } else {
+        failure = session_->save(table);
+      }
+      if (const std::string notes = session_->take_notes(); !notes.empty()) {
+        CPLError(CE_Warning, CPLE_AppDefined, "%s", notes.c_str());
+      }
+      if (failure) {
         CPLError(CE_Failure, CPLE_FileIO, "%s", failure->c_str());
         result = CE_Failure;
       }

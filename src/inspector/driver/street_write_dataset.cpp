@@ -201,8 +201,11 @@ void StreetWriteDataset::finish() {
     return;
   }
   const bool overwrite = CPLTestBool(options_.FetchNameValueDef(kOverwriteOption, "NO"));
-  if (const std::optional<std::string> failure = commit_set(files_, bytes, overwrite)) {
+  std::string notes;
+  if (const std::optional<std::string> failure = commit_set(files_, bytes, overwrite, notes)) {
     CPLError(CE_Failure, CPLE_FileIO, "%s", failure->c_str());
+  } else if (!notes.empty()) {
+    CPLError(CE_Warning, CPLE_AppDefined, "%s", notes.c_str());
   }
 }
 

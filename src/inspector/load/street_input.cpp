@@ -319,6 +319,7 @@ LoadedInput OpenedInput::load() const {
   return loaded;
 }
 
-LoadedInput load_street_input(const std::string& path, InputKind wanted) {
-  return OpenedInput(path, wanted).load();
+LoadedInput load_street_input(const std::string& path, InputKind wanted,
+                              const UnfinishedCommits* commits) {
+  return OpenedInput(path, wanted, commits).load();
 }

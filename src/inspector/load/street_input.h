@@ -31,7 +31,8 @@ struct LoadedInput {
 
 enum class InputKind { kAny, kOldFile, kNewSet };
 
-LoadedInput load_street_input(const std::string& path, InputKind wanted = InputKind::kAny);
+LoadedInput load_street_input(const std::string& path, InputKind wanted = InputKind::kAny,
+                              const UnfinishedCommits* commits = nullptr);
 
 // One file of an input, open for reading or not. A regular file that is
 // there but could not be opened is still an input: its identity, from its

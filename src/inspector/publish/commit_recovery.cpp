@@ -6,6 +6,7 @@
 #include "inspector/publish/commit_steps.h"
 #include "platform/folder_files.h"
 #include "platform/folder_removal.h"
+#include "platform/locked_file.h"
 #include "platform/name_lock.h"
 #include "platform/open_file_contents.h"
 #include "platform/private_folder.h"

@@ -2,8 +2,10 @@
 
 // What a run killed outright in the middle of a commit leaves: its private
 // folder, with the journal (commit_journal.h). The next publication into
-// that folder finds it and finishes the commit, when the journal says it
-// was complete, or else undoes it (commit_steps.h), and says which.
+// that folder (or a reader of a set there, reader_recovery.h) finds it
+// and finishes the commit, when the journal says it was complete, or else
+// undoes it (commit_steps.h), under the lock on its names, and says which;
+// a file written since under one of them is left as it stands and named.
 //
 // A journal is abandoned when nobody holds its lock (flock, held by the
 // run that writes it for the run's whole life), never judged by a process

@@ -11,6 +11,7 @@
 #include "inspector/publish/commit_recovery.h"
 #include "platform/folder_files.h"
 #include "platform/folder_removal.h"
+#include "platform/locked_file.h"
 #include "platform/name_lock.h"
 #include "platform/output_files.h"
 #include "platform/publication_guard.h"
@@ -224,7 +225,24 @@ bool OutputPublication::publish(const std::vector<std::string>& staged_paths,
       close_all();
     }
   }
-  abandon();
+  // After a whole commit the journal goes first, by itself: should that or
+  // the folder's removal fail, the output stands, and what is left is said.
+  const bool journal_gone =
+      !ok || private_fd_ < 0 || unlink_entry(private_fd_, journal_name(tag_)) == 0;
+  if (!journal_gone) {
+    const PublicationGuard* guard = publication_guard();
+    if (guard != nullptr && slot_ >= 0) {
+      guard->forget(slot_);
+    }
+    slot_ = -1;
+    close_all();
+  }
+  const std::string left = private_path_;
+  if ((!abandon() || !journal_gone) && ok) {
+    err_ << "stinfo: " << display_name(names_.front()) << ": " << rules_.what
+         << " was written whole, but its clean-up did not finish: " << display_name(left)
+         << " is left\n";
+  }
   return ok;
 }
 
@@ -263,13 +281,14 @@ const std::string* OutputPublication::final_name_of(const std::string& staged) c
   return it == names_.end() ? nullptr : &*it;
 }
 
-void OutputPublication::abandon() {
+bool OutputPublication::abandon() {
+  bool gone = true;
   if (private_fd_ >= 0) {
     const PublicationGuard* guard = publication_guard();
     if (guard != nullptr) {
       guard->hold();
     }
-    (void)remove_folder_at(out_fd_, private_fd_, private_name_.c_str());
+    gone = remove_folder_at(out_fd_, private_fd_, private_name_.c_str());
     if (guard != nullptr && slot_ >= 0) {
       guard->forget(slot_);
     }
@@ -279,6 +298,7 @@ void OutputPublication::abandon() {
     }
   }
   close_all();
+  return gone;
 }
 
 void OutputPublication::close_all() {

@@ -17,6 +17,12 @@
 // publication into the folder finishes or undoes that commit
 // (commit_recovery.h) and says which.
 //
+// From the plan of its commit to the end of its clean-up a publication
+// holds the exclusive side of the lock on its final names
+// (platform/name_lock.h), so that two publications of one name never mix
+// their files and no reader of a set (inspector/load/street_input.h) reads
+// across a commit; a second one waits, saying so once.
+//
 // What may be replaced is replace_rule.h's. With overwrite a regular file
 // or link is exchanged for the new file in one rename, and the replaced
 // file's mode, owner and group (as far as this process may set them) go to
@@ -88,7 +94,9 @@ class OutputPublication {
   // file first, in one commit; each is synced before any is renamed. On
   // failure, after a message, every name this run placed is put back as it
   // was and false is answered. Either way the private folder is removed,
-  // with anything else left in it (never what is not this run's own). With
+  // with anything else left in it (never what is not this run's own);
+  // should that fail after a whole commit, the answer is still true, and
+  // a message names what is left. With
   // overwrite, a declared name that was not written this time loses what
   // an earlier output left there, which would otherwise pass for part of
   // this one.
@@ -110,7 +118,8 @@ class OutputPublication {
   bool plan(const std::vector<std::string>& staged_paths, struct CommitJournal& journal) const;
   void refuse(const std::string& name, const std::string& why) const;
   const std::string* final_name_of(const std::string& staged) const;
-  void abandon();
+  // Removes the private folder; false when it is still there.
+  bool abandon();
   void close_all();
 
   OutputRules rules_;
