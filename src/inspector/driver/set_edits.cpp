@@ -71,16 +71,16 @@ std::optional<std::string> check_address_place(const SetTables& tables, std::siz
 
 // The keys of one table: each record's FID and origin, and the next FID.
 struct Keys {
-  std::vector<std::int64_t>& fids;
-  std::vector<std::optional<std::size_t>>& origins;
-  std::int64_t& next;
+  std::vector<std::int64_t>* fids;
+  std::vector<std::optional<std::size_t>>* origins;
+  std::int64_t* next;
 };
 
 Keys keys_of(SetTables& tables, SetTable table) {
   if (table == SetTable::kSegments) {
-    return {tables.segment_fids, tables.segment_origins, tables.next_segment_fid};
+    return {&tables.segment_fids, &tables.segment_origins, &tables.next_segment_fid};
   }
-  return {tables.name_fids, tables.name_origins, tables.next_name_fid};
+  return {&tables.name_fids, &tables.name_origins, &tables.next_name_fid};
 }
 
 // Whether a new record may take the end of table (at place): room, a
@@ -104,16 +104,16 @@ std::optional<std::string> admit(const SetTables& tables, SetTable table, std::s
 // The new record's keys at the end of its table: the FID asked for, or
 // the next one.
 void append_keys(Keys keys, std::int64_t& fid) {
-  fid = fid >= 0 ? fid : keys.next;
-  keys.next = std::max(keys.next, fid + 1);
-  keys.fids.push_back(fid);
-  keys.origins.emplace_back();
+  fid = fid >= 0 ? fid : *keys.next;
+  *keys.next = std::max(*keys.next, fid + 1);
+  keys.fids->push_back(fid);
+  keys.origins->emplace_back();
 }
 
 void erase_keys(Keys keys, std::size_t place) {
   const auto at = static_cast<std::ptrdiff_t>(place);
-  keys.fids.erase(keys.fids.begin() + at);
-  keys.origins.erase(keys.origins.begin() + at);
+  keys.fids->erase(keys.fids->begin() + at);
+  keys.origins->erase(keys.origins->begin() + at);
 }
 
 }  // namespace
