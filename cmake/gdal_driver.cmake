@@ -9,6 +9,10 @@ set(STREET_DRIVER_DIR ${PROJECT_SOURCE_DIR}/src/inspector/driver)
 add_library(street_gdal_driver OBJECT
   ${STREET_DRIVER_DIR}/set_commit.cpp
   ${STREET_DRIVER_DIR}/set_draft.cpp
+  ${STREET_DRIVER_DIR}/set_edit_session.cpp
+  ${STREET_DRIVER_DIR}/set_edits.cpp
+  ${STREET_DRIVER_DIR}/set_patch.cpp
+  ${STREET_DRIVER_DIR}/street_edit_layer.cpp
   ${STREET_DRIVER_DIR}/street_feature_records.cpp
   ${STREET_DRIVER_DIR}/street_file_driver.cpp
   ${STREET_DRIVER_DIR}/street_read_dataset.cpp

@@ -45,19 +45,20 @@ class Fiona(ScratchTest):
         with fiona.open(self.path("t.st3"), layer="street_names") as names:
             self.assertEqual([f["properties"]["name"] for f in names], doc["names"])
 
-    def test_a_write_of_one_layer_is_refused_in_the_drivers_words(self):
-        # fiona writes one layer per dataset; a set is written from both at
-        # once, with ogr2ogr.
+    def test_a_write_of_one_layer_is_a_set_with_the_other_table_empty(self):
+        # fiona writes one layer per dataset: the segments alone are a set
+        # with no street names (a set of both is written with ogr2ogr).
         fiona.supported_drivers["StreetFile"] = "rw"
         schema = {"geometry": "LineString", "properties": {"segment": "int", "kind": "int"}}
-        with self.assertRaisesRegex(fiona.errors.DriverError,
-                                    "w.st1: no layer street_names; nothing is written"):
-            with fiona.open(self.path("w.st1"), "w", driver="StreetFile", layer="segments",
-                            schema=schema, TITLE="W", P1="1") as out:
-                out.write({"geometry": {"type": "LineString", "coordinates": [(0, 0), (1, 1)]},
-                           "properties": {"segment": 0, "kind": 1}})
-        self.assertEqual(sorted(os.listdir(self.dir)), ["s.st", "t.st1", "t.st2", "t.st3"])
-
+        with fiona.open(self.path("w.st1"), "w", driver="StreetFile", layer="segments",
+                        schema=schema, TITLE="W", P1="1") as out:
+            out.write({"geometry": {"type": "LineString", "coordinates": [(0, 0), (1, 1)]},
+                       "properties": {"segment": 0, "kind": 1}})
+        self.assertEqual(sorted(os.listdir(self.dir)),
+                         ["s.st", "t.st1", "t.st2", "t.st3", "w.st1", "w.st2", "w.st3"])
+        summary = sf.run([sf.STINFO, self.path("w")])
+        self.assertEqual(summary.returncode, 0, summary.stdout)
+        self.assertIn("street names:   0", summary.stdout)
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1] + sys.argv[1:])

@@ -347,9 +347,9 @@ class ReadOnly(ScratchTest):
                     with Messages() as messages:
                         self.assertEqual(change(), ogr.OGRERR_UNSUPPORTED_OPERATION)
                     self.assertEqual(messages.texts(gdal.CE_Failure), [
-                        self.path("s.st") + f": the layer {layer_name} is read only: a street "
-                        "file is never changed in place; write a new set with ogr2ogr -f "
-                        "StreetFile, and -dsco OVERWRITE=YES to replace one"])
+                        self.path("s.st") + f": the layer {layer_name} is read only: an old "
+                        "street file is never changed; v2to3 makes a set of it, which opens "
+                        "for update"])
         self.assertEqual(ds.GetLayer(0).GetFeatureCount(), 50)
         self.assertEqual(sf.read(self.path("s.st")), before)
 
@@ -377,7 +377,7 @@ class Documents(ScratchTest):
         listed = sf.run(["ogrinfo", "--formats"]).stdout
         self.assertIn("StreetFile -vector- (rw+)", listed)
         described = sf.run(["ogrinfo", "--format", "StreetFile"]).stdout
-        for text in ["Long Name: Street files", "Extensions: st st1 st2 st3",
+        for text in ["Long Name: Street files", "Extensions: st st1",
                      "NAMES_FROM_CARRIED_WORD", "OVERWRITE", "P1_BITS", "TITLE",
                      "APPEND_SUBDATASET",
                      "Help Topic: man 7 v2to3-gdal"]:

@@ -289,7 +289,6 @@ class Refusals(ScratchTest):
                 ([self.path("o.st1"), old_gpkg], "an old file's address records: the old layout "
                                                  "becomes a set only through v2to3"),
                 ([self.path("o.st"), gpkg], "the old layout is read only"),
-                ([self.path("o.st1"), gpkg, "segments"], "no layer street_names"),
                 ([self.path("o.st1"), gpkg, "-nln", "roads", "segments"], "roads is neither"),
                 ([self.path("o.st1"), self.path("shp")], "no title: give -dsco TITLE"),
                 ([self.path("o.st1"), gpkg, "-dsco", "P1_BITS=12"], "is not 16 hexadecimal"),

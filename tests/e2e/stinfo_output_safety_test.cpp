@@ -320,8 +320,9 @@ TEST(StinfoOutputSafety, TwoRunsRacingForOneOutGiveOneWholeMap) {
         statuses.push_back(run->exit_status());
         // The second to commit waits for the first, and says so once.
         std::string err = run->err();
-        const std::string waited = "stinfo: map.svg: waiting for another publication of it to "
-                                   "finish...\n";
+        const std::string waited =
+            "stinfo: map.svg: waiting for another publication of it to "
+            "finish...\n";
         if (err.rfind(waited, 0) == 0) {
           err.erase(0, waited.size());
         }
@@ -332,8 +333,8 @@ TEST(StinfoOutputSafety, TwoRunsRacingForOneOutGiveOneWholeMap) {
           // Refused by the check, or (both checks passed) by the rename.
           EXPECT_TRUE(err == refusal("map.svg", "it exists (--overwrite replaces it)") ||
                       err == refusal("map.svg",
-                                            "another file took the name meanwhile; "
-                                            "it is left as it is"))
+                                     "another file took the name meanwhile; "
+                                     "it is left as it is"))
               << run->err();
         }
       }

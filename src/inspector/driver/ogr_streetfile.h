@@ -23,6 +23,7 @@
 #include "inspector/common/street_content.h"
 #include "inspector/driver/ogr_streetfile_compat.h"
 #include "inspector/driver/set_draft.h"
+#include "inspector/driver/set_edit_session.h"
 #include "inspector/load/street_input.h"
 
 // The two layers a street file shows in every GIS program, defined from
@@ -42,19 +43,30 @@ inline constexpr const char* kP1Option = "P1";
 inline constexpr const char* kP1BitsOption = "P1_BITS";
 inline constexpr const char* kOverwriteOption = "OVERWRITE";
 
-enum class StreetTable { kSegments, kNames };
+// The two tables of a set (set_edits.h), one layer each.
+using StreetTable = SetTable;
 
 // A layer of an opened street file, over the content the dataset loaded.
 // The loaders read no further than the header's counts, at most 4001
 // segments and 1501 names, so a feature is made from the decoded record
 // when it is asked for: the count, a feature by its FID and the extent
 // answer at once, and GDAL's attribute and spatial filters apply to the
-// features as they are read. A feature created, set, upserted or deleted
-// is refused in the driver's words.
+// features as they are read.
+//
+// Of a set open for update (street_edit_layer.cpp) the layer shows the
+// edited tables of its session and takes SetFeature, CreateFeature and
+// DeleteFeature, each checked at once by the rules of the ogr2ogr path;
+// its FIDs stay while the set is open. StartTransaction opens a batch,
+// CommitTransaction saves it (publishing the set's three files as one)
+// and RollbackTransaction drops it; outside a batch a change waits for
+// SyncToDisk or the dataset's close. Opened read only, or asked to
+// upsert, the layer refuses every change in the driver's words.
 class StreetReadLayer final : public OGRLayer {
  public:
+  // session: the edits of a set open for update (the dataset owns it),
+  // or null. srs: the layer's coordinate system, or null.
   StreetReadLayer(std::shared_ptr<const StreetContent> content, StreetTable table,
-                  bool carried_names);
+                  bool carried_names, SetEditSession* session, OGRSpatialReference* srs);
   ~StreetReadLayer() override;
   StreetReadLayer(const StreetReadLayer&) = delete;
   StreetReadLayer& operator=(const StreetReadLayer&) = delete;
@@ -66,23 +78,32 @@ class StreetReadLayer final : public OGRLayer {
   STREET_GDAL_EXTENT_OVERRIDES
   OGRFeatureDefn* GetLayerDefn() STREET_GDAL_CONST override { return definition_; }
   int TestCapability(const char* capability) STREET_GDAL_CONST override;
-  OGRErr DeleteFeature(GIntBig /*fid*/) override { return refuse_change(); }
+  OGRErr DeleteFeature(GIntBig fid) override;
+  OGRErr StartTransaction() override;
+  OGRErr CommitTransaction() override;
+  OGRErr RollbackTransaction() override;
+  OGRErr SyncToDisk() override;
 
  protected:
-  OGRErr ICreateFeature(OGRFeature* /*feature*/) override { return refuse_change(); }
-  OGRErr ISetFeature(OGRFeature* /*feature*/) override { return refuse_change(); }
+  OGRErr ISetFeature(OGRFeature* feature) override;
+  OGRErr ICreateFeature(OGRFeature* feature) override;
   OGRErr IUpsertFeature(OGRFeature* /*feature*/) override { return refuse_change(); }
 
  private:
   OGRErr extent_of(int geometry_field, OGREnvelope* extent) const;
   OGRErr refuse_change() const;
-  OGRFeature* make_feature(std::size_t i) const;
+  OGRFeature* make_feature(std::size_t place) const;
+  const StreetContent& content() const;
+  std::size_t count() const;
+  // A change of the session, its refusal reported as a GDAL error.
+  OGRErr edit(OGRFeature* feature, bool adding);
+  OGRErr answer(const std::optional<std::string>& refusal, OGRErr failure) const;
 
   std::shared_ptr<const StreetContent> content_;
   StreetTable table_;
   bool carried_names_;
+  SetEditSession* session_;
   OGRFeatureDefn* definition_;
-  std::size_t count_;
   std::size_t next_ = 0;
 };
 
@@ -96,26 +117,50 @@ class StreetReadLayer final : public OGRLayer {
 // whose segment file cannot be read, is not opened and each problem is a
 // GDAL error; a file that opens has each of its problems and notes as a
 // GDAL warning.
+//
+// A set opened for update (GDAL_OF_UPDATE) has an edit session over the
+// files' bytes as loaded; its close saves what no batch holds, and
+// reports a failure as a GDAL error (and in Close's result, from GDAL 3.7).
+// Each layer's metadata DESCRIPTION lists the notes and problems in
+// stinfo's words, one a line ("problem: FILE: text"), and says why a file
+// is read only; the domain FINDINGS has them as NOTE_n and PROBLEM_n.
 class StreetReadDataset final : public GDALDataset {
  public:
   // input owns the descriptors content was read through, or is null when
-  // the caller owns them.
-  StreetReadDataset(StreetContent content, std::unique_ptr<OpenedInput> input, bool carried_names);
+  // the caller owns them; session: the edits of a set open for update,
+  // or null; local_cs: the layers declare the map units' local system.
+  StreetReadDataset(StreetContent content, std::unique_ptr<OpenedInput> input, bool carried_names,
+                    std::unique_ptr<SetEditSession> session, bool local_cs);
+  ~StreetReadDataset() override;
+  StreetReadDataset(const StreetReadDataset&) = delete;
+  StreetReadDataset& operator=(const StreetReadDataset&) = delete;
+
   int GetLayerCount() STREET_GDAL_CONST override { return 2; }
   OGRLayer* GetLayer(int index) STREET_GDAL_CONST override;
   int TestCapability(const char* capability) STREET_GDAL_CONST override;
   char** GetFileList() override;
+  STREET_GDAL_CLOSE_DECLARATION;
 
  private:
   std::shared_ptr<const StreetContent> content_;
   std::unique_ptr<OpenedInput> input_;
+  std::unique_ptr<SetEditSession> session_;
+  OGRSpatialReference* srs_ = nullptr;
   std::array<std::unique_ptr<StreetReadLayer>, 2> layers_;
 };
 
 // The dataset of a loaded input, or null after a GDAL error for each of
-// its problems; input as above.
+// its problems; input as above. For update, a set that opens without a
+// problem, with all three files read whole; else null without a GDAL
+// error (GDAL programs then open the file read only, which says why).
 GDALDataset* street_dataset_from(LoadedInput loaded, std::unique_ptr<OpenedInput> input,
-                                 bool carried_names);
+                                 bool carried_names, bool update = false, bool local_cs = false);
+
+// The engineering system of the map units that the layers of an opened
+// file declare (GDAL's LOCAL_CS), so that a GIS program takes them for
+// neither degrees nor metres; referenced once for the caller.
+OGRSpatialReference* new_map_units_srs();
+bool is_map_units_srs(const OGRSpatialReference& srs);
 
 // P1 as the metadata give it, and back from P1_BITS: none when the text
 // is not 16 hexadecimal digits.
@@ -129,6 +174,7 @@ struct SetWriting {
   SetDraft draft;
   std::vector<std::string> unknown_fields;  // "layer.field"
   bool refused = false;                     // something was refused: nothing is written
+  bool system_said = false;                 // the source's coordinate system was warned of
 
   // Reports a refusal as a GDAL error and marks the set refused.
   void refuse(const std::string& text);
@@ -187,6 +233,9 @@ class StreetWriteDataset final : public GDALDataset {
  private:
   void finish();
   bool take_texts();
+  // One warning when a layer comes in a coordinate system other than the
+  // map units' own.
+  void warn_of_system(const OGRSpatialReference* srs);
 
   std::array<std::string, 3> files_;
   CPLStringList options_;

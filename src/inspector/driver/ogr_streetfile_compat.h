@@ -63,14 +63,21 @@ using StreetFieldDefnArg = OGRFieldDefn*;
 // keeps: 3.9 (UNTESTED at 3.9; tested at 3.10) gives the geometry field
 // whole and the options as CSLConstList; 3.8 (UNTESTED) made the
 // reference system const; 3.6 and 3.7 pass it mutable.
+// STREET_GDAL_CREATE_LAYER_SRS is the reference system given, or null,
+// in the override's body.
 #if STREET_GDAL_AT_LEAST(3, 9)
-#define STREET_GDAL_CREATE_LAYER_REST const OGRGeomFieldDefn* /*geometry*/, CSLConstList /*options*/
+#define STREET_GDAL_CREATE_LAYER_REST \
+  const OGRGeomFieldDefn *street_geometry_given, CSLConstList /*options*/
+#define STREET_GDAL_CREATE_LAYER_SRS \
+  (street_geometry_given != nullptr ? street_geometry_given->GetSpatialRef() : nullptr)
 #elif STREET_GDAL_AT_LEAST(3, 8)
 #define STREET_GDAL_CREATE_LAYER_REST \
-  const OGRSpatialReference* /*srs*/, OGRwkbGeometryType /*type*/, char** /*options*/
+  const OGRSpatialReference *street_srs_given, OGRwkbGeometryType /*type*/, char ** /*options*/
+#define STREET_GDAL_CREATE_LAYER_SRS street_srs_given
 #else
 #define STREET_GDAL_CREATE_LAYER_REST \
-  OGRSpatialReference* /*srs*/, OGRwkbGeometryType /*type*/, char** /*options*/
+  OGRSpatialReference *street_srs_given, OGRwkbGeometryType /*type*/, char ** /*options*/
+#define STREET_GDAL_CREATE_LAYER_SRS street_srs_given
 #endif
 
 // 3.13: the options GDAL's Create hands the driver (pfnCreate) are

@@ -56,7 +56,8 @@ std::string recover_set_folder(const std::string& st1) {
 }
 
 std::optional<std::string> commit_set(const std::array<std::string, 3>& files,
-                                      const SetBytes& bytes, bool overwrite, std::string& notes) {
+                                      const SetBytes& bytes, bool overwrite, std::string& notes,
+                                      const std::function<std::string()>& still_current) {
   std::ostringstream messages;
   OutputPublication output({"the set", overwrite, {}}, messages);
   const std::vector<std::string> names(files.begin(), files.end());
@@ -71,7 +72,7 @@ std::optional<std::string> commit_set(const std::array<std::string, 3>& files,
       return said(messages);
     }
   }
-  if (!output.publish(staged)) {
+  if (!output.publish(staged, still_current)) {
     return said(messages);
   }
   notes = said(messages);

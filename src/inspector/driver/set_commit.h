@@ -6,6 +6,7 @@
 // this run and an earlier set as it was.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,10 @@ std::string recover_set_folder(const std::string& st1);
 
 // None when the set was written (notes then has what the publication said
 // all the same: a wait for another writer of the set, a clean-up left
-// unfinished); else what failed, in stinfo's words.
+// unfinished); else what failed, in stinfo's words. still_current, when
+// given, is asked under the publication's lock, before anything is
+// renamed: a non-empty answer (why the set on disk is not the one the
+// bytes were made from) refuses the commit.
 std::optional<std::string> commit_set(const std::array<std::string, 3>& files,
-                                      const SetBytes& bytes, bool overwrite, std::string& notes);
+                                      const SetBytes& bytes, bool overwrite, std::string& notes,
+                                      const std::function<std::string()>& still_current = {});

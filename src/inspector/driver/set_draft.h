@@ -4,7 +4,7 @@
 // and its three files as the format document gives them. Nothing here
 // knows GDAL: the layers decode each feature into a record
 // (ogr_streetfile.h), and assemble_set checks what only the whole
-// table shows and encodes the files through format/.
+// table shows and encodes the files as set_patch.h writes a set anew.
 
 #include <array>
 #include <cstddef>

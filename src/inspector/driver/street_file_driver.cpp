@@ -126,7 +126,7 @@ constexpr const char* kCreationOptions =
     "'The scale value as a decimal number; wins over the source metadata'/>"
     "  <Option name='OVERWRITE' type='boolean' default='NO' description="
     "'Replace an existing set of this name, whole, through one commit (ogr2ogr -overwrite "
-    "does not apply: a set is never opened for update)'/>"
+    "does not apply: the driver never deletes a set)'/>"
     "  <Option name='APPEND_SUBDATASET' type='boolean' default='NO' description="
     "'An option of GDAL itself: YES keeps GDAL from deleting a file of another format at the name "
     "given before the driver runs, so that the driver refuses it as an existing file "
@@ -153,9 +153,12 @@ void describe_street_driver(GDALDriver& driver) {
   driver.SetMetadataItem(GDAL_DCAP_CREATE_FIELD, "YES");
   driver.SetMetadataItem(GDAL_DCAP_MULTIPLE_VECTOR_LAYERS, "YES");
   driver.SetMetadataItem(GDAL_DMD_LONGNAME,
-                         "Street files (old single file 1.0/2.0 read; version 3.0 set read and "
-                         "written)");
-  driver.SetMetadataItem(GDAL_DMD_EXTENSIONS, "st st1 st2 st3");
+                         "Street files (old single file 1.0/2.0 read; version 3.0 set read, "
+                         "edited and written)");
+  // A set is named by its .st1, so that QGIS's browser shows a set once
+  // (it lists each file whose extension a driver names); .st2 and .st3
+  // open all the same, by their bytes.
+  driver.SetMetadataItem(GDAL_DMD_EXTENSIONS, "st st1");
   driver.SetMetadataItem(GDAL_DMD_HELPTOPIC, "man 7 v2to3-gdal");
   driver.SetMetadataItem(GDAL_DMD_OPENOPTIONLIST, kOpenOptions);
   driver.SetMetadataItem(GDAL_DMD_CREATIONOPTIONLIST, kCreationOptions);
@@ -186,24 +189,33 @@ GDALDataset* open(GDALOpenInfo* info) {
   if (kind == StreetFileKind::kNone) {
     return nullptr;
   }
-  if (info->eAccess == GA_Update) {
-    CPLError(CE_Failure, CPLE_NotSupported,
-             "%s: a street file is not opened for update; write a new set with "
-             "ogr2ogr -f StreetFile, and -dsco OVERWRITE=YES to replace one",
+  const bool update = info->eAccess == GA_Update;
+  // An old file is never edited: its update open fails without a word,
+  // and GDAL programs (QGIS, ogrinfo) then open it read only.
+  if (update && kind == StreetFileKind::kOldFile) {
+    CPLDebug(kStreetDriverName, "%s: an old street file is not opened for update",
              info->pszFilename);
     return nullptr;
   }
   const bool carried =
       CPLTestBool(CSLFetchNameValueDef(info->papszOpenOptions, kCarriedNamesOption, "NO"));
-  // A read-only open recovers nothing: an unfinished commit on the set
-  // makes it possibly mixed, a warning in each layer's DESCRIPTION.
-  std::ostringstream unused;
-  const ReaderRecovery only_reads(false, unused);
+  // An update open finishes or undoes a commit that a killed run left on
+  // the set before it reads it, so that what is edited is whole, and says
+  // so; a read-only open recovers nothing: such a set is possibly mixed, a
+  // problem in each layer's DESCRIPTION.
+  std::ostringstream recovered;
+  const ReaderRecovery commits(update, recovered);
   auto input = std::make_unique<OpenedInput>(
       info->pszFilename,
-      kind == StreetFileKind::kOldFile ? InputKind::kOldFile : InputKind::kNewSet, &only_reads);
+      kind == StreetFileKind::kOldFile ? InputKind::kOldFile : InputKind::kNewSet, &commits);
+  std::string said;
+  for (std::istringstream lines(recovered.str()); std::getline(lines, said);) {
+    CPLError(CE_Warning, CPLE_AppDefined, "%s",
+             said.substr(said.rfind("stinfo: ", 0) == 0 ? 8 : 0).c_str());
+  }
   LoadedInput loaded = input->load();
-  GDALDataset* dataset = street_dataset_from(std::move(loaded), std::move(input), carried);
+  GDALDataset* dataset =
+      street_dataset_from(std::move(loaded), std::move(input), carried, update, true);
   if (dataset != nullptr) {
     dataset->SetDescription(info->pszFilename);
   }

@@ -6,12 +6,54 @@
 #include "format/little_endian.h"
 #include "inspector/common/display_text.h"
 #include "inspector/driver/ogr_streetfile.h"
+#include "inspector/driver/street_file_driver.h"
 
 namespace {
 
 void report_findings(const std::vector<Finding>& findings, CPLErr level) {
   for (const Finding& f : findings) {
     CPLError(level, CPLE_AppDefined, "%s: %s", display_name(f.file).c_str(), f.text.c_str());
+  }
+}
+
+// The name the layers' local system goes by.
+constexpr const char* kMapUnitsSystem = "Street file map units";
+
+// What the layers' DESCRIPTION says: each note and problem in stinfo's
+// words, then why the file is read only, where it is.
+std::string findings_text(const StreetContent& content, bool editing) {
+  std::string text;
+  const auto add = [&text](const std::string& line) { text += (text.empty() ? "" : "\n") + line; };
+  for (const Finding& f : content.notes) {
+    add("note: " + display_name(f.file) + ": " + f.text);
+  }
+  for (const Finding& f : content.problems) {
+    add("problem: " + display_name(f.file) + ": " + f.text);
+  }
+  if (content.format == StreetFormat::kOldFile) {
+    add("read only: an old street file is never edited; v2to3 makes a set of it, which opens "
+        "for editing");
+  } else if (!editing && has_problems(content)) {
+    add("read only: a set with problems is not edited; write a sound set with "
+        "ogr2ogr -f StreetFile");
+  }
+  return text;
+}
+
+void describe_findings(OGRLayer& layer, const StreetContent& content, bool editing) {
+  const std::string text = findings_text(content, editing);
+  if (!text.empty()) {
+    layer.SetMetadataItem("DESCRIPTION", text.c_str());
+  }
+  int n = 0;
+  for (const Finding& f : content.notes) {
+    const std::string key = "NOTE_" + std::to_string(++n);
+    layer.SetMetadataItem(key.c_str(), (display_name(f.file) + ": " + f.text).c_str(), "FINDINGS");
+  }
+  n = 0;
+  for (const Finding& f : content.problems) {
+    const std::string key = "PROBLEM_" + std::to_string(++n);
+    layer.SetMetadataItem(key.c_str(), (display_name(f.file) + ": " + f.text).c_str(), "FINDINGS");
   }
 }
 
@@ -65,17 +107,18 @@ std::optional<double> p1_from_bits_text(const std::string& text) {
 }
 
 StreetReadDataset::StreetReadDataset(StreetContent content, std::unique_ptr<OpenedInput> input,
-                                     bool carried_names)
+                                     bool carried_names, std::unique_ptr<SetEditSession> session,
+                                     bool local_cs)
     : content_(std::make_shared<const StreetContent>(std::move(content))),
-      input_(std::move(input)) {
-  layers_[0] = std::make_unique<StreetReadLayer>(content_, StreetTable::kSegments, carried_names);
-  layers_[1] = std::make_unique<StreetReadLayer>(content_, StreetTable::kNames, false);
-  for (const Finding& f : content_->problems) {
-    if (f.text.starts_with(kPossiblyMixedStart)) {
-      for (const auto& layer : layers_) {
-        layer->SetMetadataItem("DESCRIPTION", (display_name(f.file) + ": " + f.text).c_str());
-      }
-    }
+      input_(std::move(input)),
+      session_(std::move(session)),
+      srs_(local_cs ? new_map_units_srs() : nullptr) {
+  layers_[0] = std::make_unique<StreetReadLayer>(content_, StreetTable::kSegments, carried_names,
+                                                 session_.get(), srs_);
+  layers_[1] = std::make_unique<StreetReadLayer>(content_, StreetTable::kNames, false,
+                                                 session_.get(), nullptr);
+  for (const auto& layer : layers_) {
+    describe_findings(*layer, *content_, session_ != nullptr);
   }
   SetDescription(content_->name.c_str());
   SetMetadataItem("TITLE", latin1_to_utf8(content_->title).c_str());
@@ -85,12 +128,61 @@ StreetReadDataset::StreetReadDataset(StreetContent content, std::unique_ptr<Open
   }
 }
 
+StreetReadDataset::~StreetReadDataset() {
+  StreetReadDataset::Close();
+}
+
+CPLErr StreetReadDataset::Close(STREET_GDAL_CLOSE_PARAMETERS) {
+  CPLErr result = CE_None;
+  if (session_ != nullptr) {
+    // What no batch holds is saved; an open batch was never committed.
+    for (const StreetTable table : {StreetTable::kSegments, StreetTable::kNames}) {
+      std::optional<std::string> failure;
+      if (session_->in_batch(table)) {
+        session_->drop(table);
+      } else {
+        failure = session_->save(table);
+      }
+      if (const std::string notes = session_->take_notes(); !notes.empty()) {
+        CPLError(CE_Warning, CPLE_AppDefined, "%s", notes.c_str());
+      }
+      if (failure) {
+        CPLError(CE_Failure, CPLE_FileIO, "%s", failure->c_str());
+        result = CE_Failure;
+      }
+    }
+    layers_ = {};
+    session_.reset();
+  }
+  if (srs_ != nullptr) {
+    srs_->Release();
+    srs_ = nullptr;
+  }
+  return result;
+}
+
 OGRLayer* StreetReadDataset::GetLayer(int index) STREET_GDAL_CONST {
   return index == 0 || index == 1 ? layers_[static_cast<std::size_t>(index)].get() : nullptr;
 }
 
 int StreetReadDataset::TestCapability(const char* /*capability*/) STREET_GDAL_CONST {
   return FALSE;
+}
+
+OGRSpatialReference* new_map_units_srs() {
+  auto* srs = new OGRSpatialReference();
+  const std::string wkt = std::string("LOCAL_CS[\"") + kMapUnitsSystem +
+                          "\",LOCAL_DATUM[\"Street file map grid\",32767],UNIT[\"map unit\",1],"
+                          "AXIS[\"X\",EAST],AXIS[\"Y\",NORTH]]";
+  if (srs->importFromWkt(wkt.c_str()) != OGRERR_NONE) {
+    srs->SetLocalCS(kMapUnitsSystem);
+  }
+  return srs;
+}
+
+bool is_map_units_srs(const OGRSpatialReference& srs) {
+  const char* name = srs.GetName();
+  return srs.IsLocal() != 0 && name != nullptr && EQUAL(name, kMapUnitsSystem);
 }
 
 char** StreetReadDataset::GetFileList() {
@@ -108,7 +200,32 @@ char** StreetReadDataset::GetFileList() {
 }
 
 GDALDataset* street_dataset_from(LoadedInput loaded, std::unique_ptr<OpenedInput> input,
-                                 bool carried_names) {
+                                 bool carried_names, bool update, bool local_cs) {
+  if (update) {
+    // Only a sound set, read whole, is edited; any other file is left to
+    // the read-only open that GDAL programs try next, which says why.
+    const StreetContent* c = loaded.content ? &*loaded.content : nullptr;
+    const bool editable = c != nullptr && input != nullptr && is_street_content(*c) &&
+                          c->format == StreetFormat::kNewSet && !has_problems(*c);
+    SetBytes bytes;
+    std::array<std::string, 3> files;
+    // The bytes are read through the descriptors the content came from.
+    bool whole = editable;
+    for (std::size_t m = 0; whole && m < 3; ++m) {
+      const OpenedFile& file = input->files()[m];
+      files[m] = file.name;
+      whole = file.fd >= 0 && !read_open_file(file.fd, file.name, bytes[m]);
+    }
+    if (!whole) {
+      CPLDebug(kStreetDriverName, "%s: not opened for update: only a sound set is edited",
+               c != nullptr ? c->name.c_str() : loaded.error.c_str());
+      return nullptr;
+    }
+    report_findings(c->notes, CE_Warning);
+    auto session = std::make_unique<SetEditSession>(*c, std::move(bytes), files);
+    return new StreetReadDataset(std::move(*loaded.content), std::move(input), carried_names,
+                                 std::move(session), local_cs);
+  }
   if (!loaded.content) {
     CPLError(CE_Failure, CPLE_OpenFailed, "%s", loaded.error.c_str());
     return nullptr;
@@ -122,5 +239,6 @@ GDALDataset* street_dataset_from(LoadedInput loaded, std::unique_ptr<OpenedInput
   }
   report_findings(content.notes, CE_Warning);
   report_findings(content.problems, CE_Warning);
-  return new StreetReadDataset(std::move(content), std::move(input), carried_names);
+  return new StreetReadDataset(std::move(content), std::move(input), carried_names, nullptr,
+                               local_cs);
 }

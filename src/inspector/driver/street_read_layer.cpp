@@ -119,33 +119,50 @@ void fill_name(OGRFeature& feature, const StreetContent& content, std::size_t i)
 }  // namespace
 
 StreetReadLayer::StreetReadLayer(std::shared_ptr<const StreetContent> content, StreetTable table,
-                                 bool carried_names)
+                                 bool carried_names, SetEditSession* session,
+                                 OGRSpatialReference* srs)
     : content_(std::move(content)),
       table_(table),
       carried_names_(carried_names),
+      session_(session),
       definition_(table == StreetTable::kSegments
                       ? segments_definition(content_->format, carried_names)
-                      : names_definition()),
-      count_(table == StreetTable::kSegments ? segment_total(*content_) : content_->names.size()) {
+                      : names_definition()) {
   SetDescription(definition_->GetName());
+  if (srs != nullptr && definition_->GetGeomFieldCount() > 0) {
+    definition_->GetGeomFieldDefn(0)->SetSpatialRef(srs);
+  }
 }
 
 StreetReadLayer::~StreetReadLayer() {
   definition_->Release();
 }
 
-OGRFeature* StreetReadLayer::make_feature(std::size_t i) const {
+const StreetContent& StreetReadLayer::content() const {
+  return session_ != nullptr ? session_->tables().content : *content_;
+}
+
+std::size_t StreetReadLayer::count() const {
+  return table_ == StreetTable::kSegments ? segment_total(content()) : content().names.size();
+}
+
+OGRFeature* StreetReadLayer::make_feature(std::size_t place) const {
   auto* feature = new OGRFeature(definition_);
   if (table_ == StreetTable::kSegments) {
-    fill_segment(*feature, *content_, i, carried_names_);
+    fill_segment(*feature, content(), place, carried_names_);
   } else {
-    fill_name(*feature, *content_, i);
+    fill_name(*feature, content(), place);
+  }
+  if (session_ != nullptr) {
+    const SetTables& tables = session_->tables();
+    feature->SetFID(
+        (table_ == StreetTable::kSegments ? tables.segment_fids : tables.name_fids)[place]);
   }
   return feature;
 }
 
 OGRFeature* StreetReadLayer::GetNextFeature() {
-  while (next_ < count_) {
+  while (next_ < count()) {
     OGRFeature* feature = make_feature(next_++);
     if ((m_poFilterGeom == nullptr || FilterGeometry(feature->GetGeometryRef()) != 0) &&
         (m_poAttrQuery == nullptr || m_poAttrQuery->Evaluate(feature) != 0)) {
@@ -157,7 +174,11 @@ OGRFeature* StreetReadLayer::GetNextFeature() {
 }
 
 OGRFeature* StreetReadLayer::GetFeature(GIntBig fid) {
-  if (fid < 0 || static_cast<std::size_t>(fid) >= count_) {
+  if (session_ != nullptr) {
+    const std::optional<std::size_t> place = place_of(session_->tables(), table_, fid);
+    return place ? make_feature(*place) : nullptr;
+  }
+  if (fid < 0 || static_cast<std::size_t>(fid) >= count()) {
     return nullptr;
   }
   return make_feature(static_cast<std::size_t>(fid));
@@ -165,14 +186,14 @@ OGRFeature* StreetReadLayer::GetFeature(GIntBig fid) {
 
 GIntBig StreetReadLayer::GetFeatureCount(int force) {
   if (m_poFilterGeom == nullptr && m_poAttrQuery == nullptr) {
-    return static_cast<GIntBig>(count_);
+    return static_cast<GIntBig>(count());
   }
   return OGRLayer::GetFeatureCount(force);
 }
 
 OGRErr StreetReadLayer::extent_of(int geometry_field, OGREnvelope* extent) const {
   const std::optional<SegmentBounds> span = table_ == StreetTable::kSegments && geometry_field == 0
-                                                ? spanned_bounds(*content_)
+                                                ? spanned_bounds(content())
                                                 : std::nullopt;
   if (!span) {
     // As OGRLayer's own answer for a layer without geometry or features.
@@ -187,10 +208,15 @@ OGRErr StreetReadLayer::extent_of(int geometry_field, OGREnvelope* extent) const
 }
 
 OGRErr StreetReadLayer::refuse_change() const {
-  CPLError(CE_Failure, CPLE_NotSupported,
-           "%s: the layer %s is read only: a street file is never changed in place; write a "
-           "new set with ogr2ogr -f StreetFile, and -dsco OVERWRITE=YES to replace one",
-           display_name(content_->name).c_str(), definition_->GetName());
+  const char* why =
+      session_ != nullptr ? "takes SetFeature, CreateFeature and DeleteFeature, not UpsertFeature"
+      : content().format == StreetFormat::kOldFile
+          ? "is read only: an old street file is never changed; v2to3 makes a set of it, "
+            "which opens for update"
+          : "is read only: a set is edited when opened for update (a set with problems opens "
+            "read only; write a sound one with ogr2ogr -f StreetFile)";
+  CPLError(CE_Failure, CPLE_NotSupported, "%s: the layer %s %s",
+           display_name(content_->name).c_str(), definition_->GetName(), why);
   return OGRERR_UNSUPPORTED_OPERATION;
 }
 
@@ -205,5 +231,7 @@ int StreetReadLayer::TestCapability(const char* capability) STREET_GDAL_CONST {
   if (EQUAL(capability, OLCFastGetExtent)) {
     return table_ == StreetTable::kSegments ? TRUE : FALSE;
   }
-  return FALSE;
+  const bool editing = EQUAL(capability, OLCRandomWrite) || EQUAL(capability, OLCSequentialWrite) ||
+                       EQUAL(capability, OLCDeleteFeature) || EQUAL(capability, OLCTransactions);
+  return editing && session_ != nullptr ? TRUE : FALSE;
 }

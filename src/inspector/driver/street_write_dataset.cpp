@@ -8,6 +8,7 @@
 
 #include "inspector/driver/ogr_streetfile.h"
 #include "inspector/driver/set_commit.h"
+#include "inspector/driver/street_file_driver.h"
 #include "platform/ascii_case.h"
 #include "platform/output_files.h"
 
@@ -97,9 +98,30 @@ OGRLayer* StreetWriteDataset::ICreateLayer(const char* name, STREET_GDAL_CREATE_
     writing_.refuse(std::string("the layer ") + name + " twice");
     return nullptr;
   }
+  // The title and P1 are taken at the first layer, so that a set without
+  // them fails where every program sees it (QGIS's writer reports a
+  // failed CreateLayer, but no error at close).
+  if (!layers_[0] && !layers_[1] && !take_texts()) {
+    return nullptr;
+  }
+  warn_of_system(STREET_GDAL_CREATE_LAYER_SRS);
   layer = std::make_unique<StreetWriteLayer>(
       writing_, table == 0 ? StreetTable::kSegments : StreetTable::kNames);
   return layer.get();
+}
+
+void StreetWriteDataset::warn_of_system(const OGRSpatialReference* srs) {
+  if (writing_.system_said || srs == nullptr || is_map_units_srs(*srs)) {
+    return;
+  }
+  // Said once, as stinfo --export says of GeoJSON: the coordinates are
+  // written as they come, and the system they were in is lost.
+  writing_.system_said = true;
+  const char* name = srs->GetName();
+  CPLError(CE_Warning, CPLE_AppDefined,
+           "%s: the source's coordinate system (%s) is not kept: a set holds map units with no "
+           "coordinate system",
+           files_[0].c_str(), name != nullptr ? name : "unnamed");
 }
 
 bool StreetWriteDataset::take_texts() {
@@ -159,14 +181,19 @@ void StreetWriteDataset::finish() {
     CPLError(CE_Warning, CPLE_AppDefined, "%s: fields a set does not hold, ignored: %s",
              files_[0].c_str(), names.c_str());
   }
+  if (!layers_[0] && !layers_[1]) {
+    writing_.refuse("no layer segments or street_names");
+    return;
+  }
+  // One layer alone (QGIS's writer and fiona write one at a time) is a
+  // set whose other table is empty; said only to GDAL's debug output,
+  // since fiona takes any warning at the close for a failure.
   for (std::size_t t = 0; t < 2; ++t) {
     if (!layers_[t]) {
-      writing_.refuse(std::string("no layer ") + (t == 0 ? kSegmentsLayer : kNamesLayer));
-      return;
+      CPLDebug(kStreetDriverName, "%s: no layer %s: the set is written with no %s",
+               files_[0].c_str(), t == 0 ? kSegmentsLayer : kNamesLayer,
+               t == 0 ? "segments" : "street names");
     }
-  }
-  if (!take_texts()) {
-    return;
   }
   SetBytes bytes;
   if (const std::optional<std::string> refusal = assemble_set(writing_.draft, bytes)) {

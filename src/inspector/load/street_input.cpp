@@ -270,8 +270,8 @@ OpenedInput::OpenedInput(const std::string& path, InputKind wanted,
       upper_case = !is_file(base + ".st1") && is_file(base + ".ST1");
     } else if (const std::string closed = unsearchable_folder(path); !closed.empty()) {
       // Nothing can be looked up behind a folder that may not be searched.
-      error_ = path + ": cannot open: permission denied (the folder " + closed +
-               " may not be searched)";
+      error_ =
+          path + ": cannot open: permission denied (the folder " + closed + " may not be searched)";
       return;
     } else if (wanted == InputKind::kNewSet) {
       error_ = path + ": no version 3.0 set by this name (" + path + ".st1, .st2, .st3)";

@@ -170,7 +170,8 @@ std::vector<std::string> OutputPublication::staged_entries() const {
   return names;
 }
 
-bool OutputPublication::publish(const std::vector<std::string>& staged_paths) {
+bool OutputPublication::publish(const std::vector<std::string>& staged_paths,
+                                const std::function<std::string()>& still_current) {
   // One writer per name from the plan on: what it records as the earlier
   // files stays so until its commit is done.
   NameLock lock;
@@ -184,6 +185,13 @@ bool OutputPublication::publish(const std::vector<std::string>& staged_paths) {
                                                : describe_error(locked));
     abandon();
     return false;
+  }
+  if (still_current) {
+    if (const std::string changed = still_current(); !changed.empty()) {
+      refuse(names_.front(), changed);
+      abandon();
+      return false;
+    }
   }
   CommitJournal journal;
   bool ok = plan(staged_paths, journal);

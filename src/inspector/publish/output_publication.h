@@ -100,7 +100,13 @@ class OutputPublication {
   // overwrite, a declared name that was not written this time loses what
   // an earlier output left there, which would otherwise pass for part of
   // this one.
-  bool publish(const std::vector<std::string>& staged_paths);
+  //
+  // still_current, when given, is asked once the names are locked against
+  // every other publication and before anything is renamed: a non-empty
+  // answer (why the files under the names are not what the output was
+  // made from) is reported as the refusal, and nothing is published.
+  bool publish(const std::vector<std::string>& staged_paths,
+               const std::function<std::string()>& still_current = {});
 
   // Reports a failure of the writing, with the errno value that caused it,
   // in the same words as the rest.

@@ -1,0 +1,150 @@
+// The editing side of a layer of a set open for update: each write call
+// decodes the feature as the ogr2ogr path does (street_feature_records.cpp)
+// and hands the record to the session, which checks it against the whole
+// table; a batch is saved, dropped or left for SyncToDisk and the close.
+
+#include <cpl_error.h>
+
+#include <memory>
+
+#include "inspector/driver/ogr_streetfile.h"
+
+namespace {
+
+const char* layer_name(StreetTable table) {
+  return table == StreetTable::kSegments ? kSegmentsLayer : kNamesLayer;
+}
+
+const char* index_field(StreetTable table) {
+  return table == StreetTable::kSegments ? "segment" : "name_index";
+}
+
+}  // namespace
+
+OGRErr StreetReadLayer::answer(const std::optional<std::string>& refusal, OGRErr failure) const {
+  // What a save's publication said all the same comes first, so that a
+  // failure stays GDAL's last message, which QGIS shows.
+  if (const std::string notes = session_ != nullptr ? session_->take_notes() : ""; !notes.empty()) {
+    CPLError(CE_Warning, CPLE_AppDefined, "%s", notes.c_str());
+  }
+  if (!refusal) {
+    return OGRERR_NONE;
+  }
+  CPLError(CE_Failure, CPLE_AppDefined, "%s", refusal->c_str());
+  return failure;
+}
+
+OGRErr StreetReadLayer::edit(OGRFeature* feature, bool adding) {
+  if (session_ == nullptr) {
+    return refuse_change();
+  }
+  const std::int64_t fid = feature->GetFID();
+  const std::optional<std::size_t> found = place_of(session_->tables(), table_, fid);
+  if (!adding && !found) {
+    return answer(session_->files()[0] + ": " + layer_name(table_) + ": no feature has FID " +
+                      std::to_string(fid),
+                  OGRERR_NON_EXISTING_FEATURE);
+  }
+  const std::size_t place = adding ? count() : *found;
+  // A null index field is the record's place: a new feature need not
+  // know it, and an edit never changes it.
+  std::unique_ptr<OGRFeature> copy(feature->Clone());
+  const int at = copy->GetFieldIndex(index_field(table_));
+  if (at >= 0 && !copy->IsFieldSetAndNotNull(at)) {
+    copy->SetField(at, static_cast<GIntBig>(place));
+  }
+  const std::string name = session_->files()[0];
+  const auto label = [&](std::int64_t index) {
+    return name + ": " + feature_label(layer_name(table_), fid, index_field(table_), index) + ": ";
+  };
+  std::int64_t given = adding ? fid : 0;
+  const std::optional<std::string> refusal =
+      session_->change(table_, [&](SetTables& tables) -> std::optional<std::string> {
+        RecordOrRefusal decoded;
+        std::optional<std::string> wrong;
+        if (table_ == StreetTable::kSegments) {
+          DraftSegment segment;
+          decoded = segment_from_feature(*copy, segment);
+          if (!decoded.refusal) {
+            wrong = adding ? add_segment(tables, decoded.index, segment, given)
+                           : replace_segment(tables, fid, decoded.index, segment);
+          }
+        } else {
+          DraftName record;
+          decoded = name_from_feature(*copy, record);
+          if (!decoded.refusal) {
+            wrong = adding ? add_name(tables, decoded.index, record, given)
+                           : replace_name(tables, fid, decoded.index, record);
+          }
+        }
+        const std::optional<std::string>& why = decoded.refusal ? decoded.refusal : wrong;
+        if (!why) {
+          return std::nullopt;
+        }
+        return label(static_cast<std::int64_t>(place)) + *why;
+      });
+  if (!refusal && adding) {
+    feature->SetFID(given);
+  }
+  return answer(refusal, OGRERR_FAILURE);
+}
+
+OGRErr StreetReadLayer::ISetFeature(OGRFeature* feature) {
+  return edit(feature, false);
+}
+
+OGRErr StreetReadLayer::ICreateFeature(OGRFeature* feature) {
+  return edit(feature, true);
+}
+
+OGRErr StreetReadLayer::DeleteFeature(GIntBig fid) {
+  if (session_ == nullptr) {
+    return refuse_change();
+  }
+  const std::optional<std::size_t> place = place_of(session_->tables(), table_, fid);
+  if (!place) {
+    return OGRERR_NON_EXISTING_FEATURE;
+  }
+  const std::string label = session_->files()[0] + ": " +
+                            feature_label(layer_name(table_), fid, index_field(table_),
+                                          static_cast<std::int64_t>(*place)) +
+                            ": ";
+  return answer(session_->change(table_,
+                                 [&](SetTables& tables) -> std::optional<std::string> {
+                                   auto why = table_ == StreetTable::kSegments
+                                                  ? delete_segment(tables, fid)
+                                                  : delete_name(tables, fid);
+                                   return why ? std::optional(label + *why) : std::nullopt;
+                                 }),
+                OGRERR_FAILURE);
+}
+
+OGRErr StreetReadLayer::StartTransaction() {
+  if (session_ == nullptr) {
+    return OGRLayer::StartTransaction();
+  }
+  return answer(session_->start(table_), OGRERR_FAILURE);
+}
+
+OGRErr StreetReadLayer::CommitTransaction() {
+  if (session_ == nullptr) {
+    return OGRLayer::CommitTransaction();
+  }
+  return answer(session_->save(table_), OGRERR_FAILURE);
+}
+
+OGRErr StreetReadLayer::RollbackTransaction() {
+  if (session_ == nullptr) {
+    return OGRLayer::RollbackTransaction();
+  }
+  session_->drop(table_);
+  return OGRERR_NONE;
+}
+
+OGRErr StreetReadLayer::SyncToDisk() {
+  // Inside a batch its commit saves it.
+  if (session_ == nullptr || session_->in_batch(table_)) {
+    return OGRERR_NONE;
+  }
+  return answer(session_->save(table_), OGRERR_FAILURE);
+}
