@@ -1,0 +1,291 @@
+#!/usr/bin/env bash
+# Builds and tests the checked-out commit in a Debian chroot per suite, the
+# way a user of that release would: tools/install-packages build tests, the
+# release build, the tests labelled driver, export, stinfo and qgis, then the
+# Debian packages made there and installed there with apt-get, and that
+# suite's ogrinfo finding the driver with no variable set.
+#
+#   .ci/chroot-checks.sh [--advisory SUITE]... SUITE...   runs each suite
+#   .ci/chroot-checks.sh --prepare SUITE...               only makes or
+#                                                         refreshes the chroots
+#
+# A suite named with --advisory is run and reported like the others, but its
+# failure does not fail this script. The chroots are cached in
+# $V2TO3_CHROOT_CACHE (default /var/tmp/v2to3-chroots), a folder a suite,
+# made with mmdebstrap --variant=apt from the mirror apt uses here, with the
+# packages of tools/install-packages build tests in them. A chroot whose
+# package lists are older than $V2TO3_CHROOT_MAX_AGE_DAYS days (default 7)
+# is brought up to date (apt-get update, dist-upgrade) before it is used; one
+# never finished is made afresh. Each run builds in a fresh clone of the
+# commit at /build/src in the chroot, removed afterwards; the chroot gets
+# its own /proc, /dev/shm and /tmp, unmounted on every exit. Needs root
+# (mmdebstrap, chroot, mount). $V2TO3_CHROOT_JOBS (default: the cores) is
+# the build's and the tests' parallelism.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+cache=${V2TO3_CHROOT_CACHE:-/var/tmp/v2to3-chroots}
+max_age_days=${V2TO3_CHROOT_MAX_AGE_DAYS:-7}
+jobs=${V2TO3_CHROOT_JOBS:-$(nproc)}
+# Touched when a chroot was made or refreshed to its end: its age is the age
+# of the chroot's package lists.
+stamp_name=.v2to3-chroot-ready
+labels='driver|export|stinfo|qgis'
+
+# Runs inside the chroot, in the clone: what a user of the suite does.
+inside() {
+  local started=$SECONDS
+  # shellcheck disable=SC1091
+  . /etc/os-release
+  bash tools/install-packages build tests
+  echo "-- $PRETTY_NAME: GDAL $(gdal-config --version), QGIS" \
+    "$(dpkg-query -W -f='${Version}' python3-qgis), g++ $(g++ -dumpfullversion)," \
+    "CLI11 $(dpkg-query -W -f='${Version}' libcli11-dev)"
+  echo "-- release build"
+  bash tools/configure-preset release >/dev/null
+  cmake --build --preset release -j "$jobs"
+  echo "-- tests labelled $labels ($((SECONDS - started)) s so far)"
+  ctest --preset release -j "$jobs" -L "$labels"
+  echo "-- Debian packages ($((SECONDS - started)) s so far)"
+  check_packages
+  echo "-- done in $((SECONDS - started)) s"
+}
+
+# The packages cpack makes here install here, depend on the package that
+# holds this suite's GDAL library, and give ogrinfo the driver.
+check_packages() {
+  local log version arch deb gdal_deb library owner minor depends
+  remove_packages
+  log=$(mktemp)
+  cpack --preset release >"$log" 2>&1 || { cat "$log"; return 1; }
+  if grep -E 'no dependencies|dpkg-shlibdeps is not found' "$log"; then
+    echo "cpack says a package has no found dependencies" >&2
+    return 1
+  fi
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
+  arch=$(dpkg --print-architecture)
+  deb=v2to3_${version}_${arch}.deb
+  gdal_deb=v2to3-gdal_${version}_${arch}.deb
+  library=$(readlink -f "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/libgdal.so")
+  owner=$(dpkg-query -S "$library" | cut -d: -f1)
+  minor=$(gdal-config --version | cut -d. -f1,2)
+  depends=$(dpkg-deb -f "build/release/$gdal_deb" Depends)
+  echo "v2to3-gdal Depends: $depends"
+  case "$depends" in
+    *"$owner (>= $minor)"*"$owner (<< "*) ;;
+    *)
+      echo "v2to3-gdal does not depend on $owner $minor, the package of $library" >&2
+      return 1
+      ;;
+  esac
+  (cd build/release && apt-get install -y -qq "./$deb" "./$gdal_deb" >/dev/null)
+  check_installed
+  remove_packages
+}
+
+check_installed() {
+  local scratch
+  if ! ogrinfo --formats | grep -F StreetFile; then
+    echo "ogrinfo --formats does not list StreetFile after the install" >&2
+    return 1
+  fi
+  ogrinfo -ro -so -al examples/springfield.st | grep -E '^(Layer name|Feature Count)'
+  # The installed stinfo through the installed helper: the export and only it.
+  scratch=$(mktemp -d)
+  cp examples/springfield.st "$scratch/"
+  (cd "$scratch" && stinfo --export x.gpkg springfield.st)
+  if [ "$(cd "$scratch" && echo *)" != "springfield.st x.gpkg" ]; then
+    echo "stinfo --export x.gpkg left: $(cd "$scratch" && echo *)" >&2
+    return 1
+  fi
+  rm -rf "$scratch"
+}
+
+remove_packages() {
+  local installed
+  mapfile -t installed < <(dpkg-query -W -f='${Package} ${Status}\n' v2to3 v2to3-gdal 2>/dev/null |
+    awk '$NF == "installed" { print $1 }')
+  [ ${#installed[@]} -eq 0 ] || apt-get purge -y -qq "${installed[@]}" >/dev/null
+}
+
+mirror() {
+  local uri=""
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    uri=$(awk '$1 == "URIs:" && $2 ~ /\/debian\/?$/ { print $2; exit }' \
+      /etc/apt/sources.list.d/debian.sources)
+  fi
+  echo "${uri:-http://deb.debian.org/debian}"
+}
+
+# The mounts of the chroot being entered, undone in reverse order on every
+# exit (see the traps below).
+mounted=()
+unmount_all() {
+  local i
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+    umount "${mounted[i]}" 2>/dev/null || umount -l "${mounted[i]}" || true
+  done
+  mounted=()
+}
+
+# Whatever is still mounted in a chroot, left by a run that was killed.
+release_mounts() {  # chroot folder
+  local point
+  while read -r point; do
+    umount -l "$point" || true
+  done < <(awk -v root="$1" 'index($2, root "/") == 1 { print $2 }' /proc/self/mounts | sort -r)
+}
+
+# Removes a tree inside the cache, never anything mounted in it.
+remove_tree() {  # folder
+  [ -e "$1" ] || return 0
+  release_mounts "$1"
+  rm -rf --one-file-system "$1"
+}
+
+mount_into() {  # chroot folder
+  local root=$1 point
+  release_mounts "$root"
+  mount -t proc proc "$root/proc"
+  mounted+=("$root/proc")
+  for point in dev/shm tmp; do
+    mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/$point"
+    mounted+=("$root/$point")
+  done
+}
+
+in_chroot() {  # chroot folder, command...
+  local root=$1
+  shift
+  env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+    LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive V2TO3_CHROOT_JOBS="$jobs" chroot "$root" "$@"
+}
+
+# What tools/install-packages build tests lists, from this checkout.
+install_packages() {  # chroot folder
+  cp tools/install-packages "$1/tmp/install-packages"
+  in_chroot "$1" bash /tmp/install-packages build tests
+}
+
+make_chroot() {  # suite, folder
+  local suite=$1 root=$2 options=()
+  # sid's Release files are valid only for days, older than a mirror's
+  # snapshot may be.
+  [ "$suite" = sid ] && options+=(--aptopt='Acquire::Check-Valid-Until "false"')
+  remove_tree "$root.new"
+  echo "chroot $suite: making it in $root with mmdebstrap from $(mirror)"
+  mmdebstrap --quiet --variant=apt "${options[@]}" "$suite" "$root.new" "$(mirror)"
+  mount_into "$root.new"
+  install_packages "$root.new"
+  unmount_all
+  touch "$root.new/$stamp_name"
+  remove_tree "$root"
+  mv "$root.new" "$root"
+}
+
+refresh_chroot() {  # folder
+  local root=$1
+  echo "chroot $(basename "$root"): package lists older than $max_age_days days, updating them"
+  mount_into "$root"
+  in_chroot "$root" apt-get update -qq
+  in_chroot "$root" apt-get dist-upgrade -y -qq >/dev/null
+  install_packages "$root"
+  unmount_all
+  touch "$root/$stamp_name"
+}
+
+prepare() {  # suite
+  local suite=$1 root=$cache/$1 started=$SECONDS
+  if [ ! -f "$root/$stamp_name" ]; then
+    make_chroot "$suite" "$root"
+  elif [ -n "$(find "$root/$stamp_name" -mmin +$((max_age_days * 24 * 60)))" ]; then
+    refresh_chroot "$root"
+  else
+    return 0
+  fi
+  echo "chroot $suite: ready in $((SECONDS - started)) s"
+}
+
+# Prepares and runs one suite, in a process of its own (errexit holds in it
+# whatever the caller tests).
+run_suite() {  # suite
+  local suite=$1 root=$cache/$1 status=0
+  prepare "$suite"
+  remove_tree "$root/build"
+  mkdir -p "$root/build"
+  git clone -q --no-hardlinks --no-checkout . "$root/build/src"
+  git -C "$root/build/src" fetch -q "$PWD" HEAD
+  git -C "$root/build/src" checkout -q --detach FETCH_HEAD
+  echo "== chroot $suite: commit $(git rev-parse --short HEAD)"
+  mount_into "$root"
+  in_chroot "$root" bash /build/src/.ci/chroot-checks.sh --inside || status=$?
+  unmount_all
+  remove_tree "$root/build"
+  return "$status"
+}
+
+usage() {
+  echo "usage: .ci/chroot-checks.sh [--advisory SUITE]... SUITE..." >&2
+  echo "       .ci/chroot-checks.sh --prepare SUITE..." >&2
+  exit 2
+}
+
+lock_suite() {  # suite: one run at a time on its chroot
+  mkdir -p "$cache"
+  exec {lock}>"$cache/$1.lock"
+  flock "$lock"
+}
+
+case ${1:-} in
+  --inside)
+    inside
+    exit
+    ;;
+  --suite | --prepare)
+    mode=$1
+    shift
+    [ $# -gt 0 ] || usage
+    trap unmount_all EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    for suite in "$@"; do
+      lock_suite "$suite"
+      if [ "$mode" = --prepare ]; then prepare "$suite"; else run_suite "$suite"; fi
+    done
+    exit
+    ;;
+esac
+
+suites=()
+advisory=" "
+while [ $# -gt 0 ]; do
+  case $1 in
+    --advisory)
+      [ $# -gt 1 ] || usage
+      suites+=("$2")
+      advisory+="$2 "
+      shift
+      ;;
+    -*) usage ;;
+    *) suites+=("$1") ;;
+  esac
+  shift
+done
+[ ${#suites[@]} -gt 0 ] || usage
+
+results=()
+failed=0
+for suite in "${suites[@]}"; do
+  started=$SECONDS
+  if bash .ci/chroot-checks.sh --suite "$suite"; then
+    results+=("chroot $suite: passed in $((SECONDS - started)) s")
+  elif [[ $advisory == *" $suite "* ]]; then
+    results+=("chroot $suite: FAILED in $((SECONDS - started)) s (advisory: CI goes on)")
+  else
+    results+=("chroot $suite: FAILED in $((SECONDS - started)) s")
+    failed=1
+  fi
+done
+echo "== chroot runs"
+printf '%s\n' "${results[@]}"
+exit "$failed"
