@@ -26,24 +26,12 @@
 #include <thread>
 
 #include "street_file_builder.h"
+#include "support/help_words.h"
 #include "support/program_process.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 
 namespace {
-
-// The help wraps its lines: its text with every run of blanks and line
-// breaks as one space.
-std::string unwrapped(const std::string& help) {
-  std::string text;
-  for (const char letter : help) {
-    const char blank = letter == '\n' ? ' ' : letter;
-    if (blank != ' ' || text.empty() || text.back() != ' ') {
-      text += blank;
-    }
-  }
-  return text;
-}
 
 struct Closer {
   void operator()(GDALDataset* d) const { GDALClose(GDALDataset::ToHandle(d)); }
@@ -419,6 +407,21 @@ TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
                           ".gpx: the GDAL driver \"GPX\" is not supported for the export: "
                           "cannot copy the layers\nstinfo: GDAL says: Field of name 'segment' is "
                           "not supported in GPX schema.";
+  // Some drivers refuse the sample in words of their own on newer GDAL,
+  // while writing, before what was written is looked at (tried on GDAL 3.6,
+  // 3.10 and 3.13; the versions between taken as the next one tried):
+  // FlatGeobuf from 3.10 a record without geometry, KML from 3.13 a
+  // coordinate that is no latitude.
+  const long gdal = std::atol(GDALVersionInfo("VERSION_NUM"));
+  const std::string copy_refused = "cannot copy the layers\nstinfo: GDAL says: ";
+  const std::string fgb_refused =
+      gdal >= GDAL_COMPUTE_VERSION(3, 10, 0)
+          ? copy_refused + "ICreateFeature: NULL geometry not supported with spatial index\n"
+          : "what was written does not hold every record\n";
+  const std::string kml_refused =
+      gdal >= GDAL_COMPUTE_VERSION(3, 13, 0)
+          ? copy_refused + "Latitude 12000.000000 is invalid. Valid range is [-90,90].\n"
+          : "what was written does not hold its layers\n";
   const struct {
     std::vector<std::string> args;
     std::string err;  // the start of the message
@@ -447,19 +450,18 @@ TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
        "stinfo: b.txt: the GDAL driver \"CSV\" is not supported for the export: it writes a "
        "folder"},
       {{"--format", "FlatGeobuf", "--export", "e.out", "springfield.st"},
-       "stinfo: e.out: the GDAL driver \"FlatGeobuf\" is not supported for the export: it writes "
-       "a folder"},
+       "stinfo: e.out: the GDAL driver \"FlatGeobuf\" is not supported for the export: " +
+           (gdal >= GDAL_COMPUTE_VERSION(3, 10, 0) ? fgb_refused : "it writes a folder")},
       // Drivers whose files lose a layer or the records without geometry,
       // or write files the export does not declare, refused before writing.
       {{"--format", "KML", "--export", "e.kml", "springfield.st"},
-       "stinfo: e.kml: the GDAL driver \"KML\" is not supported for the export: what was "
-       "written does not hold its layers\n"},
+       "stinfo: e.kml: the GDAL driver \"KML\" is not supported for the export: " + kml_refused},
       {{"--format", "SQLite", "--export", "e.sqlite", "springfield.st"},
        "stinfo: e.sqlite: the GDAL driver \"SQLite\" is not supported for the export: what was "
        "written does not hold its layers\n"},
       {{"--format", "FlatGeobuf", "--export", "e.fgb", "springfield.st"},
-       "stinfo: e.fgb: the GDAL driver \"FlatGeobuf\" is not supported for the export: what was "
-       "written does not hold every record\n"},
+       "stinfo: e.fgb: the GDAL driver \"FlatGeobuf\" is not supported for the export: " +
+           fgb_refused},
       {{"--format", "MapInfo File", "--export", "e.tab", "springfield.st"},
        "stinfo: e.tab: the GDAL driver \"MapInfo File\" is not supported for the export: it "
        "also writes e.map, which is not a file of this export\n"},
