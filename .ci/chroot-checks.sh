@@ -18,9 +18,9 @@
 # is brought up to date (apt-get update, dist-upgrade) before it is used; one
 # never finished is made afresh. Each run builds in a fresh clone of the
 # commit at /build/src in the chroot, removed afterwards; the chroot gets
-# its own /proc, /dev/shm and /tmp, unmounted on every exit. Needs root
-# (mmdebstrap, chroot, mount). $V2TO3_CHROOT_JOBS (default: the cores) is
-# the build's and the tests' parallelism.
+# its own /proc, /dev/pts, /dev/shm and /tmp, unmounted on every exit.
+# Needs root (mmdebstrap, chroot, mount). $V2TO3_CHROOT_JOBS (default: the
+# cores) is the build's and the tests' parallelism.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -152,6 +152,12 @@ mount_into() {  # chroot folder
     mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/$point"
     mounted+=("$root/$point")
   done
+  # Terminals of its own (apt's log of dpkg runs in one); mmdebstrap made the
+  # other device nodes.
+  mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts"
+  mounted+=("$root/dev/pts")
+  mount --bind "$root/dev/pts/ptmx" "$root/dev/ptmx"
+  mounted+=("$root/dev/ptmx")
 }
 
 in_chroot() {  # chroot folder, command...
