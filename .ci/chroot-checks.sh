@@ -160,11 +160,31 @@ mount_into() {  # chroot folder
   mounted+=("$root/dev/ptmx")
 }
 
+# A command in a session of its own, waited for; an INT or TERM to this
+# script ends that session's processes first (see the traps below).
+group=""
+in_group() {  # command...
+  local status=0
+  setsid "$@" &
+  group=$!
+  wait "$group" || status=$?
+  group=""
+  return "$status"
+}
+# shellcheck disable=SC2317  # called from the traps
+stop_group() {
+  [ -z "$group" ] && return 0
+  kill -TERM -- "-$group" 2>/dev/null || true
+  wait "$group" 2>/dev/null || true
+}
+
+# The chroot's commands start with a clean environment.
+clean_env=(env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root
+  LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive V2TO3_CHROOT_JOBS="$jobs")
 in_chroot() {  # chroot folder, command...
   local root=$1
   shift
-  env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
-    LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive V2TO3_CHROOT_JOBS="$jobs" chroot "$root" "$@"
+  "${clean_env[@]}" chroot "$root" "$@"
 }
 
 # What tools/install-packages build tests lists, from this checkout.
@@ -189,11 +209,19 @@ make_chroot() {  # suite, folder
   mv "$root.new" "$root"
 }
 
+# Lists that cannot be fetched leave the chroot as it was, used as it is
+# (with a word); an upgrade that fails midway leaves it unfinished, to be
+# made afresh by the next run.
 refresh_chroot() {  # folder
   local root=$1
   echo "chroot $(basename "$root"): package lists older than $max_age_days days, updating them"
   mount_into "$root"
-  in_chroot "$root" apt-get update -qq
+  if ! in_chroot "$root" apt-get update -qq; then
+    echo "chroot $(basename "$root"): apt-get update failed; going on with the old lists" >&2
+    unmount_all
+    return 0
+  fi
+  rm "$root/$stamp_name"
   in_chroot "$root" apt-get dist-upgrade -y -qq >/dev/null
   install_packages "$root"
   unmount_all
@@ -224,7 +252,8 @@ run_suite() {  # suite
   git -C "$root/build/src" checkout -q --detach FETCH_HEAD
   echo "== chroot $suite: commit $(git rev-parse --short HEAD)"
   mount_into "$root"
-  in_chroot "$root" bash /build/src/.ci/chroot-checks.sh --inside || status=$?
+  in_group "${clean_env[@]}" chroot "$root" bash /build/src/.ci/chroot-checks.sh --inside ||
+    status=$?
   unmount_all
   remove_tree "$root/build"
   return "$status"
@@ -242,6 +271,10 @@ lock_suite() {  # suite: one run at a time on its chroot
   flock "$lock"
 }
 
+if [ "${1:-}" != --inside ]; then
+  [ "$(id -u)" = 0 ] || { echo "chroot-checks: needs root (mmdebstrap, chroot, mount)" >&2; exit 1; }
+  command -v mmdebstrap >/dev/null || { echo "mmdebstrap is missing (Debian: mmdebstrap)" >&2; exit 1; }
+fi
 case ${1:-} in
   --inside)
     inside
@@ -252,8 +285,8 @@ case ${1:-} in
     shift
     [ $# -gt 0 ] || usage
     trap unmount_all EXIT
-    trap 'exit 130' INT
-    trap 'exit 143' TERM
+    trap 'stop_group; exit 130' INT
+    trap 'stop_group; exit 143' TERM
     for suite in "$@"; do
       lock_suite "$suite"
       if [ "$mode" = --prepare ]; then prepare "$suite"; else run_suite "$suite"; fi
@@ -279,11 +312,13 @@ while [ $# -gt 0 ]; do
 done
 [ ${#suites[@]} -gt 0 ] || usage
 
+trap 'stop_group; exit 130' INT
+trap 'stop_group; exit 143' TERM
 results=()
 failed=0
 for suite in "${suites[@]}"; do
   started=$SECONDS
-  if bash .ci/chroot-checks.sh --suite "$suite"; then
+  if in_group bash .ci/chroot-checks.sh --suite "$suite"; then
     results+=("chroot $suite: passed in $((SECONDS - started)) s")
   elif [[ $advisory == *" $suite "* ]]; then
     results+=("chroot $suite: FAILED in $((SECONDS - started)) s (advisory: CI goes on)")

@@ -407,19 +407,19 @@ TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
                           ".gpx: the GDAL driver \"GPX\" is not supported for the export: "
                           "cannot copy the layers\nstinfo: GDAL says: Field of name 'segment' is "
                           "not supported in GPX schema.";
-  // Some drivers refuse the sample in words of their own on newer GDAL,
-  // while writing, before what was written is looked at (tried on GDAL 3.6,
-  // 3.10 and 3.13; the versions between taken as the next one tried):
-  // FlatGeobuf from 3.10 a record without geometry, KML from 3.13 a
-  // coordinate that is no latitude.
-  const long gdal = std::atol(GDALVersionInfo("VERSION_NUM"));
+  // Two drivers refuse the sample while writing on newer GDAL, in words of
+  // their own, before what was written is looked at: FlatGeobuf from 3.10 a
+  // record without geometry, KML from 3.13 a coordinate that is no latitude
+  // (tried on GDAL 3.6, 3.10 and 3.13; a version between two tried ones is
+  // taken to be as the earlier).
+  constexpr int kGdal = GDAL_VERSION_NUM;
   const std::string copy_refused = "cannot copy the layers\nstinfo: GDAL says: ";
   const std::string fgb_refused =
-      gdal >= GDAL_COMPUTE_VERSION(3, 10, 0)
+      kGdal >= GDAL_COMPUTE_VERSION(3, 10, 0)
           ? copy_refused + "ICreateFeature: NULL geometry not supported with spatial index\n"
           : "what was written does not hold every record\n";
   const std::string kml_refused =
-      gdal >= GDAL_COMPUTE_VERSION(3, 13, 0)
+      kGdal >= GDAL_COMPUTE_VERSION(3, 13, 0)
           ? copy_refused + "Latitude 12000.000000 is invalid. Valid range is [-90,90].\n"
           : "what was written does not hold its layers\n";
   const struct {
@@ -451,7 +451,7 @@ TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
        "folder"},
       {{"--format", "FlatGeobuf", "--export", "e.out", "springfield.st"},
        "stinfo: e.out: the GDAL driver \"FlatGeobuf\" is not supported for the export: " +
-           (gdal >= GDAL_COMPUTE_VERSION(3, 10, 0) ? fgb_refused : "it writes a folder")},
+           (kGdal >= GDAL_COMPUTE_VERSION(3, 10, 0) ? fgb_refused : "it writes a folder")},
       // Drivers whose files lose a layer or the records without geometry,
       // or write files the export does not declare, refused before writing.
       {{"--format", "KML", "--export", "e.kml", "springfield.st"},
