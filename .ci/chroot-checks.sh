@@ -240,6 +240,9 @@ prepare() {  # suite
   echo "chroot $suite: ready in $((SECONDS - started)) s"
 }
 
+# The clone of a run under way, removed on every exit.
+clone=""
+
 # Prepares and runs one suite, in a process of its own (errexit holds in it
 # whatever the caller tests).
 run_suite() {  # suite
@@ -247,6 +250,7 @@ run_suite() {  # suite
   prepare "$suite"
   remove_tree "$root/build"
   mkdir -p "$root/build"
+  clone=$root/build
   git clone -q --no-hardlinks --no-checkout . "$root/build/src"
   git -C "$root/build/src" fetch -q "$PWD" HEAD
   git -C "$root/build/src" checkout -q --detach FETCH_HEAD
@@ -256,6 +260,7 @@ run_suite() {  # suite
     status=$?
   unmount_all
   remove_tree "$root/build"
+  clone=""
   return "$status"
 }
 
@@ -284,7 +289,7 @@ case ${1:-} in
     mode=$1
     shift
     [ $# -gt 0 ] || usage
-    trap unmount_all EXIT
+    trap 'unmount_all; remove_tree "$clone"' EXIT
     trap 'stop_group; exit 130' INT
     trap 'stop_group; exit 143' TERM
     for suite in "$@"; do
