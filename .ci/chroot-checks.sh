@@ -1,9 +1,6 @@
 #!/usr/bin/env bash
 # Builds and tests the checked-out commit in a Debian chroot per suite, the
-# way a user of that release would: tools/install-packages build tests, the
-# release build, the tests labelled driver, export, stinfo and qgis, then the
-# Debian packages made there and installed there with apt-get, and that
-# suite's ogrinfo finding the driver with no variable set.
+# way a user of that release would (.ci/chroot-inside.sh, run in the chroot).
 #
 #   .ci/chroot-checks.sh [--advisory SUITE]... SUITE...   runs each suite
 #   .ci/chroot-checks.sh --prepare SUITE...               only makes or
@@ -30,83 +27,6 @@ jobs=${V2TO3_CHROOT_JOBS:-$(nproc)}
 # Touched when a chroot was made or refreshed to its end: its age is the age
 # of the chroot's package lists.
 stamp_name=.v2to3-chroot-ready
-labels='driver|export|stinfo|qgis'
-
-# Runs inside the chroot, in the clone: what a user of the suite does.
-inside() {
-  local started=$SECONDS
-  # shellcheck disable=SC1091
-  . /etc/os-release
-  bash tools/install-packages build tests
-  echo "-- $PRETTY_NAME: GDAL $(gdal-config --version), QGIS" \
-    "$(dpkg-query -W -f='${Version}' python3-qgis), g++ $(g++ -dumpfullversion)," \
-    "CLI11 $(dpkg-query -W -f='${Version}' libcli11-dev)"
-  echo "-- release build"
-  bash tools/configure-preset release >/dev/null
-  cmake --build --preset release -j "$jobs"
-  echo "-- tests labelled $labels ($((SECONDS - started)) s so far)"
-  ctest --preset release -j "$jobs" -L "$labels"
-  echo "-- Debian packages ($((SECONDS - started)) s so far)"
-  check_packages
-  echo "-- done in $((SECONDS - started)) s"
-}
-
-# The packages cpack makes here install here, depend on the package that
-# holds this suite's GDAL library, and give ogrinfo the driver.
-check_packages() {
-  local log version arch deb gdal_deb library owner minor depends
-  remove_packages
-  log=$(mktemp)
-  cpack --preset release >"$log" 2>&1 || { cat "$log"; return 1; }
-  if grep -E 'no dependencies|dpkg-shlibdeps is not found' "$log"; then
-    echo "cpack says a package has no found dependencies" >&2
-    return 1
-  fi
-  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
-  arch=$(dpkg --print-architecture)
-  deb=v2to3_${version}_${arch}.deb
-  gdal_deb=v2to3-gdal_${version}_${arch}.deb
-  library=$(readlink -f "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/libgdal.so")
-  owner=$(dpkg-query -S "$library" | cut -d: -f1)
-  minor=$(gdal-config --version | cut -d. -f1,2)
-  depends=$(dpkg-deb -f "build/release/$gdal_deb" Depends)
-  echo "v2to3-gdal Depends: $depends"
-  case "$depends" in
-    *"$owner (>= $minor)"*"$owner (<< "*) ;;
-    *)
-      echo "v2to3-gdal does not depend on $owner $minor, the package of $library" >&2
-      return 1
-      ;;
-  esac
-  (cd build/release && apt-get install -y -qq "./$deb" "./$gdal_deb" >/dev/null)
-  check_installed
-  remove_packages
-}
-
-check_installed() {
-  local scratch
-  if ! ogrinfo --formats | grep -F StreetFile; then
-    echo "ogrinfo --formats does not list StreetFile after the install" >&2
-    return 1
-  fi
-  ogrinfo -ro -so -al examples/springfield.st | grep -E '^(Layer name|Feature Count)'
-  # The installed stinfo through the installed helper: the export and only it.
-  scratch=$(mktemp -d)
-  cp examples/springfield.st "$scratch/"
-  (cd "$scratch" && stinfo --export x.gpkg springfield.st)
-  if [ "$(cd "$scratch" && echo *)" != "springfield.st x.gpkg" ]; then
-    echo "stinfo --export x.gpkg left: $(cd "$scratch" && echo *)" >&2
-    return 1
-  fi
-  rm -rf "$scratch"
-}
-
-remove_packages() {
-  local installed
-  mapfile -t installed < <(dpkg-query -W -f='${Package} ${Status}\n' v2to3 v2to3-gdal 2>/dev/null |
-    awk '$NF == "installed" { print $1 }')
-  [ ${#installed[@]} -eq 0 ] || apt-get purge -y -qq "${installed[@]}" >/dev/null
-}
 
 mirror() {
   local uri=""
@@ -256,8 +176,7 @@ run_suite() {  # suite
   git -C "$root/build/src" checkout -q --detach FETCH_HEAD
   echo "== chroot $suite: commit $(git rev-parse --short HEAD)"
   mount_into "$root"
-  in_group "${clean_env[@]}" chroot "$root" bash /build/src/.ci/chroot-checks.sh --inside ||
-    status=$?
+  in_group "${clean_env[@]}" chroot "$root" bash /build/src/.ci/chroot-inside.sh || status=$?
   unmount_all
   remove_tree "$root/build"
   clone=""
@@ -276,15 +195,9 @@ lock_suite() {  # suite: one run at a time on its chroot
   flock "$lock"
 }
 
-if [ "${1:-}" != --inside ]; then
-  [ "$(id -u)" = 0 ] || { echo "chroot-checks: needs root (mmdebstrap, chroot, mount)" >&2; exit 1; }
-  command -v mmdebstrap >/dev/null || { echo "mmdebstrap is missing (Debian: mmdebstrap)" >&2; exit 1; }
-fi
+[ "$(id -u)" = 0 ] || { echo "chroot-checks: needs root (mmdebstrap, chroot, mount)" >&2; exit 1; }
+command -v mmdebstrap >/dev/null || { echo "mmdebstrap is missing (Debian: mmdebstrap)" >&2; exit 1; }
 case ${1:-} in
-  --inside)
-    inside
-    exit
-    ;;
   --suite | --prepare)
     mode=$1
     shift
