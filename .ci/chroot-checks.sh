@@ -64,14 +64,16 @@ remove_tree() {  # folder
 }
 
 mount_into() {  # chroot folder
-  local root=$1 point
+  local root=$1
   release_mounts "$root"
   mount -t proc proc "$root/proc"
   mounted+=("$root/proc")
-  for point in dev/shm tmp; do
-    mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/$point"
-    mounted+=("$root/$point")
-  done
+  mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$root/dev/shm"
+  mounted+=("$root/dev/shm")
+  # As this machine's /tmp: set-user-ID programs run there (a test of the
+  # export helper makes one).
+  mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
+  mounted+=("$root/tmp")
   # Terminals of its own (apt's log of dpkg runs in one); mmdebstrap made the
   # other device nodes.
   mount -t devpts -o newinstance,ptmxmode=0666,mode=0620 devpts "$root/dev/pts"
