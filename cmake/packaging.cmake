@@ -37,7 +37,8 @@ set(CPACK_PACKAGE_NAME v2to3)
 # pulls in no GDAL; and v2to3-gdal, stinfo's export helper and the GDAL
 # driver's plugin, for the GDAL they were built against. A C++ plugin is
 # not safe across GDAL's minor versions, so the dependency names that
-# minor version, in the package of the library's soname (libgdal32).
+# minor version, in the package of the library's soname (libgdal32 on
+# Debian 12, libgdal36 on 13): so a package is built for each distribution.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_V2TO3_PACKAGE_NAME v2to3)
 set(CPACK_COMPONENTS_ALL v2to3)
@@ -48,6 +49,14 @@ if(TARGET ogr_StreetFile)
   file(REAL_PATH "${v2to3_gdal_library}" v2to3_gdal_library)
   string(REGEX MATCH "libgdal\\.so\\.([0-9]+)" v2to3_soname "${v2to3_gdal_library}")
   set(v2to3_gdal_package "libgdal${CMAKE_MATCH_1}")
+  # The package is the one that holds the library, as dpkg knows it (Debian
+  # names it after the soname, but a rename such as a t64 transition adds to
+  # the name); the soname's name where dpkg does not know the file.
+  execute_process(COMMAND dpkg-query -S "${v2to3_gdal_library}" OUTPUT_VARIABLE v2to3_owner
+                  RESULT_VARIABLE v2to3_owner_status ERROR_QUIET)
+  if(v2to3_owner_status EQUAL 0 AND v2to3_owner MATCHES "^([^:, ]+)(:[^:, ]+)?: ")
+    set(v2to3_gdal_package ${CMAKE_MATCH_1})
+  endif()
   string(REGEX MATCH "^([0-9]+)\\.([0-9]+)" v2to3_gdal_minor "${GDAL_VERSION}")
   math(EXPR v2to3_gdal_next "${CMAKE_MATCH_2} + 1")
   set(v2to3_gdal_major ${CMAKE_MATCH_1})
@@ -79,4 +88,5 @@ set(CPACK_STRIP_FILES ON)
 # Debian keeps manual pages and changelogs compressed; the installed tree
 # of a plain cmake --install keeps them as they are.
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/compress_docs.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/debian/cpack_project.cmake)
 include(CPack)

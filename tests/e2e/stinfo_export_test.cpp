@@ -26,24 +26,12 @@
 #include <thread>
 
 #include "street_file_builder.h"
+#include "support/help_words.h"
 #include "support/program_process.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 
 namespace {
-
-// The help wraps its lines: its text with every run of blanks and line
-// breaks as one space.
-std::string unwrapped(const std::string& help) {
-  std::string text;
-  for (const char letter : help) {
-    const char blank = letter == '\n' ? ' ' : letter;
-    if (blank != ' ' || text.empty() || text.back() != ' ') {
-      text += blank;
-    }
-  }
-  return text;
-}
 
 struct Closer {
   void operator()(GDALDataset* d) const { GDALClose(GDALDataset::ToHandle(d)); }

@@ -3,6 +3,7 @@
 // file and of the set the translator writes from it, and damaged inputs.
 
 #include <gtest/gtest.h>
+#include <CLI/Version.hpp>
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 
 #include "e2e/sample_changes.h"
 #include "street_file_builder.h"
+#include "support/help_words.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 
@@ -27,28 +29,44 @@ bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// CLI11 from 2.6 on wraps the footer's paragraphs itself and ends each of
+// their lines, and of the options' words, in a blank; before, it prints
+// them as stinfo wrote them.
+constexpr bool kCli11WrapsParagraphs = CLI11_VERSION_MAJOR > 2 ||
+                                       (CLI11_VERSION_MAJOR == 2 && CLI11_VERSION_MINOR >= 6);
+
 TEST(StinfoProgram, HelpAndVersion) {
   ScratchDir dir;
   const ProgramRun help = stinfo(dir, {"--help"});
   EXPECT_EQ(help.status, 0);
+  // The usage line: "Usage: stinfo [OPTIONS]..." before CLI11 2.6, without
+  // "Usage:" from 2.6 on.
   for (const char* part :
-       {"Usage: stinfo", "--records", "--json", "--compare OLD.st NEW", "--limit N", "--svg",
-        "--export", "stinfo springfield.st", "issue tracker"}) {
+       {"stinfo [OPTIONS] [FILE...]", "--records", "--json", "--compare OLD.st NEW", "--limit N",
+        "--svg", "--export", "stinfo springfield.st", "issue tracker"}) {
     EXPECT_TRUE(contains(help.out, part)) << part;
   }
   // The exit statuses as the README's table says them.
-  EXPECT_TRUE(contains(help.out,
-                       "Exit status: 0 the file is sound (or the files compared agree), 1 "
-                       "problems or\ndifferences found, 2 a usage error, a file that cannot be "
-                       "read or written, or\nan output asked of what is not read as a street "
-                       "file.\n"))
-      << help.out;
-  // Every line fits a terminal of 80 columns.
+  const std::string statuses =
+      "Exit status: 0 the file is sound (or the files compared agree), 1 problems or\n"
+      "differences found, 2 a usage error, a file that cannot be read or written, or\n"
+      "an output asked of what is not read as a street file.\n";
+  if (kCli11WrapsParagraphs) {
+    EXPECT_TRUE(contains(unwrapped(help.out), unwrapped(statuses))) << help.out;
+  } else {
+    EXPECT_TRUE(contains(help.out, statuses)) << help.out;
+  }
+  // Every line fits a terminal of 80 columns (its words, where CLI11 ends
+  // the line in a blank).
   std::size_t from = 0;
   while (from < help.out.size()) {
-    const std::size_t end = std::min(help.out.find('\n', from), help.out.size());
+    std::size_t end = std::min(help.out.find('\n', from), help.out.size());
+    const std::size_t next = end + 1;
+    while (kCli11WrapsParagraphs && end > from && help.out[end - 1] == ' ') {
+      --end;
+    }
     EXPECT_LE(end - from, 80U) << help.out.substr(from, end - from);
-    from = end + 1;
+    from = next;
   }
   const ProgramRun version = stinfo(dir, {"--version"});
   EXPECT_EQ(version.out, "stinfo (v2to3) 1.0\n");

@@ -184,6 +184,11 @@ int run_export_helper(int argc, const char* const* argv, std::ostream& out, std:
     return kHelperFailed;
   }
   register_drivers(plan_export(o.request.output, o.request.driver).driver);
+  // No NAME.aux.xml beside what is written or read (GDAL's PAM: from 3.10 on,
+  // closing a read-only GeoPackage with dataset metadata writes one), so the
+  // export leaves exactly its declared files; after the driver manager read
+  // GDAL's configuration files, which may say otherwise.
+  CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
   const Source source = open_passed_input(o, err);
   if (!source) {
     return kHelperFailed;
