@@ -198,7 +198,7 @@ expect_interrupted() {
 }
 interrupted_run
 expect_interrupted
-[ ! -e "$signal/v2to3.tmp" ] || fail "Ctrl-C left the staging file"
+[ -z "$(compgen -G "$signal/v2to3.tmp*")" ] || fail "Ctrl-C left the staging file: $(ls "$signal")"
 
 interrupted_run
 (cd "$signal" && exec wine "$zipped/v2to3.exe" <sample.in >sample.out) &
@@ -212,7 +212,9 @@ alone=$(crlf "$scratch/linux/sample.out")
 expected=${alone/"$creating"/"$waiting$creating"}
 [ "$(cat "$signal/sample.out")" = "$expected" ] ||
   fail "the waiting run's dialogue is not the Linux one with the waiting line"
-cmp -s "$signal/spring3.st2" "$scratch/linux/spring3.st2" || fail "the waiting run's address file differs"
-[ ! -e "$signal/v2to3.tmp" ] || fail "a staging file was left"
+for file in spring3.st1 spring3.st2 spring3.st3; do
+  cmp -s "$signal/$file" "$scratch/linux/$file" || fail "the waiting run's $file differs"
+done
+[ -z "$(compgen -G "$signal/v2to3.tmp*")" ] || fail "a staging file was left: $(ls "$signal")"
 
 echo "== Windows checks passed; the zip: $zip"

@@ -51,8 +51,9 @@ class Random {
 
 // Bytes a text of a street file may hold: mostly letters and blanks, now
 // and then a line end, a tab, a "%" or a byte above 127.
+constexpr char kOdd[] = {'\r', '\n', '\t', '%', ' ', '.', '\xe9', '\xa0', '\x7f'};
+
 std::string random_text(Random& random, long longest) {
-  static const char kOdd[] = {'\r', '\n', '\t', '%', ' ', '.', '\xe9', '\xa0', '\x7f'};
   std::string text;
   const long length = random.below(longest + 1);
   for (long i = 0; i < length; ++i) {
@@ -139,7 +140,7 @@ Bytes fixed_file(int number) {
   } else if (number == 10) {
     f = V2StreetFile{};
   }
-  const Bytes whole = build_v2_street_file(f);
+  Bytes whole = build_v2_street_file(f);
   const V2Offsets at = v2_offsets(f);
   const std::size_t cuts[] = {50, at.segment_table + 13, at.name_table + 31, at.title_block + 99,
                               at.parameter_block + 99};
@@ -168,13 +169,13 @@ int main(int argc, char** argv) {
   Random random(static_cast<std::uint64_t>(seed));
   for (int i = 0; i < count; ++i) {
     char base[16];
-    std::snprintf(base, sizeof base, "s%03d", i);
+    (void)std::snprintf(base, sizeof base, "s%03d", i);
     const std::string path = std::string(argv[1]) + "/" + base;
     const Bytes bytes = i < kFixedFiles ? fixed_file(i) : build_v2_street_file(random_file(random));
     const std::string typed = std::string(base) + "\n" + base + "\n";
     if (!write_bytes_to_file(path + ".st", bytes) ||
         !write_bytes_to_file(path + ".in", Bytes(typed.begin(), typed.end()))) {
-      std::fprintf(stderr, "make_seeded_street_files: cannot write %s\n", path.c_str());
+      (void)std::fprintf(stderr, "make_seeded_street_files: cannot write %s\n", path.c_str());
       return 1;
     }
   }

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <numeric>
 #include <string>
 
 // On Windows the folder is held through a named mutex whose name is made
@@ -45,16 +47,13 @@ std::wstring final_path_of_current_folder() {
 // "\" is the one character a mutex name may not hold (beyond its prefix).
 std::wstring mutex_name_of(std::wstring path) {
   CharUpperBuffW(path.data(), static_cast<DWORD>(path.size()));
-  for (wchar_t& c : path) {
-    if (c == L'\\') {
-      c = L'/';
-    }
-  }
+  std::replace(path.begin(), path.end(), L'\\', L'/');
   if (path.size() > kLongestNamedPath) {
-    std::uint64_t hash = 14695981039346656037ULL;  // FNV-1a
-    for (const wchar_t c : path) {
-      hash = (hash ^ static_cast<std::uint16_t>(c)) * 1099511628211ULL;
-    }
+    const std::uint64_t hash =  // FNV-1a
+        std::accumulate(path.begin(), path.end(), std::uint64_t{14695981039346656037ULL},
+                        [](std::uint64_t h, wchar_t c) {
+                          return (h ^ static_cast<std::uint16_t>(c)) * 1099511628211ULL;
+                        });
     path = std::to_wstring(hash);
   }
   return L"Global\\v2to3-folder:" + path;

@@ -1,7 +1,7 @@
 #include "platform/windows_handles.h"
 
 std::wstring wide_name(const char* path) {
-  const UINT code_page = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+  const UINT code_page = AreFileApisANSI() != 0 ? CP_ACP : CP_OEMCP;
   const int length = MultiByteToWideChar(code_page, 0, path, -1, nullptr, 0);
   if (length <= 0) {
     return {};

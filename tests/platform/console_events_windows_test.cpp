@@ -1,13 +1,17 @@
 // Ctrl-C, Ctrl-Break and a closed console window during a run: the staging
 // file goes, though it is open, and the run ends with STATUS_CONTROL_C_EXIT.
-// The handler is called directly, in a child process (a death test) in
-// the test's scratch folder (support/death_test_folder.h); Wine's own Ctrl-C, from SIGINT, is
-// driven from outside (.ci/windows-checks.sh).
+// The handler is called directly, in a child process (a death test) in the
+// test's scratch folder (support/death_test_folder.h). Wine's own Ctrl-C,
+// from SIGINT, and a run that waits meanwhile for the folder and then makes
+// its staging file under the same name, are driven from outside
+// (.ci/windows-checks.sh).
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 
 #include "platform/binary_file.h"
 #include "platform/console_events.h"
@@ -25,8 +29,9 @@ void interrupt_a_staging_copy(DWORD event) {
     std::exit(2);
   }
   arm_interrupt_cleanup("v2to3.tmp");
-  (void)handle_console_event(event);
-  std::exit(3);  // the handler returned
+  // On another thread, as the system calls it.
+  std::thread([event] { (void)handle_console_event(event); }).detach();
+  Sleep(INFINITE);
 }
 
 TEST(ConsoleEventsDeathTest, EndTheRunAndRemoveTheOpenStagingFile) {
@@ -36,7 +41,8 @@ TEST(ConsoleEventsDeathTest, EndTheRunAndRemoveTheOpenStagingFile) {
     EXPECT_EXIT(interrupt_a_staging_copy(event),
                 ::testing::ExitedWithCode(static_cast<int>(STATUS_CONTROL_C_EXIT)), "")
         << "event " << event;
-    EXPECT_FALSE(file_present("v2to3.tmp")) << "event " << event;
+    // Nothing of it is left, under its name or another.
+    EXPECT_TRUE(std::filesystem::is_empty(".")) << "event " << event;
   }
 }
 
