@@ -2,9 +2,11 @@
 # The Windows build, checked under Wine: v2to3.exe cross-built (preset
 # windows), its unit tests, and conversions by it that must match the Linux
 # build's byte for byte: the three new files, the status, and the dialogue,
-# which is the Linux bytes with every LF written as CR LF. Then the fatal
-# codes Windows can give, Ctrl-C during the staging copy, a second run
-# waiting for the folder, and the zip (build/windows/v2to3-VERSION-windows.zip).
+# which is the Linux bytes with every LF written as CR LF. Then every fatal
+# code from 2 to 16 (code 1, an input that opens for the look-up and not
+# for the reading, is the unit tests'), Ctrl-C during the staging copy, a
+# second run waiting for the folder, and the zip
+# (build/windows/v2to3-VERSION-windows.zip).
 #
 #   bash .ci/windows-checks.sh [COUNT [SEED]]    (default 300 files, seed 31)
 #
@@ -138,7 +140,7 @@ echo "complete conversions: $(grep -l "Complete\." "$scratch/windows/"*.out | wc
 # SIGXFSZ ignored, so that a write past it fails (Wine reports a full
 # disk). The dialogue goes through a pipe, which has no such limit. The
 # three headers are 300 bytes each, below the smallest limit Wine starts
-# under (1 KiB), so codes 9, 12 and 16 are left to the Linux tests.
+# under (1 KiB): codes 9, 12 and 16 come from a full disk below.
 echo "== write failures under a file size limit"
 size_limit_run() {  # side, input base, limit in KiB, expected code
   local folder=$scratch/limit-$4-$1 program=$linux_v2to3
@@ -163,6 +165,47 @@ for case in "s008 20 10" "s008 100 13" "s009 20 15"; do
     fi
   done
 done
+
+# The header writes fail on a full disk: a tmpfs of one or two pages,
+# mounted in a mount namespace of its own (root only, as the Linux tests'
+# mounts), holds the new files, its last page taken or not by a filler.
+echo "== header writes on a full disk"
+# Wine's files are opened by its wineserver, so the one of the Windows run
+# is started inside the namespace, and ended there.
+full_disk_run() {  # side, pages, filler bytes, expected code
+  local folder=$scratch/full-$4-$1 program=$linux_v2to3 end=true
+  if [ "$1" = windows ]; then
+    program="wine $zipped/v2to3.exe"
+    end="wineserver -k"
+    wineserver -k 2>/dev/null || true
+  fi
+  mkdir -p "$folder/full"
+  cp "$scratch/inputs/s010.st" "$folder/"
+  printf 's010\nfull/out\n' >"$folder/s010.in"
+  unshare --mount bash -c "mount -t tmpfs -o size=$(($2 * 4))k tmpfs '$folder/full' &&
+    head -c $3 /dev/zero >'$folder/full/filler' && cd '$folder' && $program <s010.in >s010.out;
+    cp full/out.* . 2>/dev/null; $end"
+}
+if [ "$(id -u)" != 0 ] || ! unshare --mount true 2>/dev/null; then
+  echo "skipped: a mount of a small file system needs root (codes 9, 12 and 16)"
+else
+  for case in "1 4096 9" "1 0 12" "2 0 16"; do
+    read -r pages filler code <<<"$case"
+    full_disk_run linux "$pages" "$filler" "$code"
+    full_disk_run windows "$pages" "$filler" "$code"
+    out=$scratch/full-$code-windows/s010.out
+    [[ "$(cat "$out")" == *"*** $code Read/Write Error on file: full/out ***" ]] ||
+      fail "no fatal code $code on a full disk: $(tail -c 80 "$out")"
+    crlf "$scratch/full-$code-linux/s010.out" | cmp -s - "$out" || fail "the dialogue of code $code differs"
+    for file in out.st1 out.st2 out.st3; do
+      if [ -e "$scratch/full-$code-linux/$file" ] || [ -e "$scratch/full-$code-windows/$file" ]; then
+        cmp -s "$scratch/full-$code-linux/$file" "$scratch/full-$code-windows/$file" ||
+          fail "$file differs after code $code"
+      fi
+    done
+  done
+  wineserver -p
+fi
 
 # Ctrl-C: Wine makes SIGINT a CTRL_C_EVENT. The copy of a 1 GiB address
 # area takes seconds, long enough to be interrupted on its way.

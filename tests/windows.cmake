@@ -31,6 +31,7 @@ add_executable(v2to3_unit_tests
   platform/console_events_windows_test.cpp
   platform/disk_space_windows_test.cpp
   platform/folder_lock_windows_test.cpp
+  reader/street_file_reader_windows_test.cpp
   control/cut_before_extension_windows_test.cpp
 )
 target_link_libraries(v2to3_unit_tests PRIVATE v2to3_core test_support GTest::gtest_main)
