@@ -32,8 +32,10 @@ add_executable(v2to3_unit_tests
   platform/disk_space_windows_test.cpp
   platform/folder_lock_windows_test.cpp
   reader/street_file_reader_windows_test.cpp
-  control/cut_before_extension_windows_test.cpp
+  control/cut_before_extension_test.cpp
 )
+set_source_files_properties(control/cut_before_extension_test.cpp PROPERTIES
+  COMPILE_DEFINITIONS V2TO3_WINDOWS_BUILD=1)
 target_link_libraries(v2to3_unit_tests PRIVATE v2to3_core test_support GTest::gtest_main)
 # One test of the whole program: each start of Wine takes about a second,
 # which a test per case would pay again and again.

@@ -8,17 +8,8 @@
 // The Windows file system ignores letter case, as DOS did: a name is used as
 // typed and the system finds CHICAGO.ST under chicago.st itself.
 
-namespace {
-
-// A look-up the fault seam makes fail, as a failed system call.
-bool look_up_fails(const char* path) {
-  return fault_strikes(FaultOp::kLookUp, path);
-}
-
-}  // namespace
-
 bool is_readable_regular_file(const char* path) {
-  if (look_up_fails(path)) {
+  if (fault_strikes(FaultOp::kLookUp, path)) {
     return false;
   }
   const std::wstring name = wide_name(path);
@@ -46,7 +37,7 @@ bool match_name_ignoring_case(char* path) {
 }
 
 bool is_same_file(const char* a, const char* b) {
-  if (look_up_fails(a)) {
+  if (fault_strikes(FaultOp::kLookUp, a)) {
     return false;
   }
   const HANDLE first = open_for_questions(a);
