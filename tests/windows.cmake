@@ -9,7 +9,6 @@ if(NOT EXISTS ${V2TO3_GOOGLETEST_SOURCE}/CMakeLists.txt)
   message(FATAL_ERROR "no GoogleTest sources in ${V2TO3_GOOGLETEST_SOURCE} (Debian: googletest)")
 endif()
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 add_subdirectory(${V2TO3_GOOGLETEST_SOURCE} ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 # GoogleTest is no code of ours: its own warnings settings, never errors.
 set_target_properties(gtest gtest_main PROPERTIES COMPILE_OPTIONS "" COMPILE_WARNING_AS_ERROR OFF)
@@ -29,6 +28,7 @@ add_executable(v2to3_unit_tests
   writers/name_file_writer_test.cpp
   platform/binary_file_windows_test.cpp
   platform/console_events_windows_test.cpp
+  platform/console_windows_test.cpp
   platform/disk_space_windows_test.cpp
   platform/folder_lock_windows_test.cpp
   reader/street_file_reader_windows_test.cpp

@@ -5,13 +5,8 @@
 
 #include <cstdio>
 
-namespace {
-bool g_input_binary = false;  // not reset: the mode of standard input stays for the process
-}  // namespace
-
+// Set before every line read, not once: a stream reopened on standard
+// input (freopen) starts in text mode again.
 void prepare_console_input() {
-  if (!g_input_binary) {
-    g_input_binary = true;
-    (void)_setmode(_fileno(stdin), _O_BINARY);
-  }
+  (void)_setmode(_fileno(stdin), _O_BINARY);
 }

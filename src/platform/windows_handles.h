@@ -1,8 +1,8 @@
 #pragma once
 
 // What the Windows sources of the platform layer share: a typed name made
-// the wide name of the Win32 calls, and the identity of an open handle.
-// Included by *_windows.cpp files alone.
+// the wide name of the Win32 calls, the identity of an open handle, and a
+// name opened only to ask about it. Included by *_windows.cpp files alone.
 
 #include <windows.h>
 
