@@ -22,6 +22,11 @@ seed=${2:-31}
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
 
+fail() {
+  echo "windows-checks: $*" >&2
+  exit 1
+}
+
 for tool in x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix wine:"wine wine64" \
   wineserver:wine winepath:wine groff:groff-base unzip:unzip perl:perl-base; do
   if ! command -v "${tool%%:*}" >/dev/null; then
@@ -55,12 +60,7 @@ trap cleanup EXIT
 echo "== a Wine prefix in $scratch"
 mkdir "$WINEPREFIX"
 wineserver -p
-wine cmd /c exit >/dev/null 2>&1
-
-fail() {
-  echo "windows-checks: $*" >&2
-  exit 1
-}
+wine cmd /c exit >"$scratch/wine-start.log" 2>&1 || fail "Wine does not start: $(cat "$scratch/wine-start.log")"
 
 # The Linux dialogue as Windows must write it: every LF as CR LF.
 crlf() { perl -pe 's/\n/\r\n/g' "$1"; }
