@@ -41,3 +41,7 @@ target_link_libraries(v2to3_unit_tests PRIVATE v2to3_core test_support GTest::gt
 # which a test per case would pay again and again.
 add_test(NAME v2to3_unit_tests COMMAND v2to3_unit_tests)
 set_tests_properties(v2to3_unit_tests PROPERTIES TIMEOUT 600 ENVIRONMENT WINEDEBUG=-all)
+# The program links none of the fault plan that only tests install.
+add_test(NAME v2to3_links_no_fault_plan
+  COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DPROGRAM=$<TARGET_FILE:v2to3>
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/check_no_fault_plan.cmake)
