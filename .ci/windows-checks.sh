@@ -104,10 +104,11 @@ runs=$(cd "$scratch/inputs" && ls ./*.in | sed 's|^\./||; s|\.in$||')
   echo "$run $status" >>status.txt
 done)
 
+exe=$(winepath -w "$zipped/v2to3.exe")
 {
   echo "@echo off"
   for run in $runs; do
-    echo "\"$(winepath -w "$zipped/v2to3.exe")\" < $run.in > $run.out"
+    echo "\"$exe\" < $run.in > $run.out"
     # The redirection first: "0>>" would name a handle.
     echo ">>status.txt echo $run %ERRORLEVEL%"
   done
