@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/file_names.h"
 #include "platform/interrupt_cleanup.h"
+#include "platform/path_separator.h"
 #include "reader/street_file_reader.h"
 #include "run/exit_status.h"
 #include "run/run_end.h"
@@ -75,8 +76,7 @@ void check_input_differs() {
 }  // namespace
 
 void cut_before_extension(char* name) {
-  char* last_slash = std::strrchr(name, '/');
-  replace_char(last_slash == nullptr ? name : last_slash + 1, '.', '\0');
+  replace_char(name + last_component_start(name), '.', '\0');
 }
 
 void run_phases() {

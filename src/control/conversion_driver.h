@@ -18,8 +18,9 @@ int run_conversion();
 [[noreturn]] void run_phases();
 
 // Cuts a typed name before the first "." of its last path component
-// (after its last "/"): "chicago.old" and "./chicago.old" keep "chicago"
-// and "./chicago", "maps.v2/chicago" stays whole.
+// (after its last "/", or "\" too on Windows: platform/path_separator.h):
+// "chicago.old" and "./chicago.old" keep "chicago" and "./chicago",
+// "maps.v2/chicago" stays whole.
 void cut_before_extension(char* name);
 
 // True when path names a file that can be opened for reading. Only a

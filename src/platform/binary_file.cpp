@@ -1,17 +1,13 @@
 #include "platform/binary_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <iterator>
 
 #include "platform/binary_file_internal.h"
 #include "platform/descriptor_io.h"
 #include "platform/fault_seam.h"
+#include "platform/file_descriptor.h"
 
 namespace {
 
@@ -102,21 +98,7 @@ BinaryFile* open_binary_file(const char* path, FileMode mode) {
   if (strikes(FaultOp::kOpen, file)) {
     return nullptr;
   }
-  int flags = O_RDONLY;
-  if (mode == FileMode::kWrite) {
-    flags = O_WRONLY | O_CREAT | O_TRUNC;
-  } else if (mode == FileMode::kReadOwn) {
-    flags = O_RDONLY | O_NOFOLLOW;
-  } else if (mode == FileMode::kCreateNew) {
-    // Nothing that appeared under the name is ever followed or reused: a
-    // link planted there (the classic attack on a fixed temporary name in a
-    // shared folder) makes the open fail.
-    flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
-  }
-  int fd = -1;
-  do {
-    fd = ::open(path, flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = open_file_descriptor(path, mode);
   if (fd < 0) {
     return nullptr;
   }
@@ -165,11 +147,11 @@ bool seek_to_end(BinaryFile* file) {
   if (file->mode != FileMode::kRead) {
     return false;
   }
-  const off_t end = ::lseek(file->fd, 0, SEEK_END);
+  const std::int64_t end = end_of_file_descriptor(file->fd);
   if (end < 0) {
     return false;
   }
-  file->position = static_cast<std::int64_t>(end);
+  file->position = end;
   return true;
 }
 
@@ -178,12 +160,7 @@ std::int64_t tell_position(const BinaryFile* file) {
 }
 
 FileIdentity identity_of(const BinaryFile* file) {
-  struct stat info {};
-  if (::fstat(file->fd, &info) != 0) {
-    return FileIdentity{};
-  }
-  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
-                      static_cast<std::uint64_t>(info.st_ino)};
+  return identity_of_file_descriptor(file->fd);
 }
 
 bool had_read_error(const BinaryFile* file) {
@@ -195,7 +172,7 @@ bool close_binary_file(BinaryFile* file) {
   if (strikes(FaultOp::kClose, file)) {
     ok = false;
   }
-  if (::close(file->fd) != 0 && errno != EINTR) {
+  if (!close_file_descriptor(file->fd)) {
     ok = false;
   }
   file->in_use = false;
@@ -208,7 +185,7 @@ bool delete_file(const char* path) {
   if (fault_strikes(FaultOp::kDelete, path)) {
     return false;
   }
-  return ::unlink(path) == 0 || errno == ENOENT;
+  return remove_file_name(path);
 }
 
 void close_all_binary_files() {

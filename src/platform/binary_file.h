@@ -1,6 +1,7 @@
 #pragma once
 
-// Buffered binary files over the Linux file descriptors.
+// Buffered binary files over the system's file descriptors
+// (platform/file_descriptor.h: Linux, or Win32 handles made descriptors).
 //
 // The conversion reads and writes every file as counted items of a fixed
 // size, the way the street files are laid out, and a short count is how a

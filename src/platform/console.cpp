@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/console_input.h"
+
 // Console output is not checked: a closed or full standard output cannot be
 // reported anywhere, and the conversion's files are what matters.
 void console_print(const char* text) {
@@ -27,6 +29,7 @@ void console_flush() {
 
 LineRead console_read_line(char* field, std::size_t capacity) {
   console_flush();
+  prepare_console_input();
   LineRead result;
   std::size_t stored = 0;
   bool pending_cr = false;  // a carriage return not yet known to be the line's end

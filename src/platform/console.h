@@ -1,7 +1,10 @@
 #pragma once
 
 // Console of the translator: line input from standard input and text output
-// to standard output. Nothing is ever written to standard error.
+// to standard output. Nothing is ever written to standard error. On Windows
+// standard output stays in the C library's text mode, so every line feed
+// written reaches it as carriage return and line feed, as the DOS
+// program's did; standard input is read in binary (console_input.h).
 
 #include <cstddef>
 

@@ -1,7 +1,6 @@
 #include "platform/disk_space.h"
 
-#include <sys/statvfs.h>
-
+#include "platform/disk_space_system.h"
 #include "platform/fault_seam.h"
 
 namespace {
@@ -28,13 +27,5 @@ bool query_disk_free_bytes(int drive, std::uint64_t* free_bytes) {
     *free_bytes = g_override.free_bytes;
     return true;
   }
-  if (drive != 0) {
-    return false;
-  }
-  struct statvfs info {};
-  if (::statvfs(".", &info) != 0) {
-    return false;
-  }
-  *free_bytes = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
-  return true;
+  return system_disk_free_bytes(drive, free_bytes);
 }

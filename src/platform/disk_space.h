@@ -3,9 +3,10 @@
 // Free space of a drive.
 //
 // Drive numbers follow the old convention: 0 is the current drive, 1 to 26
-// the drives A to Z. Linux has no drive letters, so drive 0 is the file
-// system that holds the current directory and every other number is an
-// invalid drive. The count is 64-bit: a 32-bit product of the old service's
+// the drives A to Z. On Windows they are the drives of those letters, and a
+// drive that does not answer is invalid. Linux has no drive letters, so
+// drive 0 is the file system that holds the current directory and every
+// other number is an invalid drive. The count is 64-bit: a 32-bit product of the old service's
 // cluster figures wraps on any disk with more than 4 GiB free.
 
 #include <cstdint>

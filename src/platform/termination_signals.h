@@ -11,6 +11,11 @@
 // the process was started with ignored (nohup, a background job) gets its
 // ignore back at once, and the handler ignores it should it land in
 // between.
+//
+// The Windows build (termination_signals_windows.cpp) arms a console control
+// handler instead: Ctrl-C, Ctrl-Break and a closed console window run the
+// cleanup and end the process with STATUS_CONTROL_C_EXIT (console_events.h).
+// It has no holds, which only stinfo's publication takes.
 
 using TerminationCleanup = void (*)(int signal_number);
 

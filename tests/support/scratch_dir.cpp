@@ -1,43 +1,52 @@
 #include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
+namespace fs = std::filesystem;
+
+// A folder of a fresh random name under the system's temporary folder, for
+// this user alone (as mkdtemp makes it); the same on Linux and Windows.
 ScratchDir::ScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "v2to3-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    ADD_FAILURE() << "mkdtemp failed";
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+    const fs::path candidate =
+        fs::temp_directory_path() / ("v2to3-test-" + std::to_string(random()));
+    std::error_code error;
+    if (fs::create_directory(candidate, error)) {
+      fs::permissions(candidate, fs::perms::owner_all, fs::perm_options::replace, error);
+      path_ = candidate.generic_string();
+    }
   }
-  path_ = pattern;
+  if (path_.empty()) {
+    ADD_FAILURE() << "no scratch folder could be made";
+  }
 }
 
 ScratchDir::~ScratchDir() {
-  if (!previous_.empty()) {
-    (void)::chdir(previous_.c_str());
-  }
   std::error_code ignored;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
+  if (!previous_.empty()) {
+    fs::current_path(previous_, ignored);
+  }
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(path_, ignored);
 }
 
 void ScratchDir::enter() {
-  char cwd[PATH_MAX];
-  if (::getcwd(cwd, sizeof cwd) != nullptr) {
-    previous_ = cwd;
-  }
-  ASSERT_EQ(::chdir(path_.c_str()), 0);
+  std::error_code error;
+  previous_ = fs::current_path(error).string();
+  fs::current_path(path_, error);
+  ASSERT_FALSE(error) << path_ << ": " << error.message();
 }
 
 bool file_present(const std::string& path) {
   std::error_code ignored;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+  return fs::exists(fs::symlink_status(path, ignored));
 }
 
 Bytes read_whole_file(const std::string& path) {
