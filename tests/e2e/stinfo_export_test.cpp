@@ -402,14 +402,16 @@ TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
   // Control bytes of a name or a text reach the terminal escaped.
   const std::string controls = "\x1b[31mRED\xc2\x9b";
   const std::string shown = "\\x1b[31mRED\\xc2\\x9b";
-  const std::string rss_out = "q" + controls + ".xml";
-  const std::string rss = "stinfo: q" + shown +
-                          ".xml: the GDAL driver \"GeoRSS\" is not supported for the export: "
-                          "cannot copy the layers\nstinfo: GDAL says: For a non GML dialect, only "
-                          "WGS84 SRS is supported\n";
+  // GeoJSON text sequences are in WGS 84, which a local system cannot be
+  // brought into.
+  const std::string seq_out = "q" + controls + ".geojsonl";
+  const std::string seq = "stinfo: q" + shown +
+                          ".geojsonl: the GDAL driver \"GeoJSONSeq\" is not supported for the "
+                          "export: cannot copy the layers\nstinfo: GDAL says: Cannot find "
+                          "coordinate operations from `";
   const std::string not_offered =
       " names no format --export writes; it writes GPKG, GeoJSON, \"ESRI Shapefile\", CSV, "
-      "GeoJSONSeq, GeoRSS, VDV or PCIDSK\nTry 'stinfo --help' for more information.\n";
+      "GeoJSONSeq or PCIDSK\nTry 'stinfo --help' for more information.\n";
   const struct {
     std::vector<std::string> args;
     std::string err;  // the start of the message
@@ -449,7 +451,9 @@ TEST(StreetExport, FailuresLeaveNothingAndGiveStatusTwo) {
       {{"--format", controls, "--export", "x.gpkg", "springfield.st"},
        "stinfo: --format \"" + shown + "\"" + not_offered},
       // GDAL's own text after stinfo's.
-      {{"--srs", "EPSG:3857", "--format", "GeoRSS", "--export", rss_out, "springfield.st"}, rss},
+      {{"--srs", "LOCAL_CS[\"x\"]", "--format", "GeoJSONSeq", "--export", seq_out,
+        "springfield.st"},
+       seq},
       // A name that says another format than the one --format names.
       {{"--format", "GeoJSON", "--export", "x.gpkg", "springfield.st"},
        "stinfo: x.gpkg: .gpkg is the extension of GPKG files, not of \"GeoJSON\"'s; name the "
@@ -1301,8 +1305,8 @@ TEST(StreetExport, EachOfferedFormatIsWrittenWithItsDriverAlone) {
     const char* names;
   } cases[] = {
       {"GeoJSONSeq", "map.geojsonl", "map_names.geojsonl"},
-      {"GeoRSS", "map.xml", "map_names.xml"},
-      {"VDV", "map.txt", "map_names.txt"},
+      // Formats that drop the fields or the lines are refused as any
+      // other unoffered one.
       {"PCIDSK", "map.pix", "map_names.pix"},
   };
   for (const auto& c : cases) {

@@ -133,8 +133,7 @@ TEST(ExportNames, EachKindOfOutGetsItsFiles) {
 }
 
 TEST(ExportNames, AnOutWithoutAKnownFormatIsRefused) {
-  const std::string offered =
-      "GPKG, GeoJSON, \"ESRI Shapefile\", CSV, GeoJSONSeq, GeoRSS, VDV or PCIDSK";
+  const std::string offered = "GPKG, GeoJSON, \"ESRI Shapefile\", CSV, GeoJSONSeq or PCIDSK";
   const struct {
     const char* out;
     const char* driver;

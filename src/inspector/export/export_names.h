@@ -26,11 +26,13 @@
 // register-all, which also loads plugins and Python drivers from where the
 // environment and the configuration files say, never runs in the helper.
 // The four first have an extension of their own (.gpkg, .geojson, .shp,
-// .csv); --format names any of them. (JML, which could be registered so
-// too, is not offered: its reader leaks memory as the export reads back
-// what it wrote.)
-inline constexpr std::array<std::string_view, 8> kOfferedFormats = {
-    "GPKG", "GeoJSON", "ESRI Shapefile", "CSV", "GeoJSONSeq", "GeoRSS", "VDV", "PCIDSK"};
+// .csv); --format names any of them. Not offered, though they could be
+// registered so too: JML, whose reader leaks memory as the export reads
+// back what it wrote, and GeoRSS and VDV, which keep only the fields of
+// their own schema or no geometry, so the streets would arrive without
+// their data or their lines.
+inline constexpr std::array<std::string_view, 6> kOfferedFormats = {
+    "GPKG", "GeoJSON", "ESRI Shapefile", "CSV", "GeoJSONSeq", "PCIDSK"};
 
 // The offered format that driver names (GDAL's names ignore letter case),
 // as GDAL spells it; empty when it names none.

@@ -77,8 +77,6 @@ constexpr std::array<FormatDriver, kOfferedFormats.size()> kFormatDrivers = {{
     {"ESRI Shapefile", RegisterOGRShape},
     {"CSV", RegisterOGRCSV},
     {"GeoJSONSeq", RegisterOGRGeoJSONSeq},
-    {"GeoRSS", RegisterOGRGeoRSS},
-    {"VDV", RegisterOGRVDV},
     {"PCIDSK", GDALRegister_PCIDSK},
 }};
 
