@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -674,6 +675,29 @@ TEST_F(PublicationCommitTest, AHalfPublishedSetIsNeverReadAsWhole) {
     EXPECT_EQ(loaded.content->problems.back().text, kPossiblyMixed);
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(text_of(d.file("m.st1")), later[0]);
+  }
+  {
+    // Another reader has its journal's lock (to look at it, or to recover
+    // it, not yet holding the names): the files are as mixed as before.
+    const ScratchDir d;
+    lay_out_set(d, earlier);
+    publish_set_killed_after_its_first_rename(d, later);
+    std::string journal;
+    for (const auto& entry : fs::recursive_directory_iterator(d.path())) {
+      if (entry.path().extension() == ".journal") {
+        journal = entry.path().string();
+      }
+    }
+    const int peer = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(peer, 0) << journal;
+    ASSERT_EQ(::flock(peer, LOCK_EX | LOCK_NB), 0);
+    std::ostringstream err;
+    const ReaderRecovery only_reads(false, err);
+    const LoadedInput loaded = OpenedInput(d.file("m"), InputKind::kNewSet, &only_reads).load();
+    ::close(peer);
+    ASSERT_TRUE(loaded.content);
+    ASSERT_FALSE(loaded.content->problems.empty());
+    EXPECT_EQ(loaded.content->problems.back().text, kPossiblyMixed);
   }
   // In a folder of its own (another user's, as root) made read-only.
   const ScratchDir d;
