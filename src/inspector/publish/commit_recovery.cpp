@@ -119,10 +119,10 @@ bool open_abandoned_journal(int out_fd, const std::string& name, OpenedJournal& 
     return false;
   }
   std::vector<std::string> names;
-  const std::string journal =
-      list_folder(opened.folders.private_folder, names) == 0 ? journal_among(names) : std::string();
+  const bool listed = list_folder(opened.folders.private_folder, names) == 0;
+  const std::string journal = listed ? journal_among(names) : std::string();
   const bool only_unlinked_journals =
-      std::all_of(names.begin(), names.end(), [](const std::string& entry) {
+      listed && std::all_of(names.begin(), names.end(), [](const std::string& entry) {
         return starts_with(entry, kTagStart) && entry.size() > 12 &&
                entry.compare(entry.size() - 12, 12, ".journal.new") == 0;
       });
