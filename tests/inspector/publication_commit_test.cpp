@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -644,6 +645,43 @@ TEST_F(PublicationCommitTest, ARecoveryNeverUndoesWhatWasWrittenSince) {
   }
 }
 
+// Every call of a recovery failed in turn (EIO): it may leave its work to
+// the next run, but never takes a failure for a file written since (which
+// no later run would recover), and never removes what waits in the
+// private folder; the next run ends the recovery.
+TEST_F(PublicationCommitTest, ARecoveryFailedAtEveryCallLosesNothing) {
+  int struck = 0;
+  for (const FaultOp op : kPublicationOps) {
+    for (int nth = 1; nth < 60 && !HasFailure(); ++nth) {
+      const ScratchDir d;
+      lay_out_set(d, {"EARLIER.st1", "EARLIER.st2", "EARLIER.st3"});
+      publish_set_killed_after_its_first_rename(d);
+      ScriptSeam seam;
+      int seen = 0;
+      fail_nth(seam, op, nth, true, seen);
+      std::ostringstream err;
+      {
+        OutputPublication next({"the map", false, {}}, err);
+        (void)next.begin({d.file("new.svg")});
+      }
+      install_fault_seam(nullptr);
+      if (seen < nth) {
+        break;
+      }
+      ++struck;
+      SCOPED_TRACE("op " + std::to_string(static_cast<int>(op)) + " nth " + std::to_string(nth));
+      EXPECT_EQ(err.str().find("written since"), std::string::npos) << err.str();
+      fs::remove(d.file("new.svg"));
+      (void)recovery_in(d);
+      for (std::size_t m = 0; m < 3; ++m) {
+        const std::string name = std::string("m") + kSetExtensions[m];
+        EXPECT_EQ(text_of(d.file(name)), "EARLIER" + name.substr(1)) << name;
+      }
+    }
+  }
+  EXPECT_GT(struck, 20);
+}
+
 // A set half published by a run killed after its first rename, read
 // before anything recovers it: stinfo recovers it first and says so, then
 // reads the earlier set whole; a reader that only reads, or stinfo in a
@@ -674,6 +712,29 @@ TEST_F(PublicationCommitTest, AHalfPublishedSetIsNeverReadAsWhole) {
     EXPECT_EQ(loaded.content->problems.back().text, kPossiblyMixed);
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(text_of(d.file("m.st1")), later[0]);
+  }
+  {
+    // Another reader has its journal's lock (to look at it, or to recover
+    // it, not yet holding the names): the files are as mixed as before.
+    const ScratchDir d;
+    lay_out_set(d, earlier);
+    publish_set_killed_after_its_first_rename(d, later);
+    std::string journal;
+    for (const auto& entry : fs::recursive_directory_iterator(d.path())) {
+      if (entry.path().extension() == ".journal") {
+        journal = entry.path().string();
+      }
+    }
+    const int peer = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(peer, 0) << journal;
+    ASSERT_EQ(::flock(peer, LOCK_EX | LOCK_NB), 0);
+    std::ostringstream err;
+    const ReaderRecovery only_reads(false, err);
+    const LoadedInput loaded = OpenedInput(d.file("m"), InputKind::kNewSet, &only_reads).load();
+    ::close(peer);
+    ASSERT_TRUE(loaded.content);
+    ASSERT_FALSE(loaded.content->problems.empty());
+    EXPECT_EQ(loaded.content->problems.back().text, kPossiblyMixed);
   }
   // In a folder of its own (another user's, as root) made read-only.
   const ScratchDir d;

@@ -32,7 +32,8 @@ void OpenedInput::hold_set(const std::array<std::string, 3>& members,
   for (int round = 0; round < 2; ++round) {
     const bool waited_out =
         reading_lock_.take(folder_fd, names, LockSide::kShared, nullptr) == ETIMEDOUT;
-    const bool unfinished = commits != nullptr && commits->found(folder_fd, names);
+    // Without the names held, a live commit's journal would look unfinished.
+    const bool unfinished = !waited_out && commits != nullptr && commits->found(folder_fd, names);
     possibly_mixed_ = unfinished ? kPossiblyMixed : waited_out ? kPossiblyMixedInCommit : nullptr;
     if (!unfinished || round == 1) {
       break;

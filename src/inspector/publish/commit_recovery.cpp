@@ -107,7 +107,11 @@ bool obeyed(const EntryState& state) {
 // looked at by name, then opened (never through a link) and looked at
 // again through the descriptor, so a folder swapped in between is not
 // obeyed. An empty folder whose maker has ended is removed on the way.
-bool open_abandoned_journal(int out_fd, const std::string& name, OpenedJournal& opened) {
+// held_too: read even while another holds it (a reader that holds the
+// names, for whom no live commit of them can be under way, so that a
+// journal held is one another reader or recovery is looking at).
+bool open_abandoned_journal(int out_fd, const std::string& name, OpenedJournal& opened,
+                            bool held_too = false) {
   opened.folders = CommitFolders{out_fd, -1};
   if (!obeyed(examine_entry(out_fd, name)) ||
       open_subfolder(out_fd, name, opened.folders.private_folder) != 0 ||
@@ -115,10 +119,10 @@ bool open_abandoned_journal(int out_fd, const std::string& name, OpenedJournal& 
     return false;
   }
   std::vector<std::string> names;
-  const std::string journal =
-      list_folder(opened.folders.private_folder, names) == 0 ? journal_among(names) : std::string();
+  const bool listed = list_folder(opened.folders.private_folder, names) == 0;
+  const std::string journal = listed ? journal_among(names) : std::string();
   const bool only_unlinked_journals =
-      std::all_of(names.begin(), names.end(), [](const std::string& entry) {
+      listed && std::all_of(names.begin(), names.end(), [](const std::string& entry) {
         return starts_with(entry, kTagStart) && entry.size() > 12 &&
                entry.compare(entry.size() - 12, 12, ".journal.new") == 0;
       });
@@ -129,7 +133,8 @@ bool open_abandoned_journal(int out_fd, const std::string& name, OpenedJournal& 
   // No journal yet, or its run still holds it.
   return !journal.empty() &&
          open_file_at(opened.folders.private_folder, journal, opened.journal_fd) == 0 &&
-         lock_file(opened.journal_fd) == 0 && read_whole(opened.journal_fd, opened.text) == 0;
+         (held_too || lock_file(opened.journal_fd) == 0) &&
+         read_whole(opened.journal_fd, opened.text) == 0;
 }
 
 // Another user's private folder whose run has ended: never obeyed, but
@@ -243,7 +248,7 @@ bool unfinished_commit_on(int out_fd, const std::vector<std::string>& names) {
   for (const std::string& entry : entries) {
     OpenedJournal opened;
     CommitJournal commit;
-    if (!starts_with(entry, ".stinfo-") || !open_abandoned_journal(out_fd, entry, opened) ||
+    if (!starts_with(entry, ".stinfo-") || !open_abandoned_journal(out_fd, entry, opened, true) ||
         decode_journal(opened.text, commit) != JournalReading::kCommit || commit.committed ||
         commit.kept) {
       continue;

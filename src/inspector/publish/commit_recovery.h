@@ -32,7 +32,9 @@ std::string journal_name(const std::string& tag);
 // named folder_shown in messages.
 void recover_abandoned_commits(int out_fd, const std::string& folder_shown, std::ostream& err);
 
-// Whether a commit that a run left unfinished (not complete, its journal
-// held by nobody) names any of the entries names of OUT's folder (open):
-// what a reader of those files would read may be mixed.
+// Whether a commit that a run left unfinished (not complete) names any of
+// the entries names of OUT's folder (open): what a reader of those files
+// would read may be mixed. Asked while holding the names' shared lock, so
+// that a journal held by another (a reader looking at it, a recovery not
+// yet holding the names) counts too: no live commit of them is under way.
 bool unfinished_commit_on(int out_fd, const std::vector<std::string>& names);

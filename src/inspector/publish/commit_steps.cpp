@@ -141,16 +141,24 @@ Undone undone_if(bool ok, Undone what) {
   return ok ? what : Undone::kFailed;
 }
 
+// Whether an entry could not be looked at: then nothing is known of it,
+// and nothing is done on the strength of its absence. (A link whose
+// target cannot be reached is still seen, as itself.)
+bool unseen(const EntryState& state) {
+  return state.error != 0 && !state.is_link;
+}
+
 // Whether the entry is the new file the step placed: its stamp, and the
-// digest of its bytes, read again.
+// digest of its bytes, read again; unread when they could not be.
 bool is_placed_file(int folder_fd, const std::string& name, const EntryState& state,
-                    const CommitStep& step) {
+                    const CommitStep& step, bool& unread) {
+  unread = false;
   if (!state.present() || state.is_link || !state.stamp().same_file_as(step.placed)) {
     return false;
   }
   FileStamp now;
-  return stamp_file_at(folder_fd, name, false, now) == 0 && now.same_file_as(step.placed) &&
-         now.digest == step.placed.digest;
+  unread = stamp_file_at(folder_fd, name, false, now) != 0;
+  return !unread && now.same_file_as(step.placed) && now.digest == step.placed.digest;
 }
 
 bool is_earlier_file(const EntryState& state, const CommitStep& step) {
@@ -162,7 +170,11 @@ Undone undo_place(const CommitFolders& f, const CommitStep& step) {
   const EntryState staged = examine_entry(f.private_folder, step.staged);
   const EntryState aside =
       step.aside.empty() ? EntryState{} : examine_entry(f.private_folder, step.aside);
-  const bool placed = is_placed_file(f.out, step.final_name, now, step);
+  bool unread = false;
+  const bool placed = is_placed_file(f.out, step.final_name, now, step, unread);
+  if (unread || unseen(now) || unseen(staged) || unseen(aside)) {
+    return Undone::kFailed;  // the next run tries again
+  }
   // The staged name still holds the new file: this step was not taken (or,
   // with the link fallback, its second name is there).
   const bool staged_new = staged.present() && staged.stamp().same_file_as(step.placed);
@@ -204,9 +216,13 @@ Undone undo_place(const CommitFolders& f, const CommitStep& step) {
 Undone undo_set_aside(const CommitFolders& f, const CommitStep& step) {
   const EntryState aside = examine_entry(f.private_folder, step.aside);
   if (!aside.present()) {
-    return Undone::kNothing;
+    return unseen(aside) ? Undone::kFailed : Undone::kNothing;
   }
-  if (examine_entry(f.out, step.final_name).present()) {
+  const EntryState now = examine_entry(f.out, step.final_name);
+  if (unseen(now)) {
+    return Undone::kFailed;
+  }
+  if (now.present()) {
     return Undone::kChangedSince;
   }
   return undone_if(
@@ -220,14 +236,14 @@ Undone undo_set_aside(const CommitFolders& f, const CommitStep& step) {
 bool holds_only_its_own(const CommitFolders& f, const CommitStep& step) {
   if (step.kind == CommitStep::kPlace) {
     const EntryState staged = examine_entry(f.private_folder, step.staged);
-    if (staged.present() && !staged.stamp().same_file_as(step.placed)) {
+    if (unseen(staged) || (staged.present() && !staged.stamp().same_file_as(step.placed))) {
       return false;
     }
   }
   const EntryState aside =
       step.aside.empty() ? EntryState{} : examine_entry(f.private_folder, step.aside);
   if (!aside.present()) {
-    return true;
+    return !unseen(aside);
   }
   const EntryState now = examine_entry(f.out, step.final_name);
   return aside.replaceable() && now.present() && now.identity == aside.identity;
