@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <numeric>
 
 namespace {
 
@@ -67,9 +69,7 @@ std::uint64_t ContentDigest::finish() const {
   if (total_ >= 32) {
     h = rotate_left(lanes_[0], 1) + rotate_left(lanes_[1], 7) + rotate_left(lanes_[2], 12) +
         rotate_left(lanes_[3], 18);
-    for (const std::uint64_t lane : lanes_) {
-      h = merge(h, lane);
-    }
+    h = std::accumulate(std::begin(lanes_), std::end(lanes_), h, merge);
   } else {
     h = lanes_[2] + kPrime5;
   }

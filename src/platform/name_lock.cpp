@@ -4,8 +4,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <iterator>
 
 #include "platform/fault_seam.h"
 
@@ -41,12 +43,8 @@ bool marked_by_another(int fd, long long offset) {
 }
 
 bool any_marked(int fd, const std::vector<long long>& offsets, long long shift) {
-  for (const long long offset : offsets) {
-    if (marked_by_another(fd, offset + shift)) {
-      return true;
-    }
-  }
-  return false;
+  return std::any_of(offsets.begin(), offsets.end(),
+                     [&](long long offset) { return marked_by_another(fd, offset + shift); });
 }
 
 int mark_all(int fd, const std::vector<long long>& offsets, long long shift, short type) {
@@ -87,9 +85,7 @@ int NameLock::take(int folder_fd, const std::vector<std::string>& names, LockSid
     const int error = errno;
     return error == EACCES || error == EPERM ? 0 : error;
   }
-  for (const std::string& name : names) {
-    offsets_.push_back(writer_byte(name));
-  }
+  std::transform(names.begin(), names.end(), std::back_inserter(offsets_), writer_byte);
   const long long mine = side == LockSide::kExclusive ? 0 : 1;
   const long long theirs = side == LockSide::kExclusive ? 1 : 0;
   const double give_up = seconds_now() + wait_seconds;

@@ -545,7 +545,7 @@ void publish_set_killed_after_its_first_rename(const ScratchDir& dir,
 }
 
 // A set as the translator writes it of a small old file with this title.
-SetBytes translated_set(const std::string& title, int segments) {
+SetBytes translated_set(const std::string& title, std::int16_t segments) {
   const ScratchDir d;
   V2StreetFile f;
   f.title = title + "\r\n";

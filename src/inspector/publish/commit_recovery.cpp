@@ -119,10 +119,10 @@ bool open_abandoned_journal(int out_fd, const std::string& name, OpenedJournal& 
     return false;
   }
   std::vector<std::string> names;
-  const bool listed = list_folder(opened.folders.private_folder, names) == 0;
-  const std::string journal = listed ? journal_among(names) : std::string();
+  const bool names_read = list_folder(opened.folders.private_folder, names) == 0;
+  const std::string journal = names_read ? journal_among(names) : std::string();
   const bool only_unlinked_journals =
-      listed && std::all_of(names.begin(), names.end(), [](const std::string& entry) {
+      names_read && std::all_of(names.begin(), names.end(), [](const std::string& entry) {
         return starts_with(entry, kTagStart) && entry.size() > 12 &&
                entry.compare(entry.size() - 12, 12, ".journal.new") == 0;
       });
@@ -177,10 +177,9 @@ void recover_folder(int out_fd, const std::string& name, const std::string& fold
   // A recovery is a commit too: no reader of those names, and no other
   // commit of them, meanwhile.
   NameLock lock;
-  std::vector<std::string> final_names;
-  for (const CommitStep& step : commit.steps) {
-    final_names.push_back(step.final_name);
-  }
+  std::vector<std::string> final_names(commit.steps.size());
+  std::transform(commit.steps.begin(), commit.steps.end(), final_names.begin(),
+                 [](const CommitStep& step) { return step.final_name; });
   if (reading == JournalReading::kCommit &&
       lock.take(out_fd, final_names, LockSide::kExclusive, nullptr) != 0) {
     return;
