@@ -51,7 +51,8 @@ TEST(ReadmeVrt, TheBlockAsCopiedWritesTheSetBackWithoutAWarning) {
       {"-c",
        "command -v ogr2ogr >/dev/null || { echo 'ogr2ogr is missing (Debian: gdal-bin)' >&2; "
        "exit 127; }\n"
-       "GDAL_DRIVER_PATH=\"$1\" PATH=\"$0:$PATH\" exec bash \"$0/block.sh\"",
+       "GDAL_DRIVER_PATH=\"$1\" PATH=\"$0:$PATH\" exec env " SANITIZER_PRELOAD
+       " bash \"$0/block.sh\"",
        tools.path(), STREET_PLUGIN_DIR});
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, "spring3 and back are the same, field by field\n");
