@@ -163,18 +163,29 @@ class Update(ScratchTest):
         self.assertEqual(st1[:124] + st1[128:300], self.before[0][:124] + self.before[0][128:300])
         self.assertEqual(st2, self.before[1][:300 + 34 * 2] + self.before[1][300 + 34 * 3:])
         self.assertEqual(st3, self.before[2])
-        # FIDs stay while the set is open: FID 3 is the segment now in place 2.
-        f = segments.GetFeature(3)
+        # After the save every FID is the record's place, as another open
+        # (QGIS's reading one) shows it; within a batch FIDs stay.
+        segments.StartTransaction()
+        segments.DeleteFeature(0)
+        f = segments.GetFeature(2)
+        self.assertEqual((f["segment"], f["kind"], f["left_from"]), (1, 12, 11))
+        self.assertIsNone(segments.GetFeature(0))
+        f = ogr.Feature(segments.GetLayerDefn())
+        f.SetGeometry(line(0, 0, 1, 1))
+        f["kind"] = 1
+        self.assertEqual(segments.CreateFeature(f), 0)
+        self.assertEqual(f.GetFID(), 5)
+        segments.RollbackTransaction()
+        f = segments.GetFeature(2)
         self.assertEqual((f["segment"], f["kind"], f["left_from"]), (2, 12, 11))
-        self.assertIsNone(segments.GetFeature(2))
-        self.assertEqual(segments.GetFeatureCount(), 5)
-        # A new segment takes a FID never given, and the last place.
+        self.assertEqual([g.GetFID() for g in segments], list(range(5)))
+        # A new segment takes the last place and its FID.
         f = ogr.Feature(segments.GetLayerDefn())
         f["kind"] = 11
         f.SetGeometry(line(400, 300, 410, 310))
         self.save(segments, lambda l: l.CreateFeature(f))
-        self.assertEqual(f.GetFID(), 6)
-        self.assertEqual(segments.GetFeature(6)["segment"], 5)
+        self.assertEqual(f.GetFID(), 5)
+        self.assertEqual(segments.GetFeature(5)["segment"], 5)
         ds = segments = None
         st1 = sf.read(self.base + ".st1")
         self.assertEqual(st1[300 + 14 * 5:], segment_bytes((400, 300, 410, 310, 0, 11, 0)))
