@@ -179,6 +179,10 @@ class Update(ScratchTest):
         f = segments.GetFeature(2)
         self.assertEqual((f["segment"], f["kind"], f["left_from"]), (2, 12, 11))
         self.assertEqual([g.GetFID() for g in segments], list(range(5)))
+        # A FID no feature has is said so, as QGIS shows a failed deletion.
+        result, said = failing(segments.DeleteFeature, 5)
+        self.assertEqual(result, ogr.OGRERR_NON_EXISTING_FEATURE)
+        self.assertEqual(said, self.base + ".st1: segments: no feature has FID 5")
         # A new segment takes the last place and its FID.
         f = ogr.Feature(segments.GetLayerDefn())
         f["kind"] = 11

@@ -20,6 +20,10 @@ const char* index_field(StreetTable table) {
   return table == StreetTable::kSegments ? "segment" : "name_index";
 }
 
+std::string no_feature(const std::string& set, StreetTable table, std::int64_t fid) {
+  return set + ": " + layer_name(table) + ": no feature has FID " + std::to_string(fid);
+}
+
 using ShownName = std::optional<std::string>;  // UTF-8; none for null
 
 ShownName name_at(const StreetContent& content, std::uint16_t word) {
@@ -71,9 +75,7 @@ OGRErr StreetReadLayer::edit(OGRFeature* feature, bool adding) {
   const std::int64_t fid = feature->GetFID();
   const std::optional<std::size_t> found = place_of(session_->tables(), table_, fid);
   if (!adding && !found) {
-    return answer(session_->files()[0] + ": " + layer_name(table_) + ": no feature has FID " +
-                      std::to_string(fid),
-                  OGRERR_NON_EXISTING_FEATURE);
+    return answer(no_feature(session_->files()[0], table_, fid), OGRERR_NON_EXISTING_FEATURE);
   }
   const std::size_t place = adding ? count() : *found;
   // A null index field is the record's place: a new feature need not
@@ -141,7 +143,7 @@ OGRErr StreetReadLayer::DeleteFeature(GIntBig fid) {
   }
   const std::optional<std::size_t> place = place_of(session_->tables(), table_, fid);
   if (!place) {
-    return OGRERR_NON_EXISTING_FEATURE;
+    return answer(no_feature(session_->files()[0], table_, fid), OGRERR_NON_EXISTING_FEATURE);
   }
   const std::string label = session_->files()[0] + ": " +
                             feature_label(layer_name(table_), fid, index_field(table_),
