@@ -108,6 +108,13 @@ class Update(ScratchTest):
         for layer in (segments, names):
             self.save(layer, lambda l: [l.SetFeature(f) for f in l])
             self.save(layer, lambda l: None)
+            # The last record deleted and added again as it was: the files
+            # stay, and its FID is again its place, as another open shows it.
+            last = layer.GetFeatureCount() - 1
+            again = layer.GetFeature(last)
+            again.SetFID(-1)
+            self.save(layer, lambda l: (l.DeleteFeature(last), l.CreateFeature(again)))
+            self.assertEqual([f.GetFID() for f in layer][-1], last)
         ds = segments = names = None
         self.assertEqual(set_files(self.base), self.before)
         self.assertEqual(os.stat(self.base + ".st1").st_ino, inode)
