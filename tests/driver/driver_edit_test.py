@@ -276,6 +276,11 @@ class Update(ScratchTest):
     def test_close_saves_what_no_batch_holds(self):
         ds, segments, names = self.open()
         self.set_field(segments, 1, "subkind", 9)
+        # No batch is open: a rollback drops nothing of what waits.
+        result, said = failing(segments.RollbackTransaction)
+        self.assertNotEqual(result, 0)
+        self.assertEqual(said, self.base + ".st1: segments: no batch is open to roll back; "
+                         "the changes made outside a batch wait for the next save")
         f = ogr.Feature(names.GetLayerDefn())
         f["name"] = "Neue Stra\xdfe"
         self.assertEqual(names.CreateFeature(f), 0)

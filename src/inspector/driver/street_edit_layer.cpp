@@ -177,6 +177,13 @@ OGRErr StreetReadLayer::RollbackTransaction() {
   if (session_ == nullptr) {
     return OGRLayer::RollbackTransaction();
   }
+  // What was changed outside a batch waits for its save, as documented.
+  if (!session_->in_batch(table_)) {
+    return answer(session_->files()[0] + ": " + layer_name(table_) +
+                      ": no batch is open to roll back; the changes made outside a batch wait "
+                      "for the next save",
+                  OGRERR_FAILURE);
+  }
   session_->drop(table_);
   return OGRERR_NONE;
 }
