@@ -60,8 +60,9 @@ using StreetTable = SetTable;
 // place again, as every other open shows it. StartTransaction opens a
 // batch, CommitTransaction saves it (publishing the set's three files as
 // one) and RollbackTransaction drops it (failing, without one); outside a
-// batch a change waits for SyncToDisk or the dataset's close. Opened read only, or asked to
-// upsert, the layer refuses every change in the driver's words.
+// batch a change waits for SyncToDisk or the dataset's close. Opened read
+// only, or asked to upsert, the layer refuses every change in the
+// driver's words.
 class StreetReadLayer final : public OGRLayer {
  public:
   // session: the edits of a set open for update (the dataset owns it),

@@ -6,10 +6,11 @@
 // record added since). A save makes every FID of the table its record's
 // place again, as any other open of the files shows it: QGIS reads a set
 // through a dataset of its own, opened again after each save, and sends
-// the next edits by the FIDs it read there. Nothing here knows GDAL: the layers decode each
-// feature into a draft record (street_feature_records.h) and hand it here,
-// where each change is checked against the whole table at once, so that
-// a refused change leaves the tables as they were.
+// the next edits by the FIDs it read there. Nothing here knows GDAL: the
+// layers decode each feature into a draft record
+// (street_feature_records.h) and hand it here, where each change is
+// checked against the whole table at once, so that a refused change
+// leaves the tables as they were.
 //
 // The content is a StreetContent of a set, so the read layers' field code
 // shows the edited records as it shows loaded ones. Segment i's address
