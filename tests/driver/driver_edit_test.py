@@ -108,6 +108,13 @@ class Update(ScratchTest):
         for layer in (segments, names):
             self.save(layer, lambda l: [l.SetFeature(f) for f in l])
             self.save(layer, lambda l: None)
+            # The last record deleted and added again as it was: the files
+            # stay, and its FID is again its place, as another open shows it.
+            last = layer.GetFeatureCount() - 1
+            again = layer.GetFeature(last)
+            again.SetFID(-1)
+            self.save(layer, lambda l: (l.DeleteFeature(last), l.CreateFeature(again)))
+            self.assertEqual([f.GetFID() for f in layer][-1], last)
         ds = segments = names = None
         self.assertEqual(set_files(self.base), self.before)
         self.assertEqual(os.stat(self.base + ".st1").st_ino, inode)
@@ -163,18 +170,33 @@ class Update(ScratchTest):
         self.assertEqual(st1[:124] + st1[128:300], self.before[0][:124] + self.before[0][128:300])
         self.assertEqual(st2, self.before[1][:300 + 34 * 2] + self.before[1][300 + 34 * 3:])
         self.assertEqual(st3, self.before[2])
-        # FIDs stay while the set is open: FID 3 is the segment now in place 2.
-        f = segments.GetFeature(3)
+        # After the save every FID is the record's place, as another open
+        # (QGIS's reading one) shows it; within a batch FIDs stay.
+        segments.StartTransaction()
+        segments.DeleteFeature(0)
+        f = segments.GetFeature(2)
+        self.assertEqual((f["segment"], f["kind"], f["left_from"]), (1, 12, 11))
+        self.assertIsNone(segments.GetFeature(0))
+        f = ogr.Feature(segments.GetLayerDefn())
+        f.SetGeometry(line(0, 0, 1, 1))
+        f["kind"] = 1
+        self.assertEqual(segments.CreateFeature(f), 0)
+        self.assertEqual(f.GetFID(), 5)
+        segments.RollbackTransaction()
+        f = segments.GetFeature(2)
         self.assertEqual((f["segment"], f["kind"], f["left_from"]), (2, 12, 11))
-        self.assertIsNone(segments.GetFeature(2))
-        self.assertEqual(segments.GetFeatureCount(), 5)
-        # A new segment takes a FID never given, and the last place.
+        self.assertEqual([g.GetFID() for g in segments], list(range(5)))
+        # A FID no feature has is said so, as QGIS shows a failed deletion.
+        result, said = failing(segments.DeleteFeature, 5)
+        self.assertEqual(result, ogr.OGRERR_NON_EXISTING_FEATURE)
+        self.assertEqual(said, self.base + ".st1: segments: no feature has FID 5")
+        # A new segment takes the last place and its FID.
         f = ogr.Feature(segments.GetLayerDefn())
         f["kind"] = 11
         f.SetGeometry(line(400, 300, 410, 310))
         self.save(segments, lambda l: l.CreateFeature(f))
-        self.assertEqual(f.GetFID(), 6)
-        self.assertEqual(segments.GetFeature(6)["segment"], 5)
+        self.assertEqual(f.GetFID(), 5)
+        self.assertEqual(segments.GetFeature(5)["segment"], 5)
         ds = segments = None
         st1 = sf.read(self.base + ".st1")
         self.assertEqual(st1[300 + 14 * 5:], segment_bytes((400, 300, 410, 310, 0, 11, 0)))
@@ -254,6 +276,11 @@ class Update(ScratchTest):
     def test_close_saves_what_no_batch_holds(self):
         ds, segments, names = self.open()
         self.set_field(segments, 1, "subkind", 9)
+        # No batch is open: a rollback drops nothing of what waits.
+        result, said = failing(segments.RollbackTransaction)
+        self.assertNotEqual(result, 0)
+        self.assertEqual(said, self.base + ".st1: segments: no batch is open to roll back; "
+                         "the changes made outside a batch wait for the next save")
         f = ogr.Feature(names.GetLayerDefn())
         f["name"] = "Neue Stra\xdfe"
         self.assertEqual(names.CreateFeature(f), 0)

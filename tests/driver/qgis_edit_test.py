@@ -117,6 +117,62 @@ class QgisEditing(ScratchTest):
         self.assertEqual(again.getFeature(5)["left_from"], 777)
         self.assertEqual(again.getFeature(last)["kind"], 12)
 
+    def test_an_edit_after_a_save_reaches_the_feature_qgis_shows(self):
+        # QGIS reads through a dataset of its own, opened again after each
+        # save, so a save that deleted shows the later features at new FIDs;
+        # the edit that follows must reach the feature shown, not the one
+        # that had its FID before the save.
+        for keep_editing in (True, False):
+            with self.subTest(keep_editing=keep_editing):
+                for ext in (".st1", ".st2", ".st3"):
+                    shutil.copy(self.path("before" + ext), self.path("town" + ext))
+                segments = layer(self.st1, "segments")
+                self.assertTrue(segments.startEditing())
+                self.assertTrue(segments.deleteFeature(10))
+                self.assertTrue(segments.commitChanges(not keep_editing), segments.commitErrors())
+                if not keep_editing:
+                    self.assertTrue(segments.startEditing())
+                shown = segments.getFeature(20)
+                self.assertEqual(shown["segment"], 20)
+                tag = segments.fields().indexOf("left_tag3")
+                self.assertTrue(segments.changeAttributeValue(20, tag, "XYZ"))
+                self.assertTrue(segments.commitChanges(), segments.commitErrors())
+                tagged = [f for f in layer(self.st1, "segments").getFeatures()
+                          if f["left_tag3"] == "XYZ"]
+                self.assertEqual([(f.id(), f.geometry().asWkt()) for f in tagged],
+                                 [(20, shown.geometry().asWkt())])
+
+    def test_the_carried_name_field_takes_no_edit_it_cannot_hold(self):
+        # With NAMES_FROM_CARRIED_WORD the name field shows the name the
+        # carried word indexes; the set has no place for another.
+        uri = self.st1 + "|layername=segments|option:NAMES_FROM_CARRIED_WORD=YES"
+        before = set_files(self.path("town"))
+        cases = [({"name": "ELM ST"}, 'name "ELM ST" is not the street name its carried word '
+                  'indexes ("WASHINGTON AVE")'),
+                 ({"name": None}, "name null is not the street name its carried word indexes"),
+                 ({"carried_wd": 2, "name": "MAPLE ST"}, "is not the street name"),
+                 ({"carried_wd": 2}, None),
+                 ({"carried_wd": 2, "name": "JEFFERSON AVE"}, None)]
+        for values, words in cases:
+            with self.subTest(values):
+                for ext in (".st1", ".st2", ".st3"):
+                    shutil.copy(self.path("before" + ext), self.path("town" + ext))
+                segments = QgsVectorLayer(uri, "segments", "ogr")
+                self.assertEqual(segments.getFeature(3)["name"], "WASHINGTON AVE")
+                self.assertTrue(segments.startEditing())
+                for field, value in values.items():
+                    segments.changeAttributeValue(3, segments.fields().indexOf(field), value)
+                saved = segments.commitChanges()
+                if words is None:
+                    self.assertTrue(saved, segments.commitErrors())
+                    again = QgsVectorLayer(uri, "segments", "ogr").getFeature(3)
+                    self.assertEqual((again["carried_wd"], again["name"]), (2, "JEFFERSON AVE"))
+                else:
+                    self.assertFalse(saved)
+                    self.assertIn(words, "\n".join(segments.commitErrors()))
+                    segments.rollBack()
+                    self.assertEqual(set_files(self.path("town")), before)
+
     def test_a_refused_edit_is_in_qgis_commit_errors(self):
         cases = [
             ("segments", "kind", 5, "segments feature 2 (segment 2): kind 5 is not 1, 3, 11 or 12"),

@@ -56,11 +56,13 @@ using StreetTable = SetTable;
 // Of a set open for update (street_edit_layer.cpp) the layer shows the
 // edited tables of its session and takes SetFeature, CreateFeature and
 // DeleteFeature, each checked at once by the rules of the ogr2ogr path;
-// its FIDs stay while the set is open. StartTransaction opens a batch,
-// CommitTransaction saves it (publishing the set's three files as one)
-// and RollbackTransaction drops it; outside a batch a change waits for
-// SyncToDisk or the dataset's close. Opened read only, or asked to
-// upsert, the layer refuses every change in the driver's words.
+// its FIDs stay until the layer is saved, which makes each its record's
+// place again, as every other open shows it. StartTransaction opens a
+// batch, CommitTransaction saves it (publishing the set's three files as
+// one) and RollbackTransaction drops it (failing, without one); outside a
+// batch a change waits for SyncToDisk or the dataset's close. Opened read
+// only, or asked to upsert, the layer refuses every change in the
+// driver's words.
 class StreetReadLayer final : public OGRLayer {
  public:
   // session: the edits of a set open for update (the dataset owns it),

@@ -48,37 +48,39 @@ std::optional<std::string> SetEditSession::save(SetTable table) {
   SetTables next = published_;
   copy_table(working_, next, table);
   const SetBytes bytes = patch_set(next, &bytes_);
-  if (bytes == bytes_) {
-    published_ = std::move(next);
-    return std::nullopt;
+  // A save that leaves every byte as it was writes nothing; the table's
+  // FIDs are its places again all the same.
+  if (bytes != bytes_) {
+    if (std::optional<std::string> failure = publish(bytes)) {
+      drop(table);
+      return failure;
+    }
+    bytes_ = bytes;
   }
-  // What stands under the set's names must still be what was loaded or
-  // last saved, looked at under the publication's lock: another program's
-  // set is never replaced unseen.
-  std::optional<std::string> failure =
-      commit_set(files_, bytes, true, notes_, [this]() -> std::string {
-        SetBytes on_disk;
-        if (std::optional<std::string> unread = read_set_files(files_, on_disk)) {
-          return "the set on disk cannot be read again before it is replaced (" + *unread + ")";
-        }
-        for (std::size_t m = 0; m < 3; ++m) {
-          if (on_disk[m] != bytes_[m]) {
-            return display_name(files_[m]) +
-                   " changed on disk since the set was opened (another program wrote it): "
-                   "open the set again and make the changes there";
-          }
-        }
-        return {};
-      });
-  if (failure) {
-    drop(table);
-    return failure;
-  }
-  bytes_ = bytes;
   mark_published(next, table);
   published_ = std::move(next);
   copy_table(published_, working_, table);
   return std::nullopt;
+}
+
+std::optional<std::string> SetEditSession::publish(const SetBytes& bytes) {
+  // What stands under the set's names must still be what was loaded or
+  // last saved, looked at under the publication's lock: another program's
+  // set is never replaced unseen.
+  return commit_set(files_, bytes, true, notes_, [this]() -> std::string {
+    SetBytes on_disk;
+    if (std::optional<std::string> unread = read_set_files(files_, on_disk)) {
+      return "the set on disk cannot be read again before it is replaced (" + *unread + ")";
+    }
+    for (std::size_t m = 0; m < 3; ++m) {
+      if (on_disk[m] != bytes_[m]) {
+        return display_name(files_[m]) +
+               " changed on disk since the set was opened (another program wrote it): "
+               "open the set again and make the changes there";
+      }
+    }
+    return {};
+  });
 }
 
 std::optional<std::string> read_open_file(int fd, const std::string& name,

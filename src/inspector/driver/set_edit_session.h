@@ -62,6 +62,9 @@ class SetEditSession {
 
  private:
   static std::size_t index(SetTable table) { return table == SetTable::kSegments ? 0 : 1; }
+  // Writes bytes over the set through the commit, if the files are still
+  // the ones last published; none, or what failed.
+  std::optional<std::string> publish(const SetBytes& bytes);
 
   SetTables published_;
   SetTables working_;

@@ -121,18 +121,8 @@ void erase_keys(Keys keys, std::size_t place) {
 SetTables tables_of(StreetContent content) {
   SetTables tables;
   tables.content = std::move(content);
-  const std::size_t segments = tables.content.new_segments.size();
-  const std::size_t names = tables.content.names.size();
-  for (std::size_t i = 0; i < segments; ++i) {
-    tables.segment_fids.push_back(static_cast<std::int64_t>(i));
-  }
-  for (std::size_t i = 0; i < names; ++i) {
-    tables.name_fids.push_back(static_cast<std::int64_t>(i));
-  }
   mark_published(tables, SetTable::kSegments);
   mark_published(tables, SetTable::kNames);
-  tables.next_segment_fid = static_cast<std::int64_t>(segments);
-  tables.next_name_fid = static_cast<std::int64_t>(names);
   return tables;
 }
 
@@ -294,9 +284,13 @@ bool table_differs(const SetTables& a, const SetTables& b, SetTable table) {
 }
 
 void mark_published(SetTables& tables, SetTable table) {
-  auto& origins = table == SetTable::kSegments ? tables.segment_origins : tables.name_origins;
-  origins.clear();
-  for (std::size_t i = 0; i < records_in(tables, table); ++i) {
-    origins.emplace_back(i);
+  const Keys keys = keys_of(tables, table);
+  const std::size_t records = records_in(tables, table);
+  keys.fids->clear();
+  keys.origins->clear();
+  for (std::size_t i = 0; i < records; ++i) {
+    keys.fids->push_back(static_cast<std::int64_t>(i));
+    keys.origins->emplace_back(i);
   }
+  *keys.next = static_cast<std::int64_t>(records);
 }

@@ -1,12 +1,16 @@
 #pragma once
 
 // A set opened for update, as a GIS program edits it: the records of its
-// two tables in file order, each with the FID it keeps while the set is
-// open and the place it had in the files last published (none for a
-// record added since). Nothing here knows GDAL: the layers decode each
-// feature into a draft record (street_feature_records.h) and hand it here,
-// where each change is checked against the whole table at once, so that
-// a refused change leaves the tables as they were.
+// two tables in file order, each with the FID it keeps until its table is
+// saved and the place it had in the files last published (none for a
+// record added since). A save makes every FID of the table its record's
+// place again, as any other open of the files shows it: QGIS reads a set
+// through a dataset of its own, opened again after each save, and sends
+// the next edits by the FIDs it read there. Nothing here knows GDAL: the
+// layers decode each feature into a draft record
+// (street_feature_records.h) and hand it here, where each change is
+// checked against the whole table at once, so that a refused change
+// leaves the tables as they were.
 //
 // The content is a StreetContent of a set, so the read layers' field code
 // shows the edited records as it shows loaded ones. Segment i's address
@@ -69,5 +73,6 @@ void copy_table(const SetTables& from, SetTables& to, SetTable table);
 // True when table differs between the two (a batch to publish).
 bool table_differs(const SetTables& a, const SetTables& b, SetTable table);
 
-// After table was published: each of its records' place is now its index.
+// After table was published: each of its records' place and FID are now
+// its index, and the next FID the count.
 void mark_published(SetTables& tables, SetTable table);

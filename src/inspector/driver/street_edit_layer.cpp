@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "inspector/common/display_text.h"
 #include "inspector/driver/ogr_streetfile.h"
 
 namespace {
@@ -17,6 +18,39 @@ const char* layer_name(StreetTable table) {
 
 const char* index_field(StreetTable table) {
   return table == StreetTable::kSegments ? "segment" : "name_index";
+}
+
+std::string no_feature(const std::string& set, StreetTable table, std::int64_t fid) {
+  return set + ": " + layer_name(table) + ": no feature has FID " + std::to_string(fid);
+}
+
+using ShownName = std::optional<std::string>;  // UTF-8; none for null
+
+ShownName name_at(const StreetContent& content, std::uint16_t word) {
+  return word < content.names.size() ? ShownName(latin1_to_utf8(content.names[word]))
+                                     : std::nullopt;
+}
+
+// The name field (NAMES_FROM_CARRIED_WORD) only shows the name the
+// carried word indexes, which the set holds in the street names: it must
+// give that name, the one it showed before the edit, or (a new segment)
+// none; any other value would be an edit the save drops.
+std::optional<std::string> check_carried_name(OGRFeature& feature, const StreetContent& content,
+                                              std::uint16_t word, const ShownName& before,
+                                              bool adding) {
+  const int at = feature.GetFieldIndex(kCarriedNameField);
+  const ShownName given = at >= 0 && feature.IsFieldSetAndNotNull(at)
+                              ? ShownName(feature.GetFieldAsString(at))
+                              : std::nullopt;
+  const ShownName indexed = name_at(content, word);
+  if (given == indexed || (adding && !given) || (!adding && given == before)) {
+    return std::nullopt;
+  }
+  const auto text = [](const ShownName& name) { return name ? "\"" + *name + "\"" : "null"; };
+  return std::string(kCarriedNameField) + " " + text(given) +
+         " is not the street name its carried word indexes (" + text(indexed) +
+         "): the field shows the street_names layer's name at carried_wd; change carried_wd, "
+         "or the name in the street_names layer";
 }
 
 }  // namespace
@@ -41,9 +75,7 @@ OGRErr StreetReadLayer::edit(OGRFeature* feature, bool adding) {
   const std::int64_t fid = feature->GetFID();
   const std::optional<std::size_t> found = place_of(session_->tables(), table_, fid);
   if (!adding && !found) {
-    return answer(session_->files()[0] + ": " + layer_name(table_) + ": no feature has FID " +
-                      std::to_string(fid),
-                  OGRERR_NON_EXISTING_FEATURE);
+    return answer(no_feature(session_->files()[0], table_, fid), OGRERR_NON_EXISTING_FEATURE);
   }
   const std::size_t place = adding ? count() : *found;
   // A null index field is the record's place: a new feature need not
@@ -57,6 +89,10 @@ OGRErr StreetReadLayer::edit(OGRFeature* feature, bool adding) {
   const auto label = [&](std::int64_t index) {
     return name + ": " + feature_label(layer_name(table_), fid, index_field(table_), index) + ": ";
   };
+  // What the name field showed before the edit.
+  const ShownName shown = !adding && carried_names_
+                              ? name_at(content(), content().new_segments[place].carried_word)
+                              : std::nullopt;
   std::int64_t given = adding ? fid : 0;
   const std::optional<std::string> refusal =
       session_->change(table_, [&](SetTables& tables) -> std::optional<std::string> {
@@ -65,6 +101,10 @@ OGRErr StreetReadLayer::edit(OGRFeature* feature, bool adding) {
         if (table_ == StreetTable::kSegments) {
           DraftSegment segment;
           decoded = segment_from_feature(*copy, segment);
+          if (!decoded.refusal && carried_names_) {
+            decoded.refusal = check_carried_name(*copy, tables.content, segment.record.carried_word,
+                                                 shown, adding);
+          }
           if (!decoded.refusal) {
             wrong = adding ? add_segment(tables, decoded.index, segment, given)
                            : replace_segment(tables, fid, decoded.index, segment);
@@ -103,7 +143,7 @@ OGRErr StreetReadLayer::DeleteFeature(GIntBig fid) {
   }
   const std::optional<std::size_t> place = place_of(session_->tables(), table_, fid);
   if (!place) {
-    return OGRERR_NON_EXISTING_FEATURE;
+    return answer(no_feature(session_->files()[0], table_, fid), OGRERR_NON_EXISTING_FEATURE);
   }
   const std::string label = session_->files()[0] + ": " +
                             feature_label(layer_name(table_), fid, index_field(table_),
@@ -136,6 +176,13 @@ OGRErr StreetReadLayer::CommitTransaction() {
 OGRErr StreetReadLayer::RollbackTransaction() {
   if (session_ == nullptr) {
     return OGRLayer::RollbackTransaction();
+  }
+  // What was changed outside a batch waits for its save, as documented.
+  if (!session_->in_batch(table_)) {
+    return answer(session_->files()[0] + ": " + layer_name(table_) +
+                      ": no batch is open to roll back; the changes made outside a batch wait "
+                      "for the next save",
+                  OGRERR_FAILURE);
   }
   session_->drop(table_);
   return OGRERR_NONE;
