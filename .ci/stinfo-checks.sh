@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The inspector's part of CI, run by .ci/run after the release build: the
 # Debian package (contents, the sample run through the packaged programs,
-# lintian without an error tag), stinfo under valgrind, and its fuzzer.
+# lintian without an error tag), the Quick start in a fresh clone, stinfo
+# under valgrind, and its fuzzer.
 set -euo pipefail
 # No "| grep -q": grep would stop reading at its match, and the writer,
 # ended by SIGPIPE, would fail the pipeline under pipefail.
@@ -95,6 +96,16 @@ cp examples/springfield.st "$unpacked/system/"
   for m in 1 2 3; do cmp "spring3.st$m" "back.st$m"; done
 )
 dpkg -r v2to3-gdal v2to3 >/dev/null
+
+echo "== the Quick start in a fresh clone, as a new user types it"
+# What the last commit holds, with nothing on PATH but the system's: the
+# tests run the README's other blocks on the working tree.
+mkdir "$unpacked/home"
+git clone --quiet --no-hardlinks . "$unpacked/clone"
+(cd "$unpacked/clone" && env -i HOME="$unpacked/home" LC_ALL=C \
+  PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin bash examples/run-sample.sh >/dev/null)
+[ -f "$unpacked/clone/build/sample/spring3.st1" ] || { echo "the Quick start made no set" >&2; exit 1; }
+rm -rf "$unpacked/clone"
 
 echo "== stinfo under valgrind (its build against the shared C library)"
 for args in "examples/springfield.st" "--json examples/springfield.st" \

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Makes docs/springfield-viewer.png, the README's picture of the map viewer.
+"""Makes docs/springfield-viewer.png, the picture of the map viewer in
+docs/map-and-viewer.md.
 
     tools/make_viewer_screenshot.py [--window WIDTHxHEIGHT] [--names] [STINFO] [OUTPUT.png]
 

@@ -23,7 +23,7 @@ class Fiona(ScratchTest):
         sf.translate(self.path("s.st"), self.path("t"))
 
     def test_reads_a_set_once_the_driver_is_allowed(self):
-        # fiona opens only the drivers of its own list; the README's line
+        # fiona opens only the drivers of its own list; the guide's line
         # adds this one (as fiona 1.9 and 1.10 both need).
         fiona.supported_drivers.pop("StreetFile", None)
         with self.assertRaisesRegex(fiona.errors.DriverError, "unsupported driver"):

@@ -1,6 +1,6 @@
-"""The README's worked example of placing the sample on real ground with
-GDAL's own tools, read back; and the refusal to write a set from such a
-layer, naming the coordinate."""
+"""The guide's worked example (docs/gis.md) of placing the sample on real
+ground with GDAL's own tools, read back; and the refusal to write a set
+from such a layer, naming the coordinate."""
 import shutil
 import sys
 import unittest
@@ -12,7 +12,7 @@ from street_files import ScratchTest
 
 gdal.UseExceptions()
 
-# The control points of the README: three corners of the sample's grid
+# The control points of the guide: three corners of the sample's grid
 # and where they lie in WGS 84 degrees.
 GCPS = [(12000, 12000, -87.70, 41.80), (14000, 12000, -87.67, 41.80),
         (12000, 13600, -87.70, 41.82)]

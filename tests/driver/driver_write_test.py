@@ -442,7 +442,7 @@ class OtherWriters(ScratchTest):
         self.assertIn("layer_styles is neither", result.stderr)
         self.ogr2ogr("-f", "StreetFile", self.path("a.st1"), styled, "segments", "street_names")
         # stinfo --export names its layers after the output, m and m_names:
-        # a VRT names them back, as the README shows.
+        # a VRT names them back, as the guide (docs/gis.md) shows.
         exported = sf.run([sf.STINFO, "--export", self.path("m.shp"), self.path("spring3.st1")])
         self.assertEqual(exported.returncode, 0, exported.stderr)
         vrt = self.path("m.vrt")

@@ -1,44 +1,35 @@
 // The README's loop that converts a folder of files, run as the README
 // gives it: its code block is taken from README.md. Once with the built
 // translator first on PATH, for its cases; and once as a new user meets
-// it, in a fresh clone after examples/run-sample.sh and the README's own
-// set-up line, with nothing else done.
+// it after the build, through the Quick start's own set-up line, with
+// nothing else on PATH. (The Quick start's build itself, in a fresh clone,
+// is .ci/stinfo-checks.sh's.)
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "street_file_builder.h"
+#include "support/doc_blocks.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
 
 namespace {
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The first code block of the README's section on converting a folder;
 // empty when there is none.
 std::string readme_batch_loop(const std::string& readme) {
-  const std::size_t section = readme.find("\n## Converting a folder of files\n");
-  const std::string fence = "\n```\n";
-  const std::size_t open = readme.find(fence, section);
-  if (section == std::string::npos || open == std::string::npos) {
-    return "";
+  for (const DocBlock& block : fenced_blocks(readme)) {
+    if (block.section == "Converting a folder of files") {
+      return block.text;
+    }
   }
-  const std::size_t start = open + fence.size();
-  const std::size_t close = readme.find(fence, start - 1);
-  return close == std::string::npos ? "" : readme.substr(start, close + 1 - start);
+  return "";
 }
 
 // The Quick start's indented command lines ("    bash ...") that install
@@ -131,31 +122,26 @@ TEST(ReadmeBatchLoop, FolderWithoutStreetFilesStaysSilentAndUntouched) {
   EXPECT_EQ(entries, std::vector<std::string>{"notes.txt"});
 }
 
-// A new user's second hour: a fresh clone, the Quick start's first
-// command, the README's set-up line typed in the project folder, and the
-// loop typed in the folder of the street files, with nothing on PATH but
-// what the system has. Bounded: the Quick start builds both programs.
-TEST(ReadmeBatchLoop, WorksAsTypedInAFreshCloneAfterTheQuickStart) {
+// A new user's second hour: the Quick start's set-up line typed in the
+// project folder once the programs are built, and the loop typed in the
+// folder of the street files, with nothing on PATH but what the system
+// has. The project folder is the one these tests were built from, its
+// build folder this very build.
+TEST(ReadmeBatchLoop, WorksAsTypedAfterTheQuickStartsSetUpLine) {
   ScratchDir work;
-  const std::string clone = work.file("v2to3");
-  const ProgramRun cloned = run_program_args(
-      "/usr/bin/git", work.path(), {"clone", "--quiet", "--no-hardlinks", V2TO3_SOURCE_DIR, clone});
-  ASSERT_EQ(cloned.status, 0) << cloned.err;
-  const std::string readme = read_text(clone + "/README.md");
+  const std::string readme = read_text(V2TO3_SOURCE_DIR "/README.md");
   const std::string set_up = readme_set_up_line(readme);
   const std::string loop = readme_batch_loop(readme);
   ASSERT_NE(set_up, "") << "no set-up line in the Quick start";
   ASSERT_NE(loop, "");
+  const std::string project = work.file("v2to3");
+  std::filesystem::create_directories(project + "/build");
+  std::filesystem::create_directory_symlink(V2TO3_BUILD_DIR, project + "/build/release");
 
   const std::string system_path = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
   const std::string home = work.file("home");
   std::filesystem::create_directory(home);
   const std::string env = "env -i HOME='" + home + "' PATH='" + system_path + "' LC_ALL=C JOBS=4 ";
-  const ProgramRun sample =
-      run_program_args("/bin/bash", clone, {"-c", env + "bash examples/run-sample.sh"}, "",
-                       std::chrono::minutes(10));
-  ASSERT_EQ(sample.status, 0) << sample.out << sample.err;
-
   const std::string streets = work.file("streets");
   std::filesystem::create_directory(streets);
   make_street_file(streets + "/CHICAGO.ST", "Chicago");
@@ -163,7 +149,7 @@ TEST(ReadmeBatchLoop, WorksAsTypedInAFreshCloneAfterTheQuickStart) {
   make_street_file(streets + "/springfield.st", "Springfield");
   make_street_file(streets + "/oak.2019.st", "Dotted");
   write_text_file(work.file("typed.sh"),
-                  "cd '" + clone + "'\n" + set_up + "cd '" + streets + "'\n" + loop);
+                  "cd '" + project + "'\n" + set_up + "cd '" + streets + "'\n" + loop);
   const ProgramRun run =
       run_program_args("/bin/bash", streets, {"-c", env + "bash '" + work.file("typed.sh") + "'"},
                        "", std::chrono::minutes(2));

@@ -46,7 +46,7 @@ TEST(StinfoProgram, HelpAndVersion) {
         "--svg", "--export", "stinfo springfield.st", "issue tracker"}) {
     EXPECT_TRUE(contains(help.out, part)) << part;
   }
-  // The exit statuses as the README's table says them.
+  // The exit statuses as the man page (docs/stinfo.1) says them.
   const std::string statuses =
       "Exit status: 0 the file is sound (or the files compared agree), 1 problems or\n"
       "differences found, 2 a usage error, a file that cannot be read or written, or\n"

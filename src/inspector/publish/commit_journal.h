@@ -22,6 +22,7 @@
 // journal), is of a commit that has not begun. Anything else (another
 // heading, a name that leads out of its folder, a length past the end) is
 // no journal this program wrote, and is obeyed in no way.
+// docs/design/publication.md puts the journal in the whole commit.
 
 #include <string>
 #include <vector>

@@ -16,7 +16,7 @@
 // whose commit had not begun holds nothing but that run's
 // unfinished files, and is removed without a word. One whose journal cannot
 // be read is left as it is, with a word naming it: nothing in it is
-// deleted.
+// deleted. docs/design/publication.md (Recovery) has the rules whole.
 
 #include <ostream>
 #include <string>

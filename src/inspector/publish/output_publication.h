@@ -1,35 +1,17 @@
 #pragma once
 
 // How stinfo writes a file the user names (the map, the export, the page):
-// published whole, never patched in place.
+// published whole, never patched in place. docs/design/publication.md
+// says why each step is there; what a caller needs:
 //
-// OUT's folder is resolved once, by the name as typed (links followed),
-// and held open; every later step is taken relative to it, so a folder
-// swapped on the path meanwhile cannot send the output elsewhere. Each
-// output is written into a private folder that this run makes there (so
-// on the same file system), flushed, synced and closed with every error
-// checked, and only then put in place by one commit (commit.h): a journal
-// in the private folder, written and synced first, then the renames, with
-// the signals held where the program handles them. On any failure (a full
-// disk, the file size limit, an exception) the commit is undone and the
-// private folder removed, and nothing else is touched. A run killed
-// outright leaves its private folder with the journal; the next
-// publication into the folder finishes or undoes that commit
-// (commit_recovery.h) and says which.
-//
-// From the plan of its commit to the end of its clean-up a publication
-// holds the exclusive side of the lock on its final names
-// (platform/name_lock.h), so that two publications of one name never mix
-// their files and no reader of a set (inspector/load/street_input.h) reads
-// across a commit; a second one waits, saying so once.
-//
-// What may be replaced is replace_rule.h's. With overwrite a regular file
-// or link is exchanged for the new file in one rename, and the replaced
-// file's mode, owner and group (as far as this process may set them) go to
-// the new one; without overwrite each rename itself refuses a name that
-// appeared in the meantime, so of two runs racing for one OUT one
-// publishes it and the other fails. A failed overwrite leaves the earlier
-// files as they were.
+// Every step is taken relative to OUT's folder, looked up once and held
+// open. Each output is written into a private folder made there, synced,
+// and put in place by one journaled commit (commit.h); on any failure the
+// commit is undone and the private folder removed, and a run killed
+// outright is finished or undone by the next publication there
+// (commit_recovery.h). From the plan of its commit to its clean-up a
+// publication holds the exclusive side of the lock on its final names
+// (platform/name_lock.h). What may be replaced is replace_rule.h's.
 //
 // Nothing here installs a signal handler or touches the signal mask: a
 // program that handles the signals lends its guard
