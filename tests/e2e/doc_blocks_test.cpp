@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -101,13 +100,25 @@ TEST(DocBlocks, EveryBlockSaysWhetherItIsRun) {
   }
 }
 
+// The targets of a page's Markdown links, [text](target): up to the
+// closing parenthesis, with no blank in them.
+std::vector<std::string> link_targets(const std::string& text) {
+  std::vector<std::string> targets;
+  for (std::size_t at = text.find("]("); at != std::string::npos; at = text.find("](", at + 2)) {
+    const std::size_t start = at + 2;
+    const std::size_t end = text.find_first_of(") \t\n", start);
+    if (end != std::string::npos && end > start && text[end] == ')') {
+      targets.push_back(text.substr(start, end - start));
+    }
+  }
+  return targets;
+}
+
 TEST(DocBlocks, EveryRelativeLinkLeadsToAFileAndItsHeading) {
-  const std::regex link(R"(\]\(([^)\s]+)\))");
   for (const std::string& page : doc_pages()) {
     const std::string text = page_text(page);
     const fs::path folder = (fs::path(V2TO3_SOURCE_DIR) / page).parent_path();
-    for (std::sregex_iterator it(text.begin(), text.end(), link), end; it != end; ++it) {
-      const std::string target = (*it)[1].str();
+    for (const std::string& target : link_targets(text)) {
       if (target.find("://") != std::string::npos || target.starts_with("mailto:")) {
         continue;
       }
