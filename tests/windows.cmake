@@ -21,6 +21,7 @@ add_executable(v2to3_unit_tests
   text/text_utils_test.cpp
   format/conversion_rules_test.cpp
   format/street_format_test.cpp
+  format/street_file_v2_checks_test.cpp
   platform/fault_plan_test.cpp
   run/fatal_io_error_test.cpp
   writers/new_file_test.cpp

@@ -1,9 +1,8 @@
 #include "reader/street_file_reader.h"
 
-#include <cstring>
-
 #include "format/parameter_line.h"
 #include "format/street_file_v2.h"
+#include "format/street_file_v2_checks.h"
 #include "platform/binary_file.h"
 #include "platform/console.h"
 #include "reader/address_staging.h"
@@ -49,7 +48,7 @@ std::int16_t count_from(std::int16_t last_index) {
 // capacity is refused like a short read.
 void read_table(BinaryFile* file, void* table, std::size_t record_size, std::int16_t count,
                 std::size_t capacity, std::int16_t code) {
-  if (count < 0 || static_cast<std::size_t>(count) > capacity) {
+  if (!count_fits_capacity(count, capacity)) {
     fatal_io_error(g_run.input_file_name, code);
   }
   if (count == 0) {
@@ -66,19 +65,17 @@ void read_table(BinaryFile* file, void* table, std::size_t record_size, std::int
 }
 
 void validate_header() {
-  char word[kTextBlockSize];
-  extract_word(g_street.header_text, word, 1, 0);
-  if (std::strcmp(word, kV2FirstWord) != 0) {
+  const V2HeaderCheck check = check_v2_header(g_street.header_text);
+  if (check.verdict == V2HeaderVerdict::kNotStreetFile) {
     take_staging_folder();
     console_print("\nThe input file is not a valid street file.");
     refuse_file();
   }
-  extract_word(g_street.header_text, word, 4, 0);
-  if (std::strcmp(word, kV2Versions[0]) != 0 && std::strcmp(word, kV2Versions[1]) != 0) {
+  if (check.verdict == V2HeaderVerdict::kOtherVersion) {
     take_staging_folder();
     console_print("\nThe input file is not a version 1.0 or 2.0 file.");
     console_print("\n|");
-    console_print(word);
+    console_print(check.version_word);
     console_print("|");
     refuse_file();
   }
@@ -90,7 +87,7 @@ void read_parameter_line(BinaryFile* file) {
     fatal_io_error(g_run.input_file_name, kReadParameterBlock);
   }
   const ParameterLine line = scan_parameter_line(text);
-  if (line.converted != kParameterLineValues) {
+  if (!is_complete_parameter_line(line)) {
     fatal_io_error(g_run.input_file_name, kScanParameters);
   }
   g_street.P1 = line.P1;

@@ -3,6 +3,7 @@ usual formats, an edit, the refusals, an existing set, a full disk."""
 import glob
 import os
 import shutil
+import sqlite3
 import struct
 import subprocess
 import sys
@@ -279,6 +280,26 @@ class Refusals(ScratchTest):
                 self.assertNotEqual(result.returncode, 0)
                 self.assertIn(words, result.stderr)
                 self.assertIn("nothing is written", result.stderr)
+                self.assertEqual(self.snapshot(), before)
+
+    def test_a_surrogate_is_no_character(self):
+        # The bytes of a UTF-16 surrogate are not UTF-8, whatever number
+        # they would decode to. The name is written past GDAL, since a
+        # Python text cannot hold them, and the message is read as bytes.
+        gpkg = sample_package(self)
+        for raw in [b"E\xed\xa0\x80", b"E\xed\xbf\xbf"]:
+            with self.subTest(raw):
+                db = sqlite3.connect(gpkg)
+                db.execute("UPDATE street_names SET name = CAST(? AS TEXT) WHERE name_index = 1",
+                           (raw,))
+                db.commit()
+                db.close()
+                before = self.snapshot()
+                result = subprocess.run(["ogr2ogr", "-f", "StreetFile", self.path("out.st1"), gpkg],
+                                        capture_output=True, cwd=self.dir, check=False)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertIn(b"street_names feature 2 (name_index 1): name \"" + raw +
+                              b"\" holds bytes that are not UTF-8", result.stderr)
                 self.assertEqual(self.snapshot(), before)
 
     def test_what_is_not_a_set(self):

@@ -74,4 +74,44 @@ TEST(DisplayText, FileNamesKeepTheirCharactersAndLoseTheirControls) {
   }
 }
 
+TEST(DisplayText, TheUtf8DecoderTakesOnlyTheShortestFormOfACharacter) {
+  const struct {
+    std::string bytes;
+    std::size_t length;  // 0: not UTF-8
+    char32_t code_point;
+  } cases[] = {
+      {"A", 1, U'A'},
+      {"\xC3\xA9rest", 2, 0xE9},  // only the first sequence
+      {"\xE2\x82\xAC", 3, 0x20AC},
+      {"\xF0\x9F\x97\xBA", 4, 0x1F5FA},
+      {"\xC2\x80", 2, 0x80},  // the smallest of each length
+      {"\xE0\xA0\x80", 3, 0x800},
+      {"\xF0\x90\x80\x80", 4, 0x10000},
+      {"\xF4\x8F\xBF\xBF", 4, 0x10FFFF},  // the largest
+      {"\xF4\x90\x80\x80", 0, 0},         // beyond U+10FFFF
+      {"\xED\x9F\xBF", 3, 0xD7FF},        // around the surrogates
+      {"\xED\xA0\x80", 0, 0},
+      {"\xED\xBF\xBF", 0, 0},
+      {"\xEE\x80\x80", 3, 0xE000},
+      {"\xC0\x80", 0, 0},  // overlong forms
+      {"\xC1\xBF", 0, 0},
+      {"\xE0\x9F\xBF", 0, 0},
+      {"\xF0\x8F\xBF\xBF", 0, 0},
+      {"\x80", 0, 0},                  // a continuation byte first
+      {"\xE2\x82", 0, 0},              // cut short
+      {"\xE2(\xA1", 0, 0},             // a continuation byte missing
+      {"\xF8\x88\x80\x80\x80", 0, 0},  // five bytes
+      {"\xFF", 0, 0},
+      {"", 0, 0},
+  };
+  for (const auto& c : cases) {
+    char32_t code_point = 0;
+    const std::size_t length = decode_utf8(c.bytes, code_point);
+    EXPECT_EQ(length, c.length) << printable_text(c.bytes);
+    if (c.length != 0) {
+      EXPECT_EQ(code_point, c.code_point) << printable_text(c.bytes);
+    }
+  }
+}
+
 }  // namespace

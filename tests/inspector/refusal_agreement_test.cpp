@@ -1,5 +1,6 @@
-// The translator's reader and stinfo's loader of an old file are two pieces
-// of code: on the same bytes, stinfo calls refused exactly the files the
+// The translator's reader and stinfo's loader of an old file ask the same
+// checks (format/street_file_v2_checks.h) but read the file each its own
+// way: on the same bytes, stinfo calls refused exactly the files the
 // translator refuses or stops reading (a run that ends in the reader,
 // status 1). Each case is a small built file, and every cut of it.
 

@@ -25,10 +25,12 @@ void append_escape(std::string& out, unsigned char byte) {
   out += escape;
 }
 
-// The length of the UTF-8 sequence at the start of bytes and its code
-// point; 0 when it is not valid UTF-8 (cut short, overlong, a surrogate,
-// beyond U+10FFFF).
-std::size_t utf8_sequence(std::string_view bytes, char32_t& code_point) {
+}  // namespace
+
+std::size_t decode_utf8(std::string_view bytes, char32_t& code_point) {
+  if (bytes.empty()) {
+    return 0;
+  }
   const auto byte = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const unsigned char lead = byte(0);
   std::size_t length = 0;
@@ -68,8 +70,6 @@ std::size_t utf8_sequence(std::string_view bytes, char32_t& code_point) {
   code_point = value;
   return length;
 }
-
-}  // namespace
 
 Latin1Utf8 latin1_char_to_utf8(unsigned char byte) {
   if (byte < 0x80) {
@@ -123,7 +123,7 @@ std::string display_name(std::string_view bytes) {
   out.reserve(bytes.size());
   while (!bytes.empty()) {
     char32_t code_point = 0;
-    const std::size_t length = utf8_sequence(bytes, code_point);
+    const std::size_t length = decode_utf8(bytes, code_point);
     if (length == 0) {
       append_escape(out, static_cast<unsigned char>(bytes[0]));
       bytes.remove_prefix(1);

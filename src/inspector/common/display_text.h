@@ -23,6 +23,12 @@ Latin1Utf8 latin1_char_to_utf8(unsigned char byte);
 // Every byte as its Latin-1 character, in UTF-8.
 std::string latin1_to_utf8(std::string_view bytes);
 
+// The UTF-8 sequence at the start of bytes: its length, 1 to 4, and its
+// code point. 0 when bytes is empty or does not start with valid UTF-8: a
+// continuation byte, a sequence cut short, an overlong form, a surrogate
+// (U+D800 to U+DFFF) or a value beyond U+10FFFF. The one decoder of UTF-8.
+std::size_t decode_utf8(std::string_view bytes, char32_t& code_point);
+
 // For a terminal: as latin1_to_utf8, with each control byte (C0, DEL, and
 // 0x80 to 0x9F, which a terminal would take for C1 controls) written as
 // \xNN, and a backslash as \\, so that what is shown is unambiguous and

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "format/street_file_v2.h"
+#include "format/street_file_v2_checks.h"
 
 namespace {
 
@@ -89,7 +90,8 @@ std::optional<std::string> admit(const SetTables& tables, SetTable table, std::s
                                  std::int64_t index, std::int64_t fid) {
   const bool segments = table == SetTable::kSegments;
   const std::size_t capacity = segments ? kSegmentCapacity : kNameCapacity;
-  if (place >= capacity) {
+  const auto count_with_it = static_cast<std::int64_t>(place) + 1;
+  if (!count_fits_capacity(count_with_it, capacity)) {
     return std::string("a set holds at most ") + std::to_string(capacity) +
            (segments ? " segments" : " names");
   }

@@ -8,40 +8,11 @@
 #include <limits>
 
 #include "format/street_file_v2.h"
+#include "format/street_file_v2_checks.h"
+#include "inspector/common/display_text.h"
 #include "inspector/driver/ogr_streetfile.h"
 
 namespace {
-
-// The code point of the UTF-8 sequence at i and its length; length 0 for
-// bytes that are not UTF-8 (a stray continuation, a cut or overlong
-// sequence).
-unsigned decode_at(const std::string& text, std::size_t i, std::size_t& length) {
-  const auto c = static_cast<unsigned char>(text[i]);
-  length = c < 0x80             ? 1
-           : (c & 0xE0) == 0xC0 ? 2
-           : (c & 0xF0) == 0xE0 ? 3
-           : (c & 0xF8) == 0xF0 ? 4
-                                : 0;
-  if (length == 0 || i + length > text.size()) {
-    length = 0;
-    return 0;
-  }
-  constexpr unsigned kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-  constexpr unsigned kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  unsigned code = c & kLeadMask[length];
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xC0) != 0x80) {
-      length = 0;
-      return 0;
-    }
-    code = (code << 6) | (next & 0x3Fu);
-  }
-  if (code < kSmallest[length] || code > 0x10FFFF) {
-    length = 0;
-  }
-  return code;
-}
 
 // At least four upper-case hexadecimal digits, as U+ numbers are written.
 std::string hex_digits(unsigned code) {
@@ -216,12 +187,13 @@ std::optional<AddressRecordV3> read_address(OGRFeature& feature) {
   return a;
 }
 
-// The index field of a table of at most capacity records.
+// The index field of a table of at most capacity records: the table that
+// holds record index holds index + 1.
 std::int64_t capped_index(OGRFeature& feature, const char* name, std::size_t capacity,
                           const char* records) {
   const std::int64_t index =
       *integer_field(feature, name, 0, std::numeric_limits<std::int32_t>::max(), true);
-  if (index >= static_cast<std::int64_t>(capacity)) {
+  if (!count_fits_capacity(index + 1, capacity)) {
     throw Refused{std::string(name) + " " + std::to_string(index) + ": a set holds at most " +
                   std::to_string(capacity) + " " + records};
   }
@@ -265,8 +237,8 @@ RecordOrRefusal name_from_feature(OGRFeature& feature, DraftName& name) {
 std::optional<std::string> utf8_to_latin1(const std::string& utf8, std::string& why) {
   std::string latin1;
   for (std::size_t i = 0; i < utf8.size();) {
-    std::size_t length = 0;
-    const unsigned code = decode_at(utf8, i, length);
+    char32_t code = 0;
+    const std::size_t length = decode_utf8(std::string_view(utf8).substr(i), code);
     if (length == 0) {
       why = "bytes that are not UTF-8";
       return std::nullopt;

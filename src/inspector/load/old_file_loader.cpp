@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "format/parameter_line.h"
+#include "format/street_file_v2_checks.h"
 #include "format/text_field.h"
 #include "format/unterminated_fields.h"
 #include "inspector/common/count_words.h"
 #include "inspector/common/display_text.h"
-#include "text/text_utils.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ bool OldFileDecoder::count(std::int64_t offset, const char* what, std::size_t ca
   const auto field =
       file_.bytes().subspan(static_cast<std::size_t>(offset)).first<kCountFieldSize>();
   value = decode_last_index(field) + 1;
-  if (value < 0 || value > static_cast<std::int64_t>(capacity)) {
+  if (!count_fits_capacity(value, capacity)) {
     refusal(std::string(what) + " count " + std::to_string(value) + " is outside 0.." +
             std::to_string(capacity));
     return false;
@@ -91,16 +91,14 @@ bool OldFileDecoder::header() {
     return false;
   }
   content_.header = block_text(0, "header block");
-  char word[kTextBlockSize];
-  extract_word(content_.header.c_str(), word, 1, 0);
-  if (std::strcmp(word, kV2FirstWord) != 0) {
-    refusal("not a street file: the header's first word is " + quoted_text(word) +
+  const V2HeaderCheck check = check_v2_header(content_.header.c_str());
+  if (check.verdict == V2HeaderVerdict::kNotStreetFile) {
+    refusal("not a street file: the header's first word is " + quoted_text(check.first_word) +
             ", not \"Street\"");
     return false;
   }
-  extract_word(content_.header.c_str(), word, 4, 0);
-  content_.version = word;
-  if (std::strcmp(word, kV2Versions[0]) != 0 && std::strcmp(word, kV2Versions[1]) != 0) {
+  content_.version = check.version_word;
+  if (check.verdict == V2HeaderVerdict::kOtherVersion) {
     refusal("another version: the header's fourth word is " + quoted_text(content_.version) +
             ", not 1.0 or 2.0");
   }
@@ -185,7 +183,7 @@ bool OldFileDecoder::parameters() {
     content_.P1 = line.P1;
   }
   content_.parameters_after_p1 = line.later_not_zero;
-  if (line.converted != kParameterLineValues) {
+  if (!is_complete_parameter_line(line)) {
     refusal("the parameter block does not hold eight numbers (" + std::to_string(line.converted) +
             " read)");
     return false;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "format/street_file_v2_checks.h"
 #include "format/text_field.h"
 #include "format/unterminated_fields.h"
 #include "inspector/common/count_words.h"
@@ -110,8 +111,7 @@ void SetDecoder::segments(ReadPrefix& prefix) {
   content_.segment_count = static_cast<std::int64_t>(h.segment_last_index) + 1;
   texts(0, unterminated_st1_texts(prefix.bytes().first<kV3HeaderSize>()));
   zero_bytes(0, prefix.bytes().first<kV3HeaderSize>(), kSt1ZeroRuns);
-  if (content_.segment_count < 0 ||
-      content_.segment_count > static_cast<std::int64_t>(kSegmentCapacity)) {
+  if (!count_fits_capacity(content_.segment_count, kSegmentCapacity)) {
     problem(0, "segment count " + std::to_string(content_.segment_count) + " is outside 0.." +
                    std::to_string(kSegmentCapacity));
   }
@@ -201,7 +201,7 @@ void SetDecoder::names(ReadPrefix& prefix) {
   content_.name_count = static_cast<std::int64_t>(h.name_last_index) + 1;
   texts(2, unterminated_st23_texts(prefix.bytes().first<kV3HeaderSize>()));
   zero_bytes(2, prefix.bytes().first<kV3HeaderSize>(), kSt3ZeroRuns);
-  if (content_.name_count < 0 || content_.name_count > static_cast<std::int64_t>(kNameCapacity)) {
+  if (!count_fits_capacity(content_.name_count, kNameCapacity)) {
     problem(2, "street name count " + std::to_string(content_.name_count) + " is outside 0.." +
                    std::to_string(kNameCapacity));
   }
