@@ -38,23 +38,9 @@ add_library(stinfo_rooms STATIC
   src/inspector/export/name_pieces.cpp
   src/inspector/export/export_names.cpp
   src/inspector/export/export_staged_check.cpp
-  src/platform/file_kind.cpp
-  src/platform/input_file.cpp
-  src/platform/path_names.cpp
-  src/platform/output_files.cpp
-  src/platform/folder_files.cpp
-  src/platform/content_digest.cpp
-  src/platform/name_lock.cpp
-  src/platform/locked_file.cpp
-  src/platform/open_file_contents.cpp
-  src/platform/folder_removal.cpp
-  src/platform/folder_entries.cpp
-  src/platform/publication_guard.cpp
-  src/platform/private_folder.cpp
-  src/platform/parent_process.cpp
 )
-target_link_libraries(stinfo_rooms PUBLIC street_format platform_shared)
-set_target_properties(street_format platform_shared stinfo_rooms PROPERTIES
+target_link_libraries(stinfo_rooms PUBLIC street_format platform_process)
+set_target_properties(street_format stinfo_rooms PROPERTIES
                       POSITION_INDEPENDENT_CODE ON)
 add_library(stinfo_core OBJECT
   src/inspector/draw/html_page.cpp
@@ -64,7 +50,6 @@ add_library(stinfo_core OBJECT
   src/inspector/command/two_sets_compare.cpp
   src/inspector/command/folder_pairs.cpp
   src/inspector/command/inspect_command.cpp
-  src/platform/child_process.cpp
   src/inspector/export/export_helper_environment.cpp
 )
 target_link_libraries(stinfo_core PUBLIC stinfo_rooms CLI11::CLI11 nlohmann_json::nlohmann_json)
@@ -91,8 +76,7 @@ if(V2TO3_WITH_GDAL AND GDAL_FOUND)
   message(STATUS "stinfo --export: with GDAL ${GDAL_VERSION}, in a helper program")
   target_sources(stinfo_core PRIVATE
     src/inspector/export/street_export_client.cpp
-    src/inspector/export/export_helper_location.cpp
-    src/platform/helper_trust.cpp)
+    src/inspector/export/export_helper_location.cpp)
   target_compile_definitions(stinfo_core PRIVATE
     V2TO3_EXPORT_HELPER_DIR="${STINFO_HELPER_DIR_FROM_PREFIX}"
     V2TO3_INSTALL_BINDIR="${STINFO_BIN_DIR_FROM_PREFIX}")

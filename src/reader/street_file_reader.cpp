@@ -4,8 +4,8 @@
 
 #include "format/parameter_line.h"
 #include "format/street_file_v2.h"
-#include "platform/binary_file.h"
-#include "platform/console.h"
+#include "platform/common/binary_file.h"
+#include "platform/common/console.h"
 #include "reader/address_staging.h"
 #include "reader/street_tables.h"
 #include "run/exit_status.h"

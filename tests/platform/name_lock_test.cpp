@@ -1,7 +1,7 @@
 // The publication's lock on names: who waits for whom, that a wait is said
 // once, that no file is made, and that a killed holder's lock goes with it.
 
-#include "platform/name_lock.h"
+#include "platform/publish/name_lock.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,7 +13,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/folder_files.h"
+#include "platform/publish/folder_files.h"
 #include "support/folder_snapshot.h"
 #include "support/scratch_dir.h"
 

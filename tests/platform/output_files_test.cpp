@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "platform/folder_files.h"
+#include "platform/publish/folder_files.h"
 #include "support/folder_snapshot.h"
 #include "support/scratch_dir.h"
 

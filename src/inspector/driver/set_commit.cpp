@@ -6,8 +6,8 @@
 
 #include "inspector/publish/commit_recovery.h"
 #include "inspector/publish/output_publication.h"
-#include "platform/folder_files.h"
-#include "platform/output_files.h"
+#include "platform/common/output_files.h"
+#include "platform/publish/folder_files.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "inspector/export/name_pieces.h"
 
-#include "platform/path_names.h"
+#include "platform/common/path_names.h"
 
 std::string last_component(const std::string& path) {
   const std::size_t slash = path.rfind('/');

@@ -1,7 +1,7 @@
 #pragma once
 
 // The pieces of a file's name, as plain text, beside those of
-// platform/path_names.h (the folder, stem and extension as written, and
+// platform/common/path_names.h (the folder, stem and extension as written, and
 // the lexically normal path): the export names its files from OUT's name
 // alone, without asking the file system.
 

@@ -29,13 +29,13 @@
 #include "inspector/export/street_export.h"
 #include "inspector/export/street_export_protocol.h"
 #include "inspector/publish/output_publication.h"
-#include "platform/ascii_case.h"
-#include "platform/child_process.h"
-#include "platform/folder_entries.h"
-#include "platform/helper_trust.h"
-#include "platform/output_files.h"
-#include "platform/parent_process.h"
-#include "platform/path_names.h"
+#include "platform/common/ascii_case.h"
+#include "platform/common/output_files.h"
+#include "platform/common/path_names.h"
+#include "platform/process/child_process.h"
+#include "platform/process/helper_trust.h"
+#include "platform/process/parent_process.h"
+#include "platform/publish/folder_entries.h"
 
 namespace {
 

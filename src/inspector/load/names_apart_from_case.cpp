@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/ascii_case.h"
-#include "platform/path_names.h"
+#include "platform/common/ascii_case.h"
+#include "platform/common/path_names.h"
 
 std::vector<std::string> spelt_apart_from_case(const std::string& path,
                                                std::initializer_list<const char*> extensions) {

@@ -6,8 +6,8 @@
 #include <iterator>
 
 #include "inspector/load/street_input.h"
-#include "platform/folder_files.h"
-#include "platform/path_names.h"
+#include "platform/common/path_names.h"
+#include "platform/publish/folder_files.h"
 
 namespace {
 

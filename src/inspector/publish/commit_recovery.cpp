@@ -4,12 +4,12 @@
 
 #include "inspector/common/display_text.h"
 #include "inspector/publish/commit_steps.h"
-#include "platform/folder_files.h"
-#include "platform/folder_removal.h"
-#include "platform/locked_file.h"
-#include "platform/name_lock.h"
-#include "platform/open_file_contents.h"
-#include "platform/private_folder.h"
+#include "platform/publish/folder_files.h"
+#include "platform/publish/folder_removal.h"
+#include "platform/publish/locked_file.h"
+#include "platform/publish/name_lock.h"
+#include "platform/publish/open_file_contents.h"
+#include "platform/publish/private_folder.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include "inspector/common/display_text.h"
 #include "inspector/publish/commit.h"
 #include "inspector/publish/commit_recovery.h"
-#include "platform/folder_files.h"
-#include "platform/folder_removal.h"
-#include "platform/locked_file.h"
-#include "platform/name_lock.h"
-#include "platform/output_files.h"
-#include "platform/publication_guard.h"
+#include "platform/common/output_files.h"
+#include "platform/publish/folder_files.h"
+#include "platform/publish/folder_removal.h"
+#include "platform/publish/locked_file.h"
+#include "platform/publish/name_lock.h"
+#include "platform/publish/publication_guard.h"
 
 namespace {
 

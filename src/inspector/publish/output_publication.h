@@ -19,7 +19,7 @@
 //
 // From the plan of its commit to the end of its clean-up a publication
 // holds the exclusive side of the lock on its final names
-// (platform/name_lock.h), so that two publications of one name never mix
+// (platform/publish/name_lock.h), so that two publications of one name never mix
 // their files and no reader of a set (inspector/load/street_input.h) reads
 // across a commit; a second one waits, saying so once.
 //
@@ -33,7 +33,7 @@
 //
 // Nothing here installs a signal handler or touches the signal mask: a
 // program that handles the signals lends its guard
-// (platform/publication_guard.h).
+// (platform/publish/publication_guard.h).
 //
 // Messages go to err as "stinfo: NAME: cannot write WHAT: why".
 
@@ -43,8 +43,8 @@
 #include <vector>
 
 #include "inspector/publish/replace_rule.h"
-#include "platform/file_identity.h"
-#include "platform/private_folder.h"
+#include "platform/common/file_identity.h"
+#include "platform/publish/private_folder.h"
 
 // The folder of an output's name ("." for a bare name), where its private
 // folder is made.

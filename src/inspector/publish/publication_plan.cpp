@@ -7,7 +7,7 @@
 #include "inspector/common/display_text.h"
 #include "inspector/publish/commit_journal.h"
 #include "inspector/publish/output_publication.h"
-#include "platform/folder_files.h"
+#include "platform/publish/folder_files.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "inspector/common/display_text.h"
-#include "platform/error_words.h"
+#include "platform/common/error_words.h"
 
 std::string replace_refusal(const EntryState& state, const OutputRules& rules) {
   const std::string link = state.is_link ? "a link to " : "";

@@ -1,0 +1,31 @@
+#include "platform/publish/folder_entries.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+
+#include "platform/publish/folder_files.h"
+
+int list_folder(int folder_fd, std::vector<FolderEntry>& entries) {
+  std::vector<std::string> names;
+  if (const int error = list_folder(folder_fd, names); error != 0) {
+    return error;
+  }
+  for (std::string& name : names) {
+    struct stat info {};
+    if (::fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      return errno;
+    }
+    FolderEntry e;
+    e.name = std::move(name);
+    e.is_link = S_ISLNK(info.st_mode);
+    e.kind = e.is_link ? FileKind::kOther : file_kind_of_mode(info.st_mode);
+    e.links = static_cast<std::uint64_t>(info.st_nlink);
+    e.size = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+    entries.push_back(e);
+  }
+  return 0;
+}
