@@ -43,7 +43,7 @@ int times_said_waiting(const ScratchDir& dir, const Holder& first, const Holder&
   waited = !done;
   held.release();
   other.join();
-  close_file(folder);
+  close_descriptor(folder);
   return said;
 }
 
@@ -86,7 +86,7 @@ TEST(NameLock, NoWaitLastsPastItsLimit) {
   held.release();
   NameLock after;
   EXPECT_EQ(after.take(folder, {"m.st1"}, LockSide::kExclusive, nullptr, 1), 0);
-  close_file(folder);
+  close_descriptor(folder);
 }
 
 TEST(NameLock, AKilledHoldersLockGoesWithIt) {
@@ -120,7 +120,7 @@ TEST(NameLock, AKilledHoldersLockGoesWithIt) {
   EXPECT_EQ(::waitpid(child, &status, 0), child);
   ::close(ready[0]);
   ::close(ready[1]);
-  close_file(folder);
+  close_descriptor(folder);
   EXPECT_EQ(snapshot_folder(dir.path()), FolderSnapshot{});
 }
 

@@ -47,7 +47,7 @@ TEST(OutputFiles, RenamingWithoutReplacingRefusesAnyExistingName) {
                                                            {"other", "file:OTHER"},
                                                            {"taken", "file:TAKEN"}}))
         << way.way;
-    close_file(folder);
+    close_descriptor(folder);
   }
 }
 

@@ -51,7 +51,7 @@ std::string recover_set_folder(const std::string& st1) {
   }
   std::ostringstream messages;
   recover_abandoned_commits(fd, folder, messages);
-  close_file(fd);
+  close_descriptor(fd);
   return said(messages);
 }
 

@@ -7,10 +7,7 @@
 
 #include <string>
 
-// "a/b.shp" -> "b.shp"; "b.shp" -> "b.shp".
-std::string last_component(const std::string& path);
-// "a/b.shp" -> "a/"; "b.shp" -> "" (the parent as a prefix to put a name
-// behind, so that a bare name stays bare).
-std::string folder_prefix(const std::string& path);
+#include "platform/common/path_separator.h"
+
 // path with its extension replaced by extension (which starts with '.').
 std::string replace_extension(const std::string& path, const std::string& extension);

@@ -91,8 +91,8 @@ struct OpenedJournal {
   OpenedJournal(const OpenedJournal&) = delete;
   OpenedJournal& operator=(const OpenedJournal&) = delete;
   ~OpenedJournal() {
-    close_file(journal_fd);
-    close_file(folders.private_folder);
+    close_descriptor(journal_fd);
+    close_descriptor(folders.private_folder);
   }
 };
 

@@ -25,12 +25,6 @@ std::string replace_refusal(const EntryState& state, const OutputRules& rules) {
 }
 
 std::string describe_error(int error) {
-  switch (error) {
-    case ENOENT:
-      return "no such folder";
-    case EEXIST:
-      return "another file took the name meanwhile; it is left as it is";
-    default:
-      return error_words(error);
-  }
+  return error == EEXIST ? "another file took the name meanwhile; it is left as it is"
+                         : error_words(error, "no such folder");
 }

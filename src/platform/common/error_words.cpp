@@ -5,8 +5,13 @@
 
 #include "platform/common/ascii_case.h"
 
-std::string error_words(int error) {
+std::string error_words(int error, const char* missing) {
   switch (error) {
+    case ENOENT:
+      if (missing != nullptr) {
+        return missing;
+      }
+      break;
     case ENOSPC:
       return "the disk is full";
     case EDQUOT:
@@ -28,12 +33,12 @@ std::string error_words(int error) {
       return "the name is too long";
     case EIO:
       return "an input/output error";
-    default: {
-      std::string text = std::strerror(error);
-      if (!text.empty()) {
-        text[0] = ascii_lower(text[0]);
-      }
-      return text;
-    }
+    default:
+      break;
   }
+  std::string text = std::strerror(error);
+  if (!text.empty()) {
+    text[0] = ascii_lower(text[0]);
+  }
+  return text;
 }

@@ -30,6 +30,7 @@ enum class FaultOp {
   kRenameFlag,         // a rename flag, refused as by a file system without it
   kLock,               // a lock taken on an output's names or a journal
   kUnnamedFile,        // an unnamed file (O_TMPFILE), refused as by a file system without it
+  kModeChange,         // a change of an entry's mode and owner, refused
   kAny,
 };
 

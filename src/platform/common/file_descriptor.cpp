@@ -1,4 +1,5 @@
 #include "platform/common/file_descriptor.h"
+#include "platform/common/file_status.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,8 +36,7 @@ FileIdentity identity_of_file_descriptor(int fd) {
   if (::fstat(fd, &info) != 0) {
     return FileIdentity{};
   }
-  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
-                      static_cast<std::uint64_t>(info.st_ino)};
+  return identity_of(info);
 }
 
 bool close_file_descriptor(int fd) {

@@ -9,6 +9,8 @@
 
 #include "platform/common/ascii_case.h"
 #include "platform/common/fault_seam.h"
+#include "platform/common/file_status.h"
+#include "platform/common/unique_fd.h"
 
 namespace {
 
@@ -28,8 +30,8 @@ bool is_readable_regular_file(const char* path) {
     return false;
   }
   struct stat info {};
-  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  ::close(fd);
+  const bool regular = ::fstat(fd, &info) == 0 && is_regular_file(info);
+  close_descriptor(fd);
   return regular;
 }
 
@@ -74,5 +76,5 @@ bool is_same_file(const char* a, const char* b) {
   if (look_up_fails(a) || ::stat(a, &sa) != 0 || ::stat(b, &sb) != 0) {
     return false;
   }
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return identity_of(sa) == identity_of(sb);
 }

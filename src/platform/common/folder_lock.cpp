@@ -1,4 +1,5 @@
 #include "platform/common/folder_lock.h"
+#include "platform/common/unique_fd.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -30,12 +31,12 @@ FolderLock lock_current_folder(void (*before_waiting)()) {
   }
   if (lock_with_retry(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) {
-      ::close(fd);
+      close_descriptor(fd);
       return FolderLock::kRefused;
     }
     before_waiting();
     if (lock_with_retry(fd, LOCK_EX) != 0) {
-      ::close(fd);
+      close_descriptor(fd);
       return FolderLock::kRefused;
     }
   }
@@ -44,8 +45,6 @@ FolderLock lock_current_folder(void (*before_waiting)()) {
 }
 
 void reset_folder_lock() {
-  if (g_folder_fd >= 0) {
-    ::close(g_folder_fd);
-  }
+  close_descriptor(g_folder_fd);
   g_folder_fd = -1;
 }

@@ -10,11 +10,12 @@
 #include "platform/common/error_words.h"
 #include "platform/common/fault_seam.h"
 #include "platform/common/path_names.h"
+#include "platform/common/unique_fd.h"
 
 namespace {
 
 std::string reason_for(int error) {
-  return error == ENOENT ? "no such file" : error_words(error);
+  return error_words(error, "no such file");
 }
 
 // Of a name that cannot be opened for want of permission, whether it is
@@ -57,5 +58,5 @@ std::int64_t read_input_at(int fd, std::int64_t offset, std::size_t count,
 }
 
 void close_input_file(int fd) {
-  (void)::close(fd);
+  close_descriptor(fd);
 }

@@ -9,19 +9,7 @@
 
 #include "platform/common/descriptor_io.h"
 #include "platform/common/fault_seam.h"
-
-namespace {
-
-FileIdentity identity_from(const struct stat& info) {
-  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
-                      static_cast<std::uint64_t>(info.st_ino)};
-}
-
-int result_of(int status) {
-  return status == 0 ? 0 : errno;
-}
-
-}  // namespace
+#include "platform/common/file_status.h"
 
 NameState examine_name(const std::string& path) {
   NameState state;
@@ -41,7 +29,7 @@ NameState examine_name(const std::string& path) {
     }
   }
   state.kind = file_kind_of_mode(info.st_mode);
-  state.identity = identity_from(info);
+  state.identity = identity_of(info);
   return state;
 }
 
@@ -50,7 +38,7 @@ std::optional<FileIdentity> identity_of_path(const std::string& path) {
   if (::stat(path.c_str(), &info) != 0) {
     return std::nullopt;
   }
-  return identity_from(info);
+  return identity_of(info);
 }
 
 std::optional<FileIdentity> identity_of_descriptor(int fd) {
@@ -58,10 +46,14 @@ std::optional<FileIdentity> identity_of_descriptor(int fd) {
   if (::fstat(fd, &info) != 0) {
     return std::nullopt;
   }
-  return identity_from(info);
+  return identity_of(info);
 }
 
 int create_new_file(const std::string& path, int& fd) {
+  if (fault_strikes(FaultOp::kCreate, path.c_str())) {
+    fd = -1;
+    return errno;
+  }
   do {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
@@ -73,12 +65,6 @@ int write_fully(int fd, const void* data, std::size_t length) {
     return errno;
   }
   return write_all_bytes(fd, data, length);
-}
-
-int sync_and_close(int fd) {
-  const int synced = fault_strikes(FaultOp::kFsync, nullptr) ? errno : result_of(::fsync(fd));
-  const int closed = close_output(fd);
-  return synced != 0 ? synced : closed;
 }
 
 int close_output(int fd) {

@@ -39,9 +39,6 @@ int create_new_file(const std::string& path, int& fd);
 // Writes all length bytes, going on after interruptions and short writes.
 int write_fully(int fd, const void* data, std::size_t length);
 
-// Forces the file's bytes to the disk (fsync) and closes it; the descriptor
-// is closed whatever the outcome.
-int sync_and_close(int fd);
 // Closes it, with the error of a close that fails (the file's bytes lost
 // on some network file systems); the descriptor is closed whatever the
 // outcome. For a file that is synced later by name.

@@ -1,6 +1,7 @@
 #include "platform/common/path_names.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <system_error>
 
 #include "platform/common/error_words.h"
+#include "platform/common/file_names.h"
+#include "platform/common/file_status.h"
 
 namespace {
 
@@ -57,18 +60,17 @@ std::string unsearchable_folder(const std::string& path) {
 }
 
 bool is_regular_file_name(const std::string& path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && is_regular_file(info);
 }
 
 bool is_folder_name(const std::string& path) {
-  std::error_code ec;
-  return fs::is_directory(path, ec);
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool lead_to_one_file(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return fs::equivalent(a, b, ec);
+  return is_same_file(a.c_str(), b.c_str());
 }
 
 std::optional<std::vector<std::string>> folder_entry_names(const std::string& folder,

@@ -31,7 +31,8 @@ std::string unsearchable_folder(const std::string& path);
 // True when the name leads to a regular file or a folder, links followed.
 bool is_regular_file_name(const std::string& path);
 bool is_folder_name(const std::string& path);
-// True when both names lead to one existing file, links followed.
+// True when both names lead to one existing file, links followed: the
+// translator's question (is_same_file, file_names.h) for strings.
 bool lead_to_one_file(const std::string& a, const std::string& b);
 
 // The names of a folder's entries (without "." and ".."), sorted byte by

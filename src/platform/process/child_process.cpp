@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/common/file_status.h"
 #include "platform/publish/private_folder.h"
 
 namespace {
@@ -102,7 +103,7 @@ HelperFileState helper_file_state(const std::string& path) {
   if (::stat(path.c_str(), &info) != 0) {
     return HelperFileState::kMissing;
   }
-  if (!S_ISREG(info.st_mode)) {
+  if (!is_regular_file(info)) {
     return HelperFileState::kNotRegular;
   }
   return ::access(path.c_str(), X_OK) == 0 ? HelperFileState::kExecutable
@@ -145,7 +146,7 @@ HelperEnd run_helper(const std::string& path, const HelperCommand& command,
   release_signals();
   posix_spawn_file_actions_destroy(&actions);
   if (capture_output) {
-    ::close(output_pipe[1]);
+    close_descriptor(output_pipe[1]);
   }
   if (pid > 0) {
     end.started = true;
@@ -155,7 +156,7 @@ HelperEnd run_helper(const std::string& path, const HelperCommand& command,
     wait_for(pid, folders_parent, end);
   }
   if (capture_output) {
-    ::close(output_pipe[0]);
+    close_descriptor(output_pipe[0]);
   }
   return end;
 }
@@ -165,22 +166,6 @@ std::string signal_text(int signal_number) {
   return text != nullptr ? text : "signal " + std::to_string(signal_number);
 }
 
-std::string error_text(int error_number) {
-  std::array<char, 256> buffer{};
-  // The GNU strerror_r, which returns the text (in buffer or not).
-  return ::strerror_r(error_number, buffer.data(), buffer.size());
-}
-
-int open_for_reading(const std::string& path) {
-  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-}
-
 int duplicate_descriptor(int fd, int lowest) {
   return ::fcntl(fd, F_DUPFD_CLOEXEC, lowest);
-}
-
-void close_descriptor(int fd) {
-  if (fd >= 0) {
-    (void)::close(fd);
-  }
 }

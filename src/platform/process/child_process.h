@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/unique_fd.h"
+
 // The folder of the running executable, as the kernel names it
 // (/proc/self/exe, links resolved); empty when the kernel does not say.
 std::string executable_folder();
@@ -62,16 +64,7 @@ HelperEnd run_helper(const std::string& path, const HelperCommand& command,
 // The text of a signal's number ("Segmentation fault"), for messages.
 std::string signal_text(int signal_number);
 
-// The text of an errno value, for messages.
-std::string error_text(int error_number);
-
-// Opens path for reading only, close-on-exec; -1 with errno when it
-// cannot be opened.
-int open_for_reading(const std::string& path);
-
 // A close-on-exec copy of fd numbered lowest or above, so that placing
 // copies at fixed low numbers in a child never overwrites a source that is
 // still to be placed; -1 with errno when it cannot be made.
 int duplicate_descriptor(int fd, int lowest);
-
-void close_descriptor(int fd);

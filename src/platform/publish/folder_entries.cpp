@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/common/file_status.h"
 #include "platform/publish/folder_files.h"
 
 int list_folder(int folder_fd, std::vector<FolderEntry>& entries) {
@@ -24,7 +25,7 @@ int list_folder(int folder_fd, std::vector<FolderEntry>& entries) {
     e.is_link = S_ISLNK(info.st_mode);
     e.kind = e.is_link ? FileKind::kOther : file_kind_of_mode(info.st_mode);
     e.links = static_cast<std::uint64_t>(info.st_nlink);
-    e.size = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+    e.size = is_regular_file(info) ? static_cast<std::uint64_t>(info.st_size) : 0;
     entries.push_back(e);
   }
   return 0;

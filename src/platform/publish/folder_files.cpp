@@ -1,4 +1,5 @@
 #include "platform/publish/folder_files.h"
+#include "platform/common/call_result.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,23 +10,16 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/common/call_result.h"
 #include "platform/common/fault_seam.h"
+#include "platform/common/file_status.h"
 #include "platform/common/output_files.h"
 #include "platform/publish/content_digest.h"
 
 namespace {
 
-int result_of(int status) {
-  return status == 0 ? 0 : errno;
-}
-
-FileIdentity identity_from(const struct stat& info) {
-  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
-                      static_cast<std::uint64_t>(info.st_ino)};
-}
-
 void stamp_fields(EntryState& state, const struct stat& info) {
-  state.identity = identity_from(info);
+  state.identity = identity_of(info);
   state.mode = static_cast<unsigned int>(info.st_mode) & 07777U;
   state.owner = info.st_uid;
   state.group = info.st_gid;
@@ -72,7 +66,7 @@ EntryState examine_entry(int folder_fd, const std::string& name) {
     }
   }
   state.kind = file_kind_of_mode(info.st_mode);
-  state.target_identity = identity_from(info);
+  state.target_identity = identity_of(info);
   return state;
 }
 
@@ -90,7 +84,7 @@ int make_private_entry(int folder_fd, const std::string& name, int& opened) {
   int error = open_subfolder(folder_fd, name, opened);
   if (error == 0 && ::fchmod(opened, 0700) != 0) {
     error = errno;
-    (void)::close(opened);
+    close_descriptor(opened);
     opened = -1;
   }
   if (error != 0) {
@@ -129,6 +123,10 @@ int create_file_at(int folder_fd, const std::string& name, int& fd) {
 }
 
 int open_file_at(int folder_fd, const std::string& name, int& fd) {
+  if (fault_strikes(FaultOp::kOpen, name.c_str())) {
+    fd = -1;
+    return errno;
+  }
   return open_at(folder_fd, name.c_str(), O_RDWR | O_NOFOLLOW, fd);
 }
 
@@ -137,15 +135,17 @@ int stamp_file_at(int folder_fd, const std::string& name, bool sync, FileStamp& 
       (sync && fault_strikes(FaultOp::kFsync, name.c_str()))) {
     return errno;
   }
-  int fd = -1;
-  int error = open_at(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW, fd);
+  int opened = -1;
+  int error = open_at(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW, opened);
   if (error != 0) {
     return error;
   }
+  const UniqueFd file(opened);
+  const int fd = file.get();
   struct stat info {};
   EntryState state;
   error = result_of(::fstat(fd, &info));
-  if (error == 0 && !S_ISREG(info.st_mode)) {
+  if (error == 0 && !is_regular_file(info)) {
     error = EINVAL;
   }
   // Read once, in pieces the page cache hands over whole.
@@ -171,7 +171,6 @@ int stamp_file_at(int folder_fd, const std::string& name, bool sync, FileStamp& 
     stamp = state.stamp();
     stamp.digest = digest.finish();
   }
-  (void)::close(fd);
   return error;
 }
 
@@ -179,21 +178,21 @@ int sync_folder(int folder_fd) {
   if (fault_strikes(FaultOp::kFolderRead, nullptr) || fault_strikes(FaultOp::kFsync, nullptr)) {
     return errno;
   }
-  int fd = -1;
-  const int error = open_at(folder_fd, ".", O_RDONLY | O_DIRECTORY, fd);
+  int opened = -1;
+  const int error = open_at(folder_fd, ".", O_RDONLY | O_DIRECTORY, opened);
   if (error == EACCES || error == EPERM) {
     return 0;
   }
   if (error != 0) {
     return error;
   }
-  int synced = result_of(::fsync(fd));
+  const UniqueFd folder(opened);
+  int synced = result_of(::fsync(folder.get()));
   // Some file systems cannot sync a folder; what they hold is as safe as
   // they make it.
   if (synced == EINVAL) {
     synced = 0;
   }
-  (void)::close(fd);
   return synced;
 }
 
@@ -231,10 +230,16 @@ int unlink_entry(int folder_fd, const std::string& name) {
 }
 
 int remove_empty_folder(int folder_fd, const std::string& name) {
+  if (fault_strikes(FaultOp::kDelete, name.c_str())) {
+    return errno;
+  }
   return result_of(::unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR));
 }
 
 void copy_mode_and_owner(int folder_fd, const std::string& name, const EntryState& from) {
+  if (fault_strikes(FaultOp::kModeChange, name.c_str())) {
+    return;  // as refused: the entry keeps what it has
+  }
   // The owner first: a change of owner clears the set-user-ID bits.
   if (::fchownat(folder_fd, name.c_str(), from.owner, from.group, AT_SYMLINK_NOFOLLOW) != 0) {
     (void)::fchownat(folder_fd, name.c_str(), static_cast<uid_t>(-1), from.group,
@@ -255,7 +260,7 @@ int list_folder(int folder_fd, std::vector<std::string>& names) {
   DIR* folder = ::fdopendir(copy);
   if (folder == nullptr) {
     const int error = errno;
-    (void)::close(copy);
+    close_descriptor(copy);
     return error;
   }
   errno = 0;
@@ -275,10 +280,4 @@ bool may_write_folder(int folder_fd) {
 
 std::uint32_t effective_user() {
   return ::geteuid();
-}
-
-void close_file(int fd) {
-  if (fd >= 0) {
-    (void)::close(fd);
-  }
 }

@@ -13,6 +13,7 @@
 
 #include "platform/common/file_identity.h"
 #include "platform/common/file_kind.h"
+#include "platform/common/unique_fd.h"
 
 // Opens the folder at path, following links as typed, with O_PATH.
 int open_folder_path(const std::string& path, int& fd);
@@ -93,5 +94,3 @@ bool may_write_folder(int folder_fd);
 
 // The effective user of this process.
 std::uint32_t effective_user();
-
-void close_file(int fd);

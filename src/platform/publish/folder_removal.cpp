@@ -1,4 +1,5 @@
 #include "platform/publish/folder_removal.h"
+#include "platform/common/unique_fd.h"
 
 #include <fcntl.h>
 #include <sys/syscall.h>
@@ -42,7 +43,7 @@ bool remove_entry(const char* name, void* context) {
     return false;
   }
   clear_entries(inner, removal.depth - 1);
-  (void)::close(inner);
+  close_descriptor(inner);
   return ::unlinkat(removal.folder_fd, name, AT_REMOVEDIR) == 0;
 }
 

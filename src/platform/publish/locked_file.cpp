@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/common/fault_seam.h"
+#include "platform/common/unique_fd.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ int create_locked_file_at(int folder_fd, const std::string& name, int& fd) {
       error = errno;
     }
     if (error != 0) {
-      (void)::close(fd);
+      close_descriptor(fd);
       fd = -1;
     }
     if (error != ENOENT) {
@@ -65,7 +66,7 @@ int create_locked_file_at(int folder_fd, const std::string& name, int& fd) {
     }
     (void)::unlinkat(folder_fd, unlocked.c_str(), 0);
     if (error != 0) {
-      (void)::close(fd);
+      close_descriptor(fd);
       fd = -1;
     }
   }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/common/fault_seam.h"
+#include "platform/common/unique_fd.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ int NameLock::take(int folder_fd, const std::vector<std::string>& names, LockSid
 
 void NameLock::release() {
   if (fd_ >= 0) {
-    (void)::close(fd_);  // and every mark with it
+    close_descriptor(fd_);  // and every mark with it
   }
   fd_ = -1;
   offsets_.clear();

@@ -5,16 +5,9 @@
 #include <array>
 #include <cerrno>
 
+#include "platform/common/call_result.h"
 #include "platform/common/fault_seam.h"
 #include "platform/common/output_files.h"
-
-namespace {
-
-int result_of(int status) {
-  return status == 0 ? 0 : errno;
-}
-
-}  // namespace
 
 int read_whole(int fd, std::string& contents) {
   contents.clear();

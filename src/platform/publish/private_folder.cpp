@@ -46,8 +46,8 @@ char g_note[kNoteCapacity] = {};  // not reset: g_note_length says how much coun
 std::atomic<std::size_t> g_note_length{0};
 
 void close_slot(Slot& slot) {
-  close_file(slot.folder_fd);
-  close_file(slot.parent_fd);
+  close_descriptor(slot.folder_fd);
+  close_descriptor(slot.parent_fd);
   slot.folder_fd = -1;
   slot.parent_fd = -1;
   slot.name[0] = '\0';
@@ -149,10 +149,10 @@ bool holds_a_commit(int folder_fd) {
     std::string text;
     if (entry.compare(0, start.size(), start) == 0 && open_file_at(folder_fd, entry, fd) == 0 &&
         read_whole(fd, text) == 0 && !text.empty()) {
-      close_file(fd);
+      close_descriptor(fd);
       return true;
     }
-    close_file(fd);
+    close_descriptor(fd);
   }
   return false;
 }
@@ -227,22 +227,10 @@ int make_private_folder(const std::string& parent, PrivateFolder& folder) {
       folder.path = parent + "/" + name;
     }
   }
-  close_file(folder_fd);
-  close_file(parent_fd);
+  close_descriptor(folder_fd);
+  close_descriptor(parent_fd);
   release_signals();
   return error;
-}
-
-void remove_private_folder(PrivateFolder& folder) {
-  if (folder.slot < 0) {
-    return;
-  }
-  Slot& slot = g_slots[folder.slot];
-  hold_signals();
-  (void)remove_folder_at(slot.parent_fd, slot.folder_fd, slot.name);
-  forget_folder(folder.slot);
-  release_signals();
-  folder.slot = -1;
 }
 
 void remove_private_folders_of(const std::string& parent, int pid) {
@@ -263,10 +251,10 @@ void remove_private_folders_of(const std::string& parent, int pid) {
       if (!holds_a_commit(folder_fd)) {
         (void)remove_folder_at(parent_fd, folder_fd, name.c_str());
       }
-      close_file(folder_fd);
+      close_descriptor(folder_fd);
     }
   }
-  close_file(parent_fd);
+  close_descriptor(parent_fd);
 }
 
 void pass_signals_to_child(int pid) {

@@ -46,10 +46,6 @@ bool maker_has_ended(const std::string& name);
 // already).
 int make_private_folder(const std::string& parent, PrivateFolder& folder);
 
-// Removes every file in the folder and the folder itself, and forgets it;
-// nothing else is touched.
-void remove_private_folder(PrivateFolder& folder);
-
 // The start of the name of a commit's journal in a private folder
 // (inspector/publish/commit_recovery.h).
 inline constexpr const char* kCommitJournalStart = ".stinfo-commit";
