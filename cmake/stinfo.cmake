@@ -40,7 +40,7 @@ add_library(stinfo_rooms STATIC
   src/inspector/export/export_staged_check.cpp
 )
 target_link_libraries(stinfo_rooms PUBLIC street_format platform_process)
-set_target_properties(street_format stinfo_rooms PROPERTIES
+set_target_properties(stinfo_rooms PROPERTIES
                       POSITION_INDEPENDENT_CODE ON)
 add_library(stinfo_core OBJECT
   src/inspector/draw/html_page.cpp
