@@ -273,7 +273,7 @@ bool export_streets(const StreetContent& content, const std::array<OpenedFile, 3
   if (fault.empty()) {
     // What the helper left, the publication's journal aside.
     std::vector<FolderEntry> entries;
-    const int error = list_folder(publication.private_folder_descriptor(), entries);
+    const int error = list_folder_entries(publication.private_folder_descriptor(), entries);
     const std::vector<std::string> staged_names = publication.staged_entries();
     std::erase_if(entries, [&staged_names](const FolderEntry& e) {
       return std::find(staged_names.begin(), staged_names.end(), e.name) == staged_names.end();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/common/ascii_case.h"
+#include "platform/common/folder_listing.h"
 #include "platform/common/path_names.h"
 #include "platform/common/path_separator.h"
 

@@ -4,6 +4,7 @@
 
 #include "inspector/common/display_text.h"
 #include "inspector/publish/commit_steps.h"
+#include "platform/common/folder_listing.h"
 #include "platform/publish/folder_files.h"
 #include "platform/publish/folder_removal.h"
 #include "platform/publish/locked_file.h"

@@ -9,6 +9,7 @@
 #include "inspector/common/display_text.h"
 #include "inspector/publish/commit.h"
 #include "inspector/publish/commit_recovery.h"
+#include "platform/common/folder_listing.h"
 #include "platform/common/output_files.h"
 #include "platform/common/path_separator.h"
 #include "platform/publish/folder_files.h"

@@ -4,12 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
 
-#include "platform/common/error_words.h"
 #include "platform/common/file_names.h"
 #include "platform/common/file_status.h"
 
@@ -71,20 +69,4 @@ bool is_folder_name(const std::string& path) {
 
 bool lead_to_one_file(const std::string& a, const std::string& b) {
   return is_same_file(a.c_str(), b.c_str());
-}
-
-std::optional<std::vector<std::string>> folder_entry_names(const std::string& folder,
-                                                           std::string& reason) {
-  std::error_code ec;
-  std::vector<std::string> names;
-  fs::directory_iterator it(folder, ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    names.push_back(it->path().filename().string());
-  }
-  if (ec) {
-    reason = error_words(ec.value());
-    return std::nullopt;
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }

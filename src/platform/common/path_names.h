@@ -2,13 +2,11 @@
 
 // What the inspector asks of names beyond opening its files: how a path
 // is spelt (its folder, stem and extension, as written), whether a name
-// leads to a file, and the entries of a folder. A look-up that fails
+// leads to a file (the entries of a folder: folder_listing.h). A look-up that fails
 // answers as if the name were not there, except name_exists, which cannot
 // tell and so lets the open that follows say why.
 
-#include <optional>
 #include <string>
-#include <vector>
 
 // The path with "." and "x/.." parts and doubled slashes taken out, by its
 // spelling alone.
@@ -34,8 +32,3 @@ bool is_folder_name(const std::string& path);
 // True when both names lead to one existing file, links followed: the
 // translator's question (is_same_file, file_names.h) for strings.
 bool lead_to_one_file(const std::string& a, const std::string& b);
-
-// The names of a folder's entries (without "." and ".."), sorted byte by
-// byte; none, with the reason in words, when it cannot be read.
-std::optional<std::vector<std::string>> folder_entry_names(const std::string& folder,
-                                                           std::string& reason);

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "platform/common/file_status.h"
-#include "platform/publish/folder_files.h"
+#include "platform/common/folder_listing.h"
 
-int list_folder(int folder_fd, std::vector<FolderEntry>& entries) {
+int list_folder_entries(int folder_fd, std::vector<FolderEntry>& entries) {
   std::vector<std::string> names;
   if (const int error = list_folder(folder_fd, names); error != 0) {
     return error;

@@ -21,4 +21,4 @@ struct FolderEntry {
 // 0 with the entries (not "." and "..") of the folder open as folder_fd (an
 // O_PATH descriptor will do), or the errno value of the failure. The very
 // folder is listed, whatever its name leads to meanwhile.
-int list_folder(int folder_fd, std::vector<FolderEntry>& entries);
+int list_folder_entries(int folder_fd, std::vector<FolderEntry>& entries);

@@ -1,14 +1,12 @@
 #include "platform/publish/folder_files.h"
 #include "platform/common/call_result.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/common/call_result.h"
 #include "platform/common/fault_seam.h"
@@ -246,32 +244,6 @@ void copy_mode_and_owner(int folder_fd, const std::string& name, const EntryStat
                      AT_SYMLINK_NOFOLLOW);
   }
   (void)::fchmodat(folder_fd, name.c_str(), from.mode, 0);
-}
-
-int list_folder(int folder_fd, std::vector<std::string>& names) {
-  if (fault_strikes(FaultOp::kFolderRead, nullptr)) {
-    return errno;
-  }
-  // fdopendir takes the descriptor it is given: listed through a copy.
-  const int copy = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (copy < 0) {
-    return errno;
-  }
-  DIR* folder = ::fdopendir(copy);
-  if (folder == nullptr) {
-    const int error = errno;
-    close_descriptor(copy);
-    return error;
-  }
-  errno = 0;
-  while (const dirent* entry = ::readdir(folder)) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-      names.emplace_back(entry->d_name);
-    }
-  }
-  const int error = errno;
-  (void)::closedir(folder);
-  return error;
 }
 
 bool may_write_folder(int folder_fd) {

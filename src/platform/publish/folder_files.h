@@ -85,9 +85,6 @@ int remove_empty_folder(int folder_fd, const std::string& name);
 // process may set them (as far as it may; never an error).
 void copy_mode_and_owner(int folder_fd, const std::string& name, const EntryState& from);
 
-// The names in an open (O_RDONLY) folder, "." and ".." left out.
-int list_folder(int folder_fd, std::vector<std::string>& names);
-
 // Whether this process may make and remove entries in the folder (on a
 // file system mounted for writing).
 bool may_write_folder(int folder_fd);

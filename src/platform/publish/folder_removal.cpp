@@ -49,15 +49,15 @@ bool remove_entry(const char* name, void* context) {
 
 void clear_entries(int folder_fd, int depth) {
   Removal removal{folder_fd, depth};
-  for (int pass = 0; pass < kMaxPasses && visit_folder_entries(folder_fd, remove_entry, &removal);
-       ++pass) {
+  for (int pass = 0;
+       pass < kMaxPasses && visit_entries_signal_safe(folder_fd, remove_entry, &removal); ++pass) {
   }
 }
 
 }  // namespace
 
-bool visit_folder_entries(int folder_fd, bool (*visit)(const char* name, void* context),
-                          void* context) {
+bool visit_entries_signal_safe(int folder_fd, bool (*visit)(const char* name, void* context),
+                               void* context) {
   if (::lseek(folder_fd, 0, SEEK_SET) != 0) {
     return false;
   }

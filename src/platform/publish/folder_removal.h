@@ -16,5 +16,5 @@ bool remove_folder_at(int parent_fd, int folder_fd, const char* name);
 // Calls visit(name, context) for each entry of the open folder, "." and
 // ".." left out, in one pass; visit answers whether it removed the entry.
 // True when any was removed.
-bool visit_folder_entries(int folder_fd, bool (*visit)(const char* name, void* context),
-                          void* context);
+bool visit_entries_signal_safe(int folder_fd, bool (*visit)(const char* name, void* context),
+                               void* context);

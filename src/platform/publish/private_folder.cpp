@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/folder_listing.h"
 #include "platform/publish/folder_files.h"
 #include "platform/publish/folder_removal.h"
 #include "platform/publish/open_file_contents.h"
