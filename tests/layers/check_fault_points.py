@@ -79,9 +79,6 @@ UNASKED = {
     "process/helper_trust.cpp:helper_trust:realpath",
     "process/helper_trust.cpp:passes:lstat",
     "process/helper_trust.cpp:passes:stat",
-    "publish/folder_entries.cpp:list_folder_entries:fstatat",
-    "publish/folder_files.cpp:examine_open:fstat",
-    "publish/folder_files.cpp:may_write_folder:faccessat",
     "publish/folder_removal.cpp:remove_entry:openat",
     "publish/folder_removal.cpp:remove_entry:unlinkat",
     "publish/folder_removal.cpp:remove_folder_at:unlinkat",
@@ -89,7 +86,6 @@ UNASKED = {
     "publish/folder_removal.cpp:visit_entries_signal_safe:syscall",
     "publish/name_lock.cpp:mark:fcntl",
     "publish/name_lock.cpp:marked_by_another:fcntl",
-    "publish/open_file_contents.cpp:read_whole:pread",
     "publish/private_folder.cpp:on_signal:write",
     "publish/private_folder.cpp:watch_folder:fcntl",
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/common/fault_seam.h"
 #include "platform/common/file_status.h"
 #include "platform/common/folder_listing.h"
 
@@ -17,7 +18,8 @@ int list_folder_entries(int folder_fd, std::vector<FolderEntry>& entries) {
   }
   for (std::string& name : names) {
     struct stat info {};
-    if (::fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fault_strikes(FaultOp::kLookUp, name.c_str()) ||
+        ::fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
       return errno;
     }
     FolderEntry e;

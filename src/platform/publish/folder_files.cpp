@@ -102,7 +102,7 @@ int open_subfolder(int folder_fd, const std::string& name, int& opened) {
 EntryState examine_open(int fd) {
   EntryState state;
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
+  if (fault_strikes(FaultOp::kLookUp, nullptr) || ::fstat(fd, &info) != 0) {
     state.error = errno;
     return state;
   }
@@ -247,7 +247,8 @@ void copy_mode_and_owner(int folder_fd, const std::string& name, const EntryStat
 }
 
 bool may_write_folder(int folder_fd) {
-  return ::faccessat(folder_fd, ".", W_OK | X_OK, AT_EACCESS) == 0;
+  return !fault_strikes(FaultOp::kLookUp, nullptr) &&
+         ::faccessat(folder_fd, ".", W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 std::uint32_t effective_user() {

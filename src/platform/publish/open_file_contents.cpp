@@ -13,7 +13,8 @@ int read_whole(int fd, std::string& contents) {
   contents.clear();
   std::array<char, 4096> piece{};
   for (off_t at = 0;;) {
-    const ssize_t got = ::pread(fd, piece.data(), piece.size(), at);
+    const ssize_t got =
+        fault_strikes(FaultOp::kRead, nullptr) ? -1 : ::pread(fd, piece.data(), piece.size(), at);
     if (got < 0 && errno == EINTR) {
       continue;
     }
