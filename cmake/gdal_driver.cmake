@@ -1,27 +1,6 @@
-# The GDAL driver of the street files, "StreetFile": objects of their own,
-# compiled once and position-independent like the rooms they use, linked
-# into the plugin ogr_StreetFile.so that GDAL's programs load from their
-# plugin folder, and into the export helper, which registers the driver
-# directly.
+# The GDAL driver's plugin: the driver's objects (street_gdal_driver,
+# src/inspector/driver/CMakeLists.txt) with the rooms they use.
 # Included from cmake/stinfo.cmake where GDAL is found.
-
-set(STREET_DRIVER_DIR ${PROJECT_SOURCE_DIR}/src/inspector/driver)
-add_library(street_gdal_driver OBJECT
-  ${STREET_DRIVER_DIR}/set_commit.cpp
-  ${STREET_DRIVER_DIR}/set_draft.cpp
-  ${STREET_DRIVER_DIR}/set_edit_session.cpp
-  ${STREET_DRIVER_DIR}/set_edits.cpp
-  ${STREET_DRIVER_DIR}/set_patch.cpp
-  ${STREET_DRIVER_DIR}/street_edit_layer.cpp
-  ${STREET_DRIVER_DIR}/street_feature_records.cpp
-  ${STREET_DRIVER_DIR}/street_file_driver.cpp
-  ${STREET_DRIVER_DIR}/street_read_dataset.cpp
-  ${STREET_DRIVER_DIR}/street_read_layer.cpp
-  ${STREET_DRIVER_DIR}/street_write_dataset.cpp
-  ${STREET_DRIVER_DIR}/street_write_layer.cpp
-)
-target_link_libraries(street_gdal_driver PUBLIC stinfo_rooms GDAL::GDAL)
-set_target_properties(street_gdal_driver PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 # GDAL's plugin loader takes ogr_NAME.so and calls RegisterOGRNAME (or
 # GDALRegisterMe). In the build tree it lies alone in gdalplugins/, which

@@ -9,7 +9,8 @@
 # part before the street data and the part after it, into a generated
 # header that html_page.cpp includes.
 #
-# Included from cmake/stinfo.cmake after stinfo_core is defined; run with
+# Included from src/inspector/draw/CMakeLists.txt after stinfo_draw is
+# defined; run with
 #   cmake -DVIEWER_DIR=... -DOUTPUT=... -P cmake/viewer.cmake
 # to generate the header.
 
@@ -152,11 +153,11 @@ set(VIEWER_HEADER ${PROJECT_BINARY_DIR}/generated/inspector/draw/viewer_page_dat
 add_custom_command(
   OUTPUT ${VIEWER_HEADER}
   COMMAND ${CMAKE_COMMAND} -DVIEWER_DIR=${VIEWER_DIR} -DOUTPUT=${VIEWER_HEADER}
-          -P ${CMAKE_CURRENT_LIST_DIR}/viewer.cmake
+          -P ${PROJECT_SOURCE_DIR}/cmake/viewer.cmake
   DEPENDS ${VIEWER_DIR}/viewer.html ${VIEWER_STYLE_FILES} ${VIEWER_SCRIPTS}
-          ${CMAKE_CURRENT_LIST_DIR}/viewer.cmake
+          ${PROJECT_SOURCE_DIR}/cmake/viewer.cmake
   COMMENT "Embedding the map viewer page"
   VERBATIM)
-# html_page.cpp, listed with stinfo_core's sources, includes the header.
-target_sources(stinfo_core PRIVATE ${VIEWER_HEADER})
-target_include_directories(stinfo_core PRIVATE ${PROJECT_BINARY_DIR}/generated)
+# html_page.cpp, listed with stinfo_draw's sources, includes the header.
+target_sources(stinfo_draw PRIVATE ${VIEWER_HEADER})
+target_include_directories(stinfo_draw PRIVATE ${PROJECT_BINARY_DIR}/generated)

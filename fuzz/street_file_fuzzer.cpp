@@ -18,7 +18,7 @@
 #include <span>
 
 #include "inspector/load/old_file_loader.h"
-#include "platform/process_end.h"
+#include "platform/common/process_end.h"
 #include "reader/street_file_reader.h"
 #include "reader/street_tables.h"
 #include "run/run_names.h"

@@ -8,7 +8,7 @@
 
 #include "inspector/export/gdal/street_export_helper.h"
 #include "inspector/export/street_export_protocol.h"
-#include "platform/parent_process.h"
+#include "platform/process/parent_process.h"
 
 int main(int argc, char** argv) {
   // First of all: ended with stinfo, never an orphan that goes on.

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "inspector/command/stinfo_command.h"
-#include "platform/private_folder.h"
+#include "platform/publish/private_folder.h"
 
 int main(int argc, char** argv) {
   // A write past the file size limit fails (EFBIG) and is reported, rather

@@ -15,7 +15,8 @@ set_target_properties(gtest gtest_main PROPERTIES COMPILE_OPTIONS "" COMPILE_WAR
 
 add_library(test_support STATIC support/scratch_dir.cpp)
 target_include_directories(test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(test_support PUBLIC street_file_builder GTest::gtest)
+include(support/fault_plan.cmake)
+target_link_libraries(test_support PUBLIC street_file_builder fault_plan GTest::gtest)
 
 add_executable(v2to3_unit_tests
   text/text_utils_test.cpp

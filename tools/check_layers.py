@@ -10,6 +10,11 @@
    Inside the inspector each room includes only itself and the rooms below
    it (ROOM_RANK): common, then load, then report, draw and publish side by
    side, then export, then export/gdal, then command.
+   The system layer is in parts by user (PLATFORM_RANK): common, what both
+   programs use, then publish, stinfo's publication of whole files, then
+   process, the export helper's process handling; each part includes only
+   itself and the parts below it. The translator's folders use platform/
+   common/ alone; the inspector may use every part.
 2. System headers, <filesystem> among them, appear only in src/platform/,
    and GDAL's headers only in the rooms that talk to GDAL (GDAL_ROOMS).
 3. Every process-wide variable (g_name or s_name, defined at file scope) is
@@ -25,6 +30,12 @@ import sys
 
 RANK = {"platform": 0, "text": 0, "format": 1, "run": 2, "reader": 3, "writers": 4,
         "control": 5, "inspector": 5}
+# The parts of the system layer, each using only those of lower rank.
+PLATFORM_RANK = {"common": 0, "publish": 1, "process": 2}
+# The only part of the system layer the translator's folders may include.
+TRANSLATOR_PLATFORM = {"common"}
+# An include of a part of the system layer: platform/PART/NAME.h.
+PLATFORM_PART = re.compile(r'#\s*include\s*[<"]platform/(?:([^/<>"]+)/)?[^/<>"]+[>"]')
 # What the inspector may use below it.
 INSPECTOR_USES = {"platform", "text", "format"}
 # The inspector's rooms, each using only those of lower rank.
@@ -76,9 +87,11 @@ def main() -> int:
     resets = {}    # folder -> text of its reset functions
     resets_defined = []  # (file, line, name) of every reset function
     calls = set()  # reset and clear functions called anywhere in src/ or the tests
-    support = src.parent / "tests" / "support" / "reset_state.h"
-    if support.exists():
-        calls.update(CALL.findall(support.read_text()))
+    # The tests' one reset, and the resets of tests/support/ it calls.
+    support = src.parent / "tests" / "support"
+    for path in sorted(support.glob("*")) if support.is_dir() else ():
+        if path.suffix in (".h", ".cpp"):
+            calls.update(CALL.findall(path.read_text()))
     for path in sorted(src.rglob("*")):
         if path.suffix not in (".h", ".cpp"):
             continue
@@ -88,6 +101,11 @@ def main() -> int:
             problems.append(f"{path}:1: folder '{folder}' has no place in the layering")
             continue
         room = room_of(rel.parts[1:]) if folder == "inspector" else None
+        part = rel.parts[1] if folder == "platform" and len(rel.parts) > 2 else None
+        if folder == "platform" and part not in PLATFORM_RANK:
+            problems.append(f"{path}:1: the system layer's files live in its parts: "
+                            f"{', '.join(sorted(PLATFORM_RANK))}")
+            continue
         if room == "" and path.parent.name != "viewer":
             problems.append(f"{path}:1: the inspector's files live in its rooms: "
                             f"{', '.join(sorted(ROOM_RANK))}")
@@ -107,6 +125,20 @@ def main() -> int:
                             problems.append(f"{path}:{number}: inspector/ may not include {used}/")
                     elif RANK[used] >= RANK[folder]:
                         problems.append(f"{path}:{number}: {folder}/ may not include {used}/")
+                pm = PLATFORM_PART.search(line)
+                if pm:
+                    used = pm.group(1)
+                    if used not in PLATFORM_RANK:
+                        problems.append(f"{path}:{number}: include names no part of platform/: "
+                                        f"{', '.join(sorted(PLATFORM_RANK))}")
+                    elif part is not None:
+                        if PLATFORM_RANK[used] > PLATFORM_RANK[part]:
+                            problems.append(f"{path}:{number}: platform/{part}/ may not include "
+                                            f"platform/{used}/")
+                    elif folder != "inspector" and used not in TRANSLATOR_PLATFORM:
+                        problems.append(f"{path}:{number}: {folder}/ may not include "
+                                        f"platform/{used}/ (only platform/"
+                                        f"{'/, platform/'.join(sorted(TRANSLATOR_PLATFORM))}/)")
                 if room:
                     rm = ROOM.search(line)
                     if rm:

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/console.h"
-#include "platform/file_names.h"
-#include "platform/interrupt_cleanup.h"
-#include "platform/path_separator.h"
+#include "platform/common/console.h"
+#include "platform/common/file_names.h"
+#include "platform/common/interrupt_cleanup.h"
+#include "platform/common/path_separator.h"
 #include "reader/street_file_reader.h"
 #include "run/exit_status.h"
 #include "run/run_end.h"

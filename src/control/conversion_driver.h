@@ -18,7 +18,7 @@ int run_conversion();
 [[noreturn]] void run_phases();
 
 // Cuts a typed name before the first "." of its last path component
-// (after its last "/", or "\" too on Windows: platform/path_separator.h):
+// (after its last "/", or "\" too on Windows: platform/common/path_separator.h):
 // "chicago.old" and "./chicago.old" keep "chicago" and "./chicago",
 // "maps.v2/chicago" stays whole.
 void cut_before_extension(char* name);

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "format/conversion_rules.h"
-#include "platform/binary_file.h"
-#include "platform/disk_space.h"
-#include "platform/kernel_copy.h"
+#include "platform/common/binary_file.h"
+#include "platform/common/disk_space.h"
+#include "platform/common/kernel_copy.h"
 #include "text/text_utils.h"
 
 AddressRecordV2 g_current_address = {};

@@ -11,7 +11,7 @@
 
 #include "format/street_file_v2.h"
 
-#include "platform/binary_file.h"
+#include "platform/common/binary_file.h"
 
 // Pieces of the copy; one buffer of this size serves every piece.
 constexpr std::size_t kCopyPieceSize = 32766;

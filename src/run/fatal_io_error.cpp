@@ -1,6 +1,6 @@
 #include "run/fatal_io_error.h"
 
-#include "platform/console.h"
+#include "platform/common/console.h"
 #include "run/exit_status.h"
 #include "run/run_end.h"
 

@@ -1,10 +1,10 @@
 #include "run/run_end.h"
 
-#include "platform/binary_file.h"
-#include "platform/console.h"
-#include "platform/folder_lock.h"
-#include "platform/interrupt_cleanup.h"
-#include "platform/process_end.h"
+#include "platform/common/binary_file.h"
+#include "platform/common/console.h"
+#include "platform/common/folder_lock.h"
+#include "platform/common/interrupt_cleanup.h"
+#include "platform/common/process_end.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 // fatal report all end through end_run.
 //
 // From the first moment a run deletes or creates the staging file until
-// the process ends, it holds the folder (platform/folder_lock.h), so runs
+// the process ends, it holds the folder (platform/common/folder_lock.h), so runs
 // in one folder follow one another; a run that has to wait says so once.
 // While it holds the folder, an interrupt deletes the staging file before
-// the process ends (platform/interrupt_cleanup.h). docs/design/translator.md
-// has the rules and their reasons.
+// the process ends (platform/common/interrupt_cleanup.h).
+// docs/design/translator.md has the rules and their reasons.
 
 inline constexpr const char* kStagingFileName = "v2to3.tmp";
 

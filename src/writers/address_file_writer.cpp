@@ -2,7 +2,7 @@
 
 #include "format/conversion_rules.h"
 #include "format/text_field.h"
-#include "platform/binary_file.h"
+#include "platform/common/binary_file.h"
 #include "reader/address_staging.h"
 #include "reader/street_tables.h"
 #include "run/fatal_io_error.h"

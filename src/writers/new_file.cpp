@@ -1,6 +1,6 @@
 #include "writers/new_file.h"
 
-#include "platform/binary_file.h"
+#include "platform/common/binary_file.h"
 #include "run/fatal_io_error.h"
 #include "run/run_names.h"
 

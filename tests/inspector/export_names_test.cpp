@@ -13,7 +13,7 @@
 #include "inspector/export/export_names.h"
 #include "inspector/export/export_staged_check.h"
 #include "inspector/export/name_pieces.h"
-#include "platform/path_names.h"
+#include "platform/common/path_names.h"
 #include "support/scratch_dir.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // that leave nothing, and the signal clean-up of a private folder.
 
 #include "inspector/publish/output_publication.h"
-#include "platform/output_files.h"
+#include "platform/common/output_files.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,7 +19,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/private_folder.h"
+#include "platform/publish/private_folder.h"
 #include "support/folder_snapshot.h"
 #include "support/scratch_dir.h"
 

@@ -28,10 +28,10 @@
 #include "inspector/publish/commit_journal.h"
 #include "inspector/publish/output_publication.h"
 #include "inspector/publish/reader_recovery.h"
-#include "platform/fault_plan.h"
-#include "platform/folder_files.h"
-#include "platform/private_folder.h"
+#include "platform/publish/folder_files.h"
+#include "platform/publish/private_folder.h"
 #include "street_file_builder.h"
+#include "support/fault_plan.h"
 #include "support/folder_snapshot.h"
 #include "support/run_program.h"
 #include "support/scratch_dir.h"
@@ -185,9 +185,10 @@ void expect_whole_with_clean_up_left(const ScratchDir& dir, const std::string& e
 }
 
 constexpr FaultOp kPublicationOps[] = {
-    FaultOp::kLookUp, FaultOp::kMkdir,       FaultOp::kCreate,     FaultOp::kWrite,
-    FaultOp::kFsync,  FaultOp::kRename,      FaultOp::kLink,       FaultOp::kDelete,
-    FaultOp::kLock,   FaultOp::kUnnamedFile, FaultOp::kFolderRead,
+    FaultOp::kLookUp,     FaultOp::kMkdir,       FaultOp::kCreate,     FaultOp::kWrite,
+    FaultOp::kFsync,      FaultOp::kRename,      FaultOp::kLink,       FaultOp::kDelete,
+    FaultOp::kLock,       FaultOp::kUnnamedFile, FaultOp::kFolderRead, FaultOp::kOpen,
+    FaultOp::kModeChange,
 };
 
 // Every call of the publication failed in turn, on a file system with the
@@ -497,7 +498,7 @@ FileStamp stamp_of(const ScratchDir& dir, const std::string& name) {
   EXPECT_EQ(open_folder_path(dir.path(), fd), 0);
   FileStamp stamp;
   EXPECT_EQ(stamp_file_at(fd, name, false, stamp), 0);
-  close_file(fd);
+  close_descriptor(fd);
   return stamp;
 }
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/binary_file.h"
-#include "platform/file_names.h"
+#include "platform/common/binary_file.h"
+#include "platform/common/file_names.h"
 #include "support/conversion_state.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/binary_file.h"
-#include "platform/console_events.h"
-#include "platform/interrupt_cleanup.h"
+#include "platform/common/binary_file.h"
+#include "platform/common/console_events.h"
+#include "platform/common/interrupt_cleanup.h"
 #include "support/death_test_folder.h"
 #include "support/scratch_dir.h"
 

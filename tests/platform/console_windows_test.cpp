@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/common/console.h"
 #include "support/conversion_state.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The digest of a file's bytes: the same however the bytes arrive in
 // pieces, and another for a change of one bit or of the length.
 
-#include "platform/content_digest.h"
+#include "platform/publish/content_digest.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/disk_space.h"
+#include "platform/common/disk_space.h"
 #include "reader/address_staging.h"
 #include "run/run_end.h"
 #include "support/conversion_state.h"

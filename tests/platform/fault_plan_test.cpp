@@ -1,13 +1,13 @@
-#include "platform/fault_plan.h"
+#include "support/fault_plan.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
-#include "platform/fault_seam.h"
-#include "platform/platform_reset.h"
-#include "platform/process_end.h"
+#include "platform/common/fault_seam.h"
+#include "platform/common/process_end.h"
 #include "support/conversion_state.h"
+#include "support/platform_reset.h"
 
 namespace {
 

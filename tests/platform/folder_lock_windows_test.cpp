@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include "platform/folder_lock.h"
+#include "platform/common/folder_lock.h"
 #include "support/death_test_folder.h"
 
 namespace {

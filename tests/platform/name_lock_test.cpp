@@ -1,7 +1,7 @@
 // The publication's lock on names: who waits for whom, that a wait is said
 // once, that no file is made, and that a killed holder's lock goes with it.
 
-#include "platform/name_lock.h"
+#include "platform/publish/name_lock.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,7 +13,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/folder_files.h"
+#include "platform/publish/folder_files.h"
 #include "support/folder_snapshot.h"
 #include "support/scratch_dir.h"
 
@@ -43,7 +43,7 @@ int times_said_waiting(const ScratchDir& dir, const Holder& first, const Holder&
   waited = !done;
   held.release();
   other.join();
-  close_file(folder);
+  close_descriptor(folder);
   return said;
 }
 
@@ -86,7 +86,7 @@ TEST(NameLock, NoWaitLastsPastItsLimit) {
   held.release();
   NameLock after;
   EXPECT_EQ(after.take(folder, {"m.st1"}, LockSide::kExclusive, nullptr, 1), 0);
-  close_file(folder);
+  close_descriptor(folder);
 }
 
 TEST(NameLock, AKilledHoldersLockGoesWithIt) {
@@ -120,7 +120,7 @@ TEST(NameLock, AKilledHoldersLockGoesWithIt) {
   EXPECT_EQ(::waitpid(child, &status, 0), child);
   ::close(ready[0]);
   ::close(ready[1]);
-  close_file(folder);
+  close_descriptor(folder);
   EXPECT_EQ(snapshot_folder(dir.path()), FolderSnapshot{});
 }
 

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "platform/folder_files.h"
+#include "platform/publish/folder_files.h"
 #include "support/folder_snapshot.h"
 #include "support/scratch_dir.h"
 
@@ -47,7 +47,7 @@ TEST(OutputFiles, RenamingWithoutReplacingRefusesAnyExistingName) {
                                                            {"other", "file:OTHER"},
                                                            {"taken", "file:TAKEN"}}))
         << way.way;
-    close_file(folder);
+    close_descriptor(folder);
   }
 }
 

@@ -10,14 +10,14 @@
 #include <functional>
 #include <string>
 
-#include "platform/binary_file.h"
-#include "platform/console.h"
-#include "platform/disk_space.h"
-#include "platform/fault_plan.h"
-#include "platform/process_end.h"
+#include "platform/common/binary_file.h"
+#include "platform/common/console.h"
+#include "platform/common/disk_space.h"
+#include "platform/common/process_end.h"
 #include "reader/address_staging.h"
 #include "reader/street_tables.h"
 #include "run/run_names.h"
+#include "support/fault_plan.h"
 #include "support/reset_state.h"
 #include "support/scratch_dir.h"
 

@@ -7,10 +7,10 @@
 // its folder's reset). The process end then throws ProcessEnd instead of
 // leaving, so the caller sees the status and goes on.
 
-#include "platform/platform_reset.h"
-#include "platform/process_end.h"
+#include "platform/common/process_end.h"
 #include "reader/street_tables.h"
 #include "run/run_names.h"
+#include "support/platform_reset.h"
 #include "writers/segment_file_writer.h"
 
 // What the process end throws in place of std::exit.

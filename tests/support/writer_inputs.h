@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/binary_file.h"
+#include "platform/common/binary_file.h"
 #include "reader/address_staging.h"
 #include "reader/street_tables.h"
 #include "street_file_builder.h"

@@ -15,7 +15,7 @@
 #include "inspector/report/conversion_changes.h"
 #include "inspector/report/set_comparison.h"
 #include "inspector/report/summary_report.h"
-#include "platform/path_names.h"
+#include "platform/common/path_names.h"
 
 namespace {
 

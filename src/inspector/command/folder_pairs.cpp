@@ -2,8 +2,9 @@
 
 #include <set>
 
-#include "platform/ascii_case.h"
-#include "platform/path_names.h"
+#include "platform/common/ascii_case.h"
+#include "platform/common/folder_listing.h"
+#include "platform/common/path_names.h"
 
 namespace {
 

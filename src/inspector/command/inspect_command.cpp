@@ -17,7 +17,7 @@
 #include "inspector/report/json_document.h"
 #include "inspector/report/record_listing.h"
 #include "inspector/report/summary_report.h"
-#include "platform/output_files.h"
+#include "platform/common/output_files.h"
 
 namespace {
 

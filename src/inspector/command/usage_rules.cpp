@@ -7,8 +7,8 @@
 
 #include "inspector/common/display_text.h"
 #include "inspector/export/export_names.h"
-#include "platform/ascii_case.h"
-#include "platform/path_names.h"
+#include "platform/common/ascii_case.h"
+#include "platform/common/path_names.h"
 
 namespace {
 

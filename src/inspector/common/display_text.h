@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "format/street_set_v3.h"
-#include "platform/file_kind.h"
+#include "platform/common/file_kind.h"
 
 // One byte as its Latin-1 character, in UTF-8: one byte below 128, else two.
 struct Latin1Utf8 {

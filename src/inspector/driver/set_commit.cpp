@@ -6,8 +6,8 @@
 
 #include "inspector/publish/commit_recovery.h"
 #include "inspector/publish/output_publication.h"
-#include "platform/folder_files.h"
-#include "platform/output_files.h"
+#include "platform/common/output_files.h"
+#include "platform/publish/folder_files.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ std::string recover_set_folder(const std::string& st1) {
   }
   std::ostringstream messages;
   recover_abandoned_commits(fd, folder, messages);
-  close_file(fd);
+  close_descriptor(fd);
   return said(messages);
 }
 

@@ -5,7 +5,7 @@
 #include "inspector/common/display_text.h"
 #include "inspector/driver/set_commit.h"
 #include "inspector/driver/set_patch.h"
-#include "platform/input_file.h"
+#include "platform/common/input_file.h"
 
 SetEditSession::SetEditSession(StreetContent content, SetBytes bytes,
                                std::array<std::string, 3> files)

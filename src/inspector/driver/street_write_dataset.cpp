@@ -9,8 +9,8 @@
 #include "inspector/driver/ogr_streetfile.h"
 #include "inspector/driver/set_commit.h"
 #include "inspector/driver/street_file_driver.h"
-#include "platform/ascii_case.h"
-#include "platform/output_files.h"
+#include "platform/common/ascii_case.h"
+#include "platform/common/output_files.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "inspector/common/display_text.h"
 #include "inspector/export/name_pieces.h"
 #include "inspector/export/street_export_protocol.h"
-#include "platform/child_process.h"
-#include "platform/helper_trust.h"
-#include "platform/path_names.h"
+#include "platform/common/path_names.h"
+#include "platform/process/child_process.h"
+#include "platform/process/helper_trust.h"
 
 #ifndef V2TO3_EXPORT_HELPER_DIR
 #error "V2TO3_EXPORT_HELPER_DIR names the helper's folder relative to the install prefix"

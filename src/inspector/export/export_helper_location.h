@@ -9,7 +9,7 @@
 // named by the environment or the current directory, so that nothing
 // outside the installation decides what runs. A helper found is run only
 // when it and every folder above it up to the prefix pass helper_trust
-// (platform/helper_trust.h): theirs are root's or this user's, and nobody
+// (platform/process/helper_trust.h): theirs are root's or this user's, and nobody
 // else may write to them.
 
 #include <string>

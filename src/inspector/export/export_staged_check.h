@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "inspector/export/export_names.h"
-#include "platform/folder_entries.h"
+#include "platform/publish/folder_entries.h"
 
 struct StagedCheck {
   std::string fault;  // empty: fit to publish

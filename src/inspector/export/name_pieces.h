@@ -1,16 +1,13 @@
 #pragma once
 
 // The pieces of a file's name, as plain text, beside those of
-// platform/path_names.h (the folder, stem and extension as written, and
+// platform/common/path_names.h (the folder, stem and extension as written, and
 // the lexically normal path): the export names its files from OUT's name
 // alone, without asking the file system.
 
 #include <string>
 
-// "a/b.shp" -> "b.shp"; "b.shp" -> "b.shp".
-std::string last_component(const std::string& path);
-// "a/b.shp" -> "a/"; "b.shp" -> "" (the parent as a prefix to put a name
-// behind, so that a bare name stays bare).
-std::string folder_prefix(const std::string& path);
+#include "platform/common/path_separator.h"
+
 // path with its extension replaced by extension (which starts with '.').
 std::string replace_extension(const std::string& path, const std::string& extension);

@@ -29,13 +29,14 @@
 #include "inspector/export/street_export.h"
 #include "inspector/export/street_export_protocol.h"
 #include "inspector/publish/output_publication.h"
-#include "platform/ascii_case.h"
-#include "platform/child_process.h"
-#include "platform/folder_entries.h"
-#include "platform/helper_trust.h"
-#include "platform/output_files.h"
-#include "platform/parent_process.h"
-#include "platform/path_names.h"
+#include "platform/common/ascii_case.h"
+#include "platform/common/error_words.h"
+#include "platform/common/output_files.h"
+#include "platform/common/path_names.h"
+#include "platform/process/child_process.h"
+#include "platform/process/helper_trust.h"
+#include "platform/process/parent_process.h"
+#include "platform/publish/folder_entries.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ std::vector<std::string> export_args(const ExportRequest& request, const PassedI
 // protocol says.
 std::string helper_fault(const HelperEnd& end) {
   if (!end.started) {
-    return "cannot be started: " + error_text(end.start_error);
+    return "cannot be started: " + error_words(end.start_error);
   }
   if (!end.exited) {
     return "crashed (" + signal_text(end.signal_number) + ")";
@@ -272,13 +273,13 @@ bool export_streets(const StreetContent& content, const std::array<OpenedFile, 3
   if (fault.empty()) {
     // What the helper left, the publication's journal aside.
     std::vector<FolderEntry> entries;
-    const int error = list_folder(publication.private_folder_descriptor(), entries);
+    const int error = list_folder_entries(publication.private_folder_descriptor(), entries);
     const std::vector<std::string> staged_names = publication.staged_entries();
     std::erase_if(entries, [&staged_names](const FolderEntry& e) {
       return std::find(staged_names.begin(), staged_names.end(), e.name) == staged_names.end();
     });
     check = check_staged(plan, !request.srs.empty(), entries);
-    fault = error != 0 ? "left a folder that cannot be read: " + error_text(error) : check.fault;
+    fault = error != 0 ? "left a folder that cannot be read: " + error_words(error) : check.fault;
   }
   if (!fault.empty()) {
     err << prefix << "the export helper " << display_name(path) << " " << fault << "\n";

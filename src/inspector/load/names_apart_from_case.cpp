@@ -2,14 +2,16 @@
 
 #include <algorithm>
 
-#include "platform/ascii_case.h"
-#include "platform/path_names.h"
+#include "platform/common/ascii_case.h"
+#include "platform/common/folder_listing.h"
+#include "platform/common/path_names.h"
+#include "platform/common/path_separator.h"
 
 std::vector<std::string> spelt_apart_from_case(const std::string& path,
                                                std::initializer_list<const char*> extensions) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const std::string component = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string written_folder = folder_prefix(path);
+  const std::string folder = written_folder.empty() ? "." : written_folder;
+  const std::string component = last_component(path);
   std::string why;
   const std::optional<std::vector<std::string>> entries = folder_entry_names(folder, why);
   std::vector<std::string> found;

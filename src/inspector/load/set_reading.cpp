@@ -6,17 +6,9 @@
 #include <iterator>
 
 #include "inspector/load/street_input.h"
-#include "platform/folder_files.h"
-#include "platform/path_names.h"
-
-namespace {
-
-std::string last_component(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
+#include "platform/common/path_names.h"
+#include "platform/common/path_separator.h"
+#include "platform/publish/folder_files.h"
 
 void OpenedInput::hold_set(const std::array<std::string, 3>& members,
                            const UnfinishedCommits* commits) {
@@ -44,5 +36,5 @@ void OpenedInput::hold_set(const std::array<std::string, 3>& members,
       break;
     }
   }
-  close_file(folder_fd);
+  close_descriptor(folder_fd);
 }

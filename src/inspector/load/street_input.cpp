@@ -7,10 +7,10 @@
 #include "inspector/load/names_apart_from_case.h"
 #include "inspector/load/old_file_loader.h"
 #include "inspector/load/set_loader.h"
-#include "platform/ascii_case.h"
-#include "platform/input_file.h"
-#include "platform/output_files.h"
-#include "platform/path_names.h"
+#include "platform/common/ascii_case.h"
+#include "platform/common/input_file.h"
+#include "platform/common/output_files.h"
+#include "platform/common/path_names.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 
 #include "inspector/common/street_content.h"
 #include "inspector/load/unfinished_commits.h"
-#include "platform/file_identity.h"
-#include "platform/name_lock.h"
+#include "platform/common/file_identity.h"
+#include "platform/publish/name_lock.h"
 
 struct LoadedInput {
   std::optional<StreetContent> content;

@@ -8,7 +8,7 @@
 // provides it, as this room comes before the publication's.
 //
 // OpenedInput (street_input.h) holds the shared side of the publication's
-// lock (platform/name_lock.h) on the set's names while it opens and reads
+// lock (platform/publish/name_lock.h) on the set's names while it opens and reads
 // the three files, so that no commit lands between them; before it opens
 // them, it asks here.
 

@@ -1,8 +1,8 @@
 #include "inspector/publish/commit.h"
 
-#include "platform/folder_files.h"
-#include "platform/open_file_contents.h"
-#include "platform/publication_guard.h"
+#include "platform/publish/folder_files.h"
+#include "platform/publish/open_file_contents.h"
+#include "platform/publish/publication_guard.h"
 
 namespace {
 

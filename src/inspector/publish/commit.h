@@ -2,7 +2,7 @@
 
 // A publication's commit: its journal written and synced into the private
 // folder, then its steps taken (commit_steps.h) with the signals held by
-// the program's guard, if it has one (platform/publication_guard.h), then
+// the program's guard, if it has one (platform/publish/publication_guard.h), then
 // OUT's folder synced and the journal marked complete; only then are the
 // earlier files dropped. A failure at any step is undone from the journal
 // at once. A run killed outright leaves the journal, which the next run

@@ -7,7 +7,7 @@
 // after a failure, or the next run after a crash) can tell from what is on
 // disk which steps were taken, and undo them or finish the commit.
 //
-// Each file is recorded by its stamp (platform/file_identity.h): a file
+// Each file is recorded by its stamp (platform/common/file_identity.h): a file
 // the commit places by its device, inode, size, modification time and the
 // digest of its bytes; an earlier file it moves aside by the same without
 // the digest. A file under a name that does not match its stamp is not
@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_identity.h"
+#include "platform/common/file_identity.h"
 
 struct CommitStep {
   enum Kind : char { kPlace = 'p', kSetAside = 's' };

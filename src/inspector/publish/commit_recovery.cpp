@@ -4,12 +4,13 @@
 
 #include "inspector/common/display_text.h"
 #include "inspector/publish/commit_steps.h"
-#include "platform/folder_files.h"
-#include "platform/folder_removal.h"
-#include "platform/locked_file.h"
-#include "platform/name_lock.h"
-#include "platform/open_file_contents.h"
-#include "platform/private_folder.h"
+#include "platform/common/folder_listing.h"
+#include "platform/publish/folder_files.h"
+#include "platform/publish/folder_removal.h"
+#include "platform/publish/locked_file.h"
+#include "platform/publish/name_lock.h"
+#include "platform/publish/open_file_contents.h"
+#include "platform/publish/private_folder.h"
 
 namespace {
 
@@ -91,8 +92,8 @@ struct OpenedJournal {
   OpenedJournal(const OpenedJournal&) = delete;
   OpenedJournal& operator=(const OpenedJournal&) = delete;
   ~OpenedJournal() {
-    close_file(journal_fd);
-    close_file(folders.private_folder);
+    close_descriptor(journal_fd);
+    close_descriptor(folders.private_folder);
   }
 };
 

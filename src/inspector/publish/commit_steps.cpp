@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "inspector/common/display_text.h"
-#include "platform/folder_files.h"
+#include "platform/publish/folder_files.h"
 
 namespace {
 

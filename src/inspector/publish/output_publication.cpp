@@ -9,19 +9,16 @@
 #include "inspector/common/display_text.h"
 #include "inspector/publish/commit.h"
 #include "inspector/publish/commit_recovery.h"
-#include "platform/folder_files.h"
-#include "platform/folder_removal.h"
-#include "platform/locked_file.h"
-#include "platform/name_lock.h"
-#include "platform/output_files.h"
-#include "platform/publication_guard.h"
+#include "platform/common/folder_listing.h"
+#include "platform/common/output_files.h"
+#include "platform/common/path_separator.h"
+#include "platform/publish/folder_files.h"
+#include "platform/publish/folder_removal.h"
+#include "platform/publish/locked_file.h"
+#include "platform/publish/name_lock.h"
+#include "platform/publish/publication_guard.h"
 
 namespace {
-
-std::string last_component(const std::string& name) {
-  const std::size_t slash = name.rfind('/');
-  return slash == std::string::npos ? name : name.substr(slash + 1);
-}
 
 std::vector<std::string> components_of(const std::vector<std::string>& names) {
   std::vector<std::string> components;
@@ -137,8 +134,8 @@ bool OutputPublication::make_private_folder_here() {
       guard->forget(slot_);
     }
     slot_ = -1;
-    close_file(journal_fd_);
-    close_file(private_fd_);
+    close_descriptor(journal_fd_);
+    close_descriptor(private_fd_);
     journal_fd_ = private_fd_ = -1;
   }
   if (guard != nullptr) {
@@ -302,9 +299,9 @@ bool OutputPublication::abandon() {
 }
 
 void OutputPublication::close_all() {
-  close_file(journal_fd_);
-  close_file(private_fd_);
-  close_file(out_fd_);
+  close_descriptor(journal_fd_);
+  close_descriptor(private_fd_);
+  close_descriptor(out_fd_);
   journal_fd_ = private_fd_ = -1;
   out_fd_ = -2;  // begun: begin() is not called again
 }

@@ -11,11 +11,11 @@
 // outright is finished or undone by the next publication there
 // (commit_recovery.h). From the plan of its commit to its clean-up a
 // publication holds the exclusive side of the lock on its final names
-// (platform/name_lock.h). What may be replaced is replace_rule.h's.
+// (platform/publish/name_lock.h). What may be replaced is replace_rule.h's.
 //
 // Nothing here installs a signal handler or touches the signal mask: a
 // program that handles the signals lends its guard
-// (platform/publication_guard.h).
+// (platform/publish/publication_guard.h).
 //
 // Messages go to err as "stinfo: NAME: cannot write WHAT: why".
 
@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "inspector/publish/replace_rule.h"
-#include "platform/file_identity.h"
-#include "platform/private_folder.h"
+#include "platform/common/file_identity.h"
+#include "platform/publish/private_folder.h"
 
 // The folder of an output's name ("." for a bare name), where its private
 // folder is made.

@@ -7,16 +7,8 @@
 #include "inspector/common/display_text.h"
 #include "inspector/publish/commit_journal.h"
 #include "inspector/publish/output_publication.h"
-#include "platform/folder_files.h"
-
-namespace {
-
-std::string last_component(const std::string& name) {
-  const std::size_t slash = name.rfind('/');
-  return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
-}  // namespace
+#include "platform/common/path_separator.h"
+#include "platform/publish/folder_files.h"
 
 bool OutputPublication::plan(const std::vector<std::string>& staged_paths,
                              CommitJournal& journal) const {

@@ -13,7 +13,7 @@
 
 #include "inspector/load/unfinished_commits.h"
 #include "inspector/publish/commit_recovery.h"
-#include "platform/folder_files.h"
+#include "platform/publish/folder_files.h"
 
 class ReaderRecovery final : public UnfinishedCommits {
  public:

@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "inspector/common/display_text.h"
-#include "platform/error_words.h"
+#include "platform/common/error_words.h"
 
 std::string replace_refusal(const EntryState& state, const OutputRules& rules) {
   const std::string link = state.is_link ? "a link to " : "";
@@ -25,12 +25,6 @@ std::string replace_refusal(const EntryState& state, const OutputRules& rules) {
 }
 
 std::string describe_error(int error) {
-  switch (error) {
-    case ENOENT:
-      return "no such folder";
-    case EEXIST:
-      return "another file took the name meanwhile; it is left as it is";
-    default:
-      return error_words(error);
-  }
+  return error == EEXIST ? "another file took the name meanwhile; it is left as it is"
+                         : error_words(error, "no such folder");
 }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_identity.h"
-#include "platform/folder_files.h"
+#include "platform/common/file_identity.h"
+#include "platform/publish/folder_files.h"
 
 struct OutputRules {
   std::string what;  // named in messages: "the map", "the export", "the page"

@@ -6,7 +6,7 @@
 #include <streambuf>
 
 #include "inspector/publish/output_publication.h"
-#include "platform/output_files.h"
+#include "platform/common/output_files.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "inspector/common/display_text.h"
 #include "inspector/export/gdal/export_failure.h"
 #include "inspector/export/name_pieces.h"
-#include "platform/output_files.h"
-#include "platform/path_names.h"
+#include "platform/common/output_files.h"
+#include "platform/common/path_names.h"
 
 namespace {
 

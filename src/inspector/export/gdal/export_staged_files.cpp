@@ -9,7 +9,7 @@
 #include "inspector/export/gdal/export_failure.h"
 #include "inspector/export/name_pieces.h"
 #include "inspector/export/quoted_text.h"
-#include "platform/output_files.h"
+#include "platform/common/output_files.h"
 
 namespace {
 

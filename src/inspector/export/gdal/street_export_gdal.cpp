@@ -15,9 +15,9 @@
 #include "inspector/export/name_pieces.h"
 #include "inspector/export/quoted_text.h"
 #include "inspector/export/street_export_protocol.h"
-#include "platform/ascii_case.h"
-#include "platform/path_names.h"
-#include "platform/private_folder.h"
+#include "platform/common/ascii_case.h"
+#include "platform/common/path_names.h"
+#include "platform/publish/private_folder.h"
 
 namespace {
 

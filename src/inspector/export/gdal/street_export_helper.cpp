@@ -22,8 +22,8 @@
 #include "inspector/export/street_export.h"
 #include "inspector/export/street_export_protocol.h"
 #include "inspector/load/street_input.h"
-#include "platform/child_process.h"
-#include "platform/parent_process.h"
+#include "platform/process/child_process.h"
+#include "platform/process/parent_process.h"
 
 namespace {
 

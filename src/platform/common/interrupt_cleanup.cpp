@@ -1,0 +1,28 @@
+#include "platform/common/interrupt_cleanup.h"
+
+#include <unistd.h>
+
+namespace {
+
+// Read by the handler; a plain pointer set once before any handler runs.
+const char* volatile g_cleanup_path = nullptr;
+
+// Only async-signal-safe calls.
+void remove_staging_file(int /*signal_number*/) {
+  const char* path = g_cleanup_path;
+  if (path != nullptr) {
+    (void)::unlink(path);
+  }
+}
+
+}  // namespace
+
+void arm_interrupt_cleanup(const char* path) {
+  g_cleanup_path = path;
+  arm_termination_signals(remove_staging_file);
+}
+
+void reset_interrupt_cleanup() {
+  g_cleanup_path = nullptr;
+  reset_termination_signals();
+}

@@ -1,4 +1,0 @@
-#include "platform/console_input.h"
-
-// Linux's standard input delivers its bytes unchanged.
-void prepare_console_input() {}

@@ -1,0 +1,34 @@
+#include "platform/publish/folder_entries.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+
+#include "platform/common/fault_seam.h"
+#include "platform/common/file_status.h"
+#include "platform/common/folder_listing.h"
+
+int list_folder_entries(int folder_fd, std::vector<FolderEntry>& entries) {
+  std::vector<std::string> names;
+  if (const int error = list_folder(folder_fd, names); error != 0) {
+    return error;
+  }
+  for (std::string& name : names) {
+    struct stat info {};
+    if (fault_strikes(FaultOp::kLookUp, name.c_str()) ||
+        ::fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      return errno;
+    }
+    FolderEntry e;
+    e.name = std::move(name);
+    e.is_link = S_ISLNK(info.st_mode);
+    e.kind = e.is_link ? FileKind::kOther : file_kind_of_mode(info.st_mode);
+    e.links = static_cast<std::uint64_t>(info.st_nlink);
+    e.size = is_regular_file(info) ? static_cast<std::uint64_t>(info.st_size) : 0;
+    entries.push_back(e);
+  }
+  return 0;
+}

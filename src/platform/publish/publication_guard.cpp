@@ -1,0 +1,17 @@
+#include "platform/publish/publication_guard.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<const PublicationGuard*> g_guard{nullptr};  // not reset: reset_output_signals clears it
+
+}  // namespace
+
+const PublicationGuard* publication_guard() {
+  return g_guard.load();
+}
+
+void set_publication_guard(const PublicationGuard* guard) {
+  g_guard.store(guard);
+}
