@@ -6,6 +6,11 @@
 #   .ci/chroot-checks.sh --prepare SUITE...               only makes or
 #                                                         refreshes the chroots
 #
+# With $V2TO3_CI_DEADLINE (seconds since the epoch, by which the whole CI
+# run must end) a suite is not started when less than
+# $V2TO3_CHROOT_NEEDS_SECONDS (default 900: a suite made afresh on 2 cores
+# takes about 5 minutes) remain; it is reported as not run, and fails
+# nothing, so a slow machine's CI ends in time and says what it left out.
 # A suite named with --advisory is run and reported like the others, but its
 # failure does not fail this script. The chroots are cached in
 # $V2TO3_CHROOT_CACHE (default /var/tmp/v2to3-chroots), a folder a suite,
@@ -238,6 +243,13 @@ results=()
 failed=0
 for suite in "${suites[@]}"; do
   started=$SECONDS
+  if [ -n "${V2TO3_CI_DEADLINE:-}" ]; then
+    left=$((V2TO3_CI_DEADLINE - $(date +%s)))
+    if [ "$left" -lt "${V2TO3_CHROOT_NEEDS_SECONDS:-900}" ]; then
+      results+=("chroot $suite: NOT RUN: $((left / 60)) min of CI's time left, too few for it")
+      continue
+    fi
+  fi
   if in_group bash .ci/chroot-checks.sh --suite "$suite"; then
     results+=("chroot $suite: passed in $((SECONDS - started)) s")
   elif [[ $advisory == *" $suite "* ]]; then
