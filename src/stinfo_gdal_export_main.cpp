@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv) {
   // First of all: ended with stinfo, never an orphan that goes on.
-  end_with_parent();
+  v2to3::platform::end_with_parent();
   try {
     return run_export_helper(argc, argv, std::cout, std::cerr);
   } catch (const std::bad_alloc&) {

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   // A write past the file size limit fails (EFBIG) and is reported, rather
   // than killing the process; a signal that ends a run removes its
   // unfinished outputs.
-  arm_output_signals();
+  v2to3::platform::arm_output_signals();
   try {
     const int status = run_stinfo(argc, argv, std::cout, std::cerr);
     // A report that did not arrive (a full disk, a closed pipe) is no

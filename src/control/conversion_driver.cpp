@@ -42,13 +42,13 @@ constexpr std::size_t kMaxLineLength = kNameFieldSize - 1;
 
 [[noreturn]] void refuse_long_name() {
   take_staging_folder();
-  console_print("\nFile name too long.");
+  v2to3::platform::console_print("\nFile name too long.");
   end_run_saying("\nbye!", kExitFailure);
 }
 
 // Reads one typed name into field and cuts it before its extension.
 void read_name(char* field) {
-  const LineRead line = console_read_line(field, kNameFieldSize);
+  const v2to3::platform::LineRead line = v2to3::platform::console_read_line(field, kNameFieldSize);
   if (line.length > kMaxLineLength) {
     refuse_long_name();
   }
@@ -59,7 +59,7 @@ bool find_input_file(char* path) {
   if (file_exists(path)) {
     return true;
   }
-  return match_name_ignoring_case(path) && file_exists(path);
+  return v2to3::platform::match_name_ignoring_case(path) && file_exists(path);
 }
 
 // Refuses an output base name whose new files would overwrite the input.
@@ -67,7 +67,7 @@ void check_input_differs() {
   for (const char* extension : {".st1", ".st2", ".st3"}) {
     char path[kNewFilePathSize];
     form_new_file_path(extension, path);
-    if (is_same_file(path, g_run.input_file_name)) {
+    if (v2to3::platform::is_same_file(path, g_run.input_file_name)) {
       end_run_saying("\n* error - input and output files must be different *", kExitFailure);
     }
   }
@@ -76,41 +76,43 @@ void check_input_differs() {
 }  // namespace
 
 void cut_before_extension(char* name) {
-  replace_char(name + last_component_start(name), '.', '\0');
+  v2to3::text::replace_char(name + v2to3::platform::last_component_start(name), '.', '\0');
 }
 
 void run_phases() {
-  console_print_progress("\nReading streets...");
+  v2to3::platform::console_print_progress("\nReading streets...");
   const bool staged = read_v2_street_file() == 1;
-  console_print_progress("\nWriting streets ST1 file...");
+  v2to3::platform::console_print_progress("\nWriting streets ST1 file...");
   write_segment_file();
-  console_print_progress("\nWriting streets ST2 file...");
+  v2to3::platform::console_print_progress("\nWriting streets ST2 file...");
   const AddressReadBack addresses = write_address_file();
-  console_print_progress("\nWriting streets ST3 file...");
+  v2to3::platform::console_print_progress("\nWriting streets ST3 file...");
   write_name_file();
   // A set whose address file lacks records it should hold is no success,
   // though the other two files are whole.
   if (!staged || addresses == AddressReadBack::kNone) {
-    console_print("\nIncomplete: no street addresses were written to the ST2 file.");
+    v2to3::platform::console_print(
+        "\nIncomplete: no street addresses were written to the ST2 file.");
     end_run_saying("\nbye!", kExitFailure);
   }
   if (addresses == AddressReadBack::kPart) {
-    console_print("\nIncomplete: not all street addresses were written to the ST2 file.");
+    v2to3::platform::console_print(
+        "\nIncomplete: not all street addresses were written to the ST2 file.");
     end_run_saying("\nbye!", kExitFailure);
   }
-  console_print("\nComplete.");
+  v2to3::platform::console_print("\nComplete.");
   end_run_saying("\nbye!", kExitSuccess);
 }
 
 bool file_exists(const char* path) {
-  return is_readable_regular_file(path);
+  return v2to3::platform::is_readable_regular_file(path);
 }
 
 int run_conversion() {
-  ignore_file_size_signal();
+  v2to3::platform::ignore_file_size_signal();
   set_header_texts();
   for (const char* text : kBanner) {
-    console_print(text);
+    v2to3::platform::console_print(text);
   }
 
   read_name(g_run.input_file_name);
@@ -125,8 +127,8 @@ int run_conversion() {
     end_run_saying("\nFile not found. \nbye!", kExitFailure);
   }
 
-  console_print("\nOutput Street filename: (example: CHICAGO) ");
-  console_print("\nExtensions .ST1, .ST2, .ST3 will be added automatically.\n ");
+  v2to3::platform::console_print("\nOutput Street filename: (example: CHICAGO) ");
+  v2to3::platform::console_print("\nExtensions .ST1, .ST2, .ST3 will be added automatically.\n ");
   read_name(g_run.output_base_name);
   if (g_run.output_base_name[0] == '\0') {
     end_run_saying("\nbye!", kExitSuccess);

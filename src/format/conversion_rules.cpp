@@ -113,7 +113,7 @@ AddressRangeV3 split_address_range(std::int32_t first_address, std::int32_t seco
 }
 
 void clean_tag(char* tag) {
-  remove_spaces(tag);
+  v2to3::text::remove_spaces(tag);
   if (tag[0] == '\0') {
     std::strcpy(tag, ".");
   }

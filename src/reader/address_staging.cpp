@@ -9,9 +9,9 @@
 #include "text/text_utils.h"
 
 AddressRecordV2 g_current_address = {};
-BinaryFile* g_staging_read = nullptr;
+v2to3::platform::BinaryFile* g_staging_read = nullptr;
 bool g_staging_made = false;
-FileIdentity g_staging_identity = {};
+v2to3::platform::FileIdentity g_staging_identity = {};
 
 namespace {
 
@@ -30,7 +30,8 @@ void reset_current_address() {
 // The buffered copy: pieces of kCopyPieceSize bytes, one read and one write
 // each, from the current position of input to its end. Answers false at the
 // first short read or failed write.
-bool copy_pieces(BinaryFile* input, BinaryFile* staging, std::int64_t size) {
+bool copy_pieces(v2to3::platform::BinaryFile* input, v2to3::platform::BinaryFile* staging,
+                 std::int64_t size) {
   std::int64_t position = tell_position(input);
   for (;;) {
     const std::int64_t remaining = size > position ? size - position : 0;
@@ -51,10 +52,11 @@ bool copy_pieces(BinaryFile* input, BinaryFile* staging, std::int64_t size) {
 // The whole copy: the kernel copies where it can, and where it refuses (two
 // file systems it cannot copy between, an old kernel) the pieces take over
 // from the point it reached, so no byte is copied twice.
-bool copy_area(BinaryFile* input, BinaryFile* staging, std::int64_t size) {
+bool copy_area(v2to3::platform::BinaryFile* input, v2to3::platform::BinaryFile* staging,
+               std::int64_t size) {
   const std::int64_t remaining = size - tell_position(input);
   if (remaining > 0) {
-    const KernelCopy kernel = copy_in_kernel(input, staging, remaining);
+    const v2to3::platform::KernelCopy kernel = copy_in_kernel(input, staging, remaining);
     if (kernel.complete) {
       return true;
     }
@@ -70,12 +72,14 @@ bool copy_area(BinaryFile* input, BinaryFile* staging, std::int64_t size) {
 std::int16_t stage_address_records(const char* input_name, std::int32_t address_start,
                                    const char* staging_name) {
   g_staging_made = false;
-  g_staging_identity = FileIdentity{};
+  g_staging_identity = v2to3::platform::FileIdentity{};
   if (std::strcmp(input_name, staging_name) == 0) {
     return 0;
   }
-  BinaryFile* input = open_binary_file(input_name, FileMode::kRead);
-  BinaryFile* staging = open_binary_file(staging_name, FileMode::kCreateNew);
+  v2to3::platform::BinaryFile* input =
+      open_binary_file(input_name, v2to3::platform::FileMode::kRead);
+  v2to3::platform::BinaryFile* staging =
+      open_binary_file(staging_name, v2to3::platform::FileMode::kCreateNew);
   if (input == nullptr || staging == nullptr) {
     if (input != nullptr) {
       close_binary_file(input);
@@ -102,7 +106,7 @@ std::int16_t stage_address_records(const char* input_name, std::int32_t address_
   close_binary_file(input);
   const bool closed = close_binary_file(staging);
   if (!copied || !closed) {
-    delete_file(staging_name);
+    v2to3::platform::delete_file(staging_name);
     return 0;
   }
   g_staging_made = true;
@@ -121,14 +125,14 @@ std::int16_t has_free_space(const char* path, std::int64_t needed) {
 }
 
 int drive_number_of(const char* path) {
-  if (count_char(path, ':') == 0 || std::strlen(path) >= kDriveTextSize) {
+  if (v2to3::text::count_char(path, ':') == 0 || std::strlen(path) >= kDriveTextSize) {
     return 0;
   }
   char drive[kDriveTextSize];
   std::strcpy(drive, path);
-  replace_char(drive, ':', '\0');
-  remove_spaces(drive);
-  to_upper_string(drive);
+  v2to3::text::replace_char(drive, ':', '\0');
+  v2to3::text::remove_spaces(drive);
+  v2to3::text::to_upper_string(drive);
   if (drive[0] >= 'A' && drive[0] <= 'Z' && drive[1] == '\0') {
     return drive[0] - 'A' + 1;
   }
@@ -136,7 +140,7 @@ int drive_number_of(const char* path) {
 }
 
 std::int16_t drive_free_bytes(const char* path, std::uint64_t* free_bytes) {
-  if (!query_disk_free_bytes(drive_number_of(path), free_bytes)) {
+  if (!v2to3::platform::query_disk_free_bytes(drive_number_of(path), free_bytes)) {
     *free_bytes = 0;
     return 0;
   }

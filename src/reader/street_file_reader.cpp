@@ -18,7 +18,7 @@ namespace {
 // Reads one 100-byte text block; answers the bytes that arrived. The text
 // ends at the first zero byte among them, and never runs past 99 bytes.
 // Bytes that do not arrive read as zeros.
-std::size_t read_text_block(BinaryFile* file, char (&text)[kTextBlockSize]) {
+std::size_t read_text_block(v2to3::platform::BinaryFile* file, char (&text)[kTextBlockSize]) {
   unsigned char block[kTextBlockSize] = {};
   const std::size_t arrived = read_items(file, block, 1, kTextBlockSize);
   decode_text_block(block, text);
@@ -30,7 +30,8 @@ std::size_t read_text_block(BinaryFile* file, char (&text)[kTextBlockSize]) {
 // follows reports the short file. A read that fails before the end of the
 // file is reported with the table's code at once: the bytes behind the
 // field would otherwise be read as the table.
-void read_last_index(BinaryFile* file, std::int16_t* last_index, std::int16_t code) {
+void read_last_index(v2to3::platform::BinaryFile* file, std::int16_t* last_index,
+                     std::int16_t code) {
   unsigned char raw[kCountFieldSize];
   encode_last_index(*last_index, raw);
   read_items(file, raw, kCountFieldSize, 1);
@@ -46,8 +47,8 @@ std::int16_t count_from(std::int16_t last_index) {
 
 // Loads count records straight into a table; a count outside the table's
 // capacity is refused like a short read.
-void read_table(BinaryFile* file, void* table, std::size_t record_size, std::int16_t count,
-                std::size_t capacity, std::int16_t code) {
+void read_table(v2to3::platform::BinaryFile* file, void* table, std::size_t record_size,
+                std::int16_t count, std::size_t capacity, std::int16_t code) {
   if (!count_fits_capacity(count, capacity)) {
     fatal_io_error(g_run.input_file_name, code);
   }
@@ -68,20 +69,20 @@ void validate_header() {
   const V2HeaderCheck check = check_v2_header(g_street.header_text);
   if (check.verdict == V2HeaderVerdict::kNotStreetFile) {
     take_staging_folder();
-    console_print("\nThe input file is not a valid street file.");
+    v2to3::platform::console_print("\nThe input file is not a valid street file.");
     refuse_file();
   }
   if (check.verdict == V2HeaderVerdict::kOtherVersion) {
     take_staging_folder();
-    console_print("\nThe input file is not a version 1.0 or 2.0 file.");
-    console_print("\n|");
-    console_print(check.version_word);
-    console_print("|");
+    v2to3::platform::console_print("\nThe input file is not a version 1.0 or 2.0 file.");
+    v2to3::platform::console_print("\n|");
+    v2to3::platform::console_print(check.version_word);
+    v2to3::platform::console_print("|");
     refuse_file();
   }
 }
 
-void read_parameter_line(BinaryFile* file) {
+void read_parameter_line(v2to3::platform::BinaryFile* file) {
   char text[kTextBlockSize];
   if (read_text_block(file, text) < kTextBlockSize) {
     fatal_io_error(g_run.input_file_name, kReadParameterBlock);
@@ -97,7 +98,7 @@ void read_parameter_line(BinaryFile* file) {
 
 std::int16_t read_v2_street_file() {
   const char* input = g_run.input_file_name;
-  BinaryFile* file = open_binary_file(input, FileMode::kRead);
+  v2to3::platform::BinaryFile* file = open_binary_file(input, v2to3::platform::FileMode::kRead);
   if (file == nullptr) {
     fatal_io_error(input, kOpenInput);
   }
@@ -105,27 +106,27 @@ std::int16_t read_v2_street_file() {
   if (read_text_block(file, g_street.header_text) < kTextBlockSize) {
     fatal_io_error(input, kReadHeaderBlock);
   }
-  console_print("\n");
-  console_print(g_street.header_text);
+  v2to3::platform::console_print("\n");
+  v2to3::platform::console_print(g_street.header_text);
   validate_header();
 
   read_last_index(file, &g_street.segment_last_index, kReadSegments);
   const std::int16_t segments = count_from(g_street.segment_last_index);
-  console_printf("\nStreet segments: %d", segments);
+  v2to3::platform::console_printf("\nStreet segments: %d", segments);
   read_table(file, g_street.segments, kSegmentRecordV2Size, segments, kSegmentCapacity,
              kReadSegments);
 
   read_last_index(file, &g_street.name_last_index, kReadNames);
   const std::int16_t names = count_from(g_street.name_last_index);
-  console_printf("\nUnique street names: %d", names);
+  v2to3::platform::console_printf("\nUnique street names: %d", names);
   read_table(file, g_street.names, kNameRecordSize, names, kNameCapacity, kReadNames);
 
   // The title is shown as it stands, carriage return and all, before it is
   // cut and before a short block is reported.
   const std::size_t title_bytes = read_text_block(file, g_street.map_title);
-  console_print("\nMap title: ");
-  console_print(g_street.map_title);
-  replace_char(g_street.map_title, '\r', '\0');
+  v2to3::platform::console_print("\nMap title: ");
+  v2to3::platform::console_print(g_street.map_title);
+  v2to3::text::replace_char(g_street.map_title, '\r', '\0');
   if (title_bytes < kTextBlockSize) {
     fatal_io_error(input, kReadTitleBlock);
   }
@@ -138,10 +139,10 @@ std::int16_t read_v2_street_file() {
   // says so before it, and the staging failure message still continues
   // the line it belongs to.
   take_staging_folder();
-  console_print_progress("\nCreating a temporary file...");
+  v2to3::platform::console_print_progress("\nCreating a temporary file...");
   remove_staging_file();
   if (stage_address_records(input, g_street.address_start, kStagingFileName) == 0) {
-    console_print("Can't create street temporary file or not enough disk space.");
+    v2to3::platform::console_print("Can't create street temporary file or not enough disk space.");
     return 0;
   }
   return 1;

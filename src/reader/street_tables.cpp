@@ -13,5 +13,5 @@ void reset_reader_state() {
   g_current_address = AddressRecordV2{};
   g_staging_read = nullptr;
   g_staging_made = false;
-  g_staging_identity = FileIdentity{};
+  g_staging_identity = v2to3::platform::FileIdentity{};
 }

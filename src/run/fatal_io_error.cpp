@@ -8,8 +8,8 @@ void fatal_io_error(const char* name, std::int16_t code) {
   // The name is printed as text, never as a format, and whole whatever its
   // length.
   take_staging_folder();
-  console_printf("\n*** %d Read/Write Error on file: ", code);
-  console_print(name);
-  console_print(" ***");
+  v2to3::platform::console_printf("\n*** %d Read/Write Error on file: ", code);
+  v2to3::platform::console_print(name);
+  v2to3::platform::console_print(" ***");
   end_run(kExitFailure);
 }

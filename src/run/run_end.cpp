@@ -11,8 +11,8 @@ namespace {
 bool g_folder_taken = false;
 
 void say_waiting() {
-  console_print("\nWaiting for another conversion in this folder to finish...");
-  console_flush();
+  v2to3::platform::console_print("\nWaiting for another conversion in this folder to finish...");
+  v2to3::platform::console_flush();
 }
 
 }  // namespace
@@ -24,26 +24,26 @@ void take_staging_folder() {
   g_folder_taken = true;
   // Where the file system refuses the lock the run goes on without it; it
   // then cannot know whose staging file an interrupt would delete.
-  if (lock_current_folder(say_waiting) == FolderLock::kHeld) {
-    arm_interrupt_cleanup(kStagingFileName);
+  if (v2to3::platform::lock_current_folder(say_waiting) == v2to3::platform::FolderLock::kHeld) {
+    v2to3::platform::arm_interrupt_cleanup(kStagingFileName);
   }
 }
 
 void remove_staging_file() {
   take_staging_folder();
-  if (!delete_file(kStagingFileName)) {
-    (void)delete_file(kStagingFileName);
+  if (!v2to3::platform::delete_file(kStagingFileName)) {
+    (void)v2to3::platform::delete_file(kStagingFileName);
   }
 }
 
 void end_run(int status) {
   remove_staging_file();
-  end_process(status);
+  v2to3::platform::end_process(status);
 }
 
 void end_run_saying(const char* last_text, int status) {
   take_staging_folder();
-  console_print(last_text);
+  v2to3::platform::console_print(last_text);
   end_run(status);
 }
 

@@ -41,8 +41,9 @@ AddressReadBack write_address_file() {
   // Without this run's copy the address file is the header alone. The file
   // read back must be the one the copy created: a link, or another file
   // put under the name since, is never read.
-  g_staging_read =
-      g_staging_made ? open_binary_file(kStagingFileName, FileMode::kReadOwn) : nullptr;
+  g_staging_read = g_staging_made
+                       ? open_binary_file(kStagingFileName, v2to3::platform::FileMode::kReadOwn)
+                       : nullptr;
   if (g_staging_read != nullptr && !(identity_of(g_staging_read) == g_staging_identity)) {
     close_binary_file(g_staging_read);
     g_staging_read = nullptr;

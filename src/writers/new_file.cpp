@@ -7,7 +7,7 @@
 NewFile create_new_file(const char* extension, std::int16_t create_code) {
   char path[kNewFilePathSize];
   form_new_file_path(extension, path);
-  BinaryFile* file = open_binary_file(path, FileMode::kWrite);
+  v2to3::platform::BinaryFile* file = open_binary_file(path, v2to3::platform::FileMode::kWrite);
   if (file == nullptr) {
     fatal_io_error(g_run.output_base_name, create_code);
   }

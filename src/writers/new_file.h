@@ -12,10 +12,12 @@
 #include <cstdint>
 #include <span>
 
+namespace v2to3::platform {
 struct BinaryFile;
+}  // namespace v2to3::platform
 
 struct NewFile {
-  BinaryFile* file;
+  v2to3::platform::BinaryFile* file;
   std::int16_t last_code;  // code of the last write made
 };
 

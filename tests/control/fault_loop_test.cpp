@@ -82,13 +82,14 @@ class FaultLoopTest : public ConversionTest {
   RunResult convert(int failing_operation) {
     reset_conversion_state();
     for (const char* name : {"out.st1", "out.st2", "out.st3", "v2to3.tmp"}) {
-      delete_file(name);
+      v2to3::platform::delete_file(name);
     }
     // The typed names: "in" finds IN.ST only through the folder read.
     write_text_file("typed", "in\nout\n");
     EXPECT_NE(std::freopen("typed", "r", stdin), nullptr);
     if (failing_operation > 0) {
-      set_fault_plan({.op = FaultOp::kAny, .path = nullptr, .nth = failing_operation});
+      set_fault_plan(
+          {.op = v2to3::platform::FaultOp::kAny, .path = nullptr, .nth = failing_operation});
     }
     const PhaseOutcome outcome = run_phase([] { (void)run_conversion(); });
     RunResult r;

@@ -282,40 +282,40 @@ TEST(ExportNames, NamePieces) {
       {"/", "", "/", "", "", "/"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(last_component(c.path), c.last) << c.path;
-    EXPECT_EQ(folder_prefix(c.path), c.folder) << c.path;
-    EXPECT_EQ(extension_part(c.path), c.extension) << c.path;
-    EXPECT_EQ(stem_part(c.path), c.stem) << c.path;
-    EXPECT_EQ(lexically_normal_path(c.path), c.normal) << c.path;
+    EXPECT_EQ(v2to3::platform::last_component(c.path), c.last) << c.path;
+    EXPECT_EQ(v2to3::platform::folder_prefix(c.path), c.folder) << c.path;
+    EXPECT_EQ(v2to3::platform::extension_part(c.path), c.extension) << c.path;
+    EXPECT_EQ(v2to3::platform::stem_part(c.path), c.stem) << c.path;
+    EXPECT_EQ(v2to3::platform::lexically_normal_path(c.path), c.normal) << c.path;
   }
   EXPECT_EQ(replace_extension("a/b.shp", ".dbf"), "a/b.dbf");
   EXPECT_EQ(replace_extension("a.d/b", ".csvt"), "a.d/b.csvt");
 }
 
-FolderEntry regular(const char* name) {
-  return {name, FileKind::kRegular, false, 1};
+v2to3::platform::FolderEntry regular(const char* name) {
+  return {name, v2to3::platform::FileKind::kRegular, false, 1};
 }
 
 TEST(ExportNames, WhatTheHelperLeftIsCheckedBeforeItIsPublished) {
   const ExportPlan shapefile = plan_export("out/map.shp", "");
-  const std::vector<FolderEntry> parts = {regular("map.shp"),       regular("map.shx"),
-                                          regular("map.dbf"),       regular("map.cpg"),
-                                          regular("map_names.dbf"), regular("map_names.cpg")};
-  const auto with = [&parts](std::vector<FolderEntry> more) {
-    std::vector<FolderEntry> all = parts;
+  const std::vector<v2to3::platform::FolderEntry> parts = {
+      regular("map.shp"), regular("map.shx"),       regular("map.dbf"),
+      regular("map.cpg"), regular("map_names.dbf"), regular("map_names.cpg")};
+  const auto with = [&parts](std::vector<v2to3::platform::FolderEntry> more) {
+    std::vector<v2to3::platform::FolderEntry> all = parts;
     all.insert(all.end(), more.begin(), more.end());
     return all;
   };
   const auto without = [&parts](const std::string& name) {
-    std::vector<FolderEntry> all = parts;
-    std::erase_if(all, [&name](const FolderEntry& e) { return e.name == name; });
+    std::vector<v2to3::platform::FolderEntry> all = parts;
+    std::erase_if(all, [&name](const v2to3::platform::FolderEntry& e) { return e.name == name; });
     return all;
   };
   const std::vector<std::string> written = {"out/map.shp",       "out/map.shx",
                                             "out/map.dbf",       "out/map.cpg",
                                             "out/map_names.dbf", "out/map_names.cpg"};
   const struct {
-    std::vector<FolderEntry> entries;
+    std::vector<v2to3::platform::FolderEntry> entries;
     bool with_srs;
     std::string fault;
   } cases[] = {
@@ -331,13 +331,13 @@ TEST(ExportNames, WhatTheHelperLeftIsCheckedBeforeItIsPublished) {
       {with({regular("map.shp.xml")}), false,
        "left out/map.shp.xml, which is not a file of this export"},
       {with({regular("MAP.SHP")}), false, "left out/MAP.SHP, which is not a file of this export"},
-      {with({{"map.prj", FileKind::kFolder, false, 0}}), true,
+      {with({{"map.prj", v2to3::platform::FileKind::kFolder, false, 0}}), true,
        "left out/map.prj, which is not a regular file"},
-      {with({{"map.prj", FileKind::kOther, true, 0}}), true,
+      {with({{"map.prj", v2to3::platform::FileKind::kOther, true, 0}}), true,
        "left out/map.prj, which is not a regular file"},
-      {with({{"map.prj", FileKind::kRegular, false, 0, 2}}), true,
+      {with({{"map.prj", v2to3::platform::FileKind::kRegular, false, 0, 2}}), true,
        "left out/map.prj, which has another name as well"},
-      {with({{"\x1b", FileKind::kRegular, false, 0}}), false,
+      {with({{"\x1b", v2to3::platform::FileKind::kRegular, false, 0}}), false,
        "left out/\\x1b, which is not a file of this export"},
   };
   for (const auto& c : cases) {

@@ -29,11 +29,11 @@ namespace fs = std::filesystem;
 
 class OutputPublicationTest : public ::testing::Test {
  protected:
-  void TearDown() override { reset_output_signals(); }
+  void TearDown() override { v2to3::platform::reset_output_signals(); }
   ScratchDir dir_;
 };
 
-OutputRules rules(bool overwrite, std::vector<FileIdentity> inputs = {}) {
+OutputRules rules(bool overwrite, std::vector<v2to3::platform::FileIdentity> inputs = {}) {
   return OutputRules{"the map", overwrite, std::move(inputs)};
 }
 
@@ -75,9 +75,10 @@ TEST_F(OutputPublicationTest, WhatAnExistingNameMayBecome) {
   ASSERT_LT(socket_path.size(), sizeof address.sun_path);
   std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
   ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  const std::optional<FileIdentity> input = identity_of_path(dir_.file("input.st"));
+  const std::optional<v2to3::platform::FileIdentity> input =
+      v2to3::platform::identity_of_path(dir_.file("input.st"));
   ASSERT_TRUE(input.has_value());
-  const std::vector<FileIdentity> inputs = {*input};
+  const std::vector<v2to3::platform::FileIdentity> inputs = {*input};
 
   const struct {
     const char* name;
@@ -336,7 +337,7 @@ TEST_F(OutputPublicationTest, TheFoldersAProcessLeftAreRemovedByItsNumber) {
   fs::create_directory_symlink("elsewhere", dir_.file(".stinfo-" + pid + "-link"));
   const FolderSnapshot before = snapshot_folder(dir_.path());
 
-  PrivateFolder own;
+  v2to3::platform::PrivateFolder own;
   ASSERT_EQ(make_private_folder(dir_.path(), own), 0);
   const std::string name = fs::path(own.path).filename().string();
   ASSERT_EQ(name.rfind(".stinfo-" + pid + "-", 0), 0U) << name;
@@ -352,7 +353,7 @@ TEST_F(OutputPublicationTest, TheFoldersAProcessLeftAreRemovedByItsNumber) {
   }
   fs::create_directory(second + "/empty");
 
-  remove_private_folders_of(dir_.path(), ::getpid());
+  v2to3::platform::remove_private_folders_of(dir_.path(), ::getpid());
   EXPECT_EQ(snapshot_folder(dir_.path()), before);
 }
 
@@ -362,9 +363,9 @@ TEST_F(OutputPublicationTest, ASignalRemovesThePrivateFoldersAndEndsByThatSignal
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
     EXPECT_EXIT(
         {
-          arm_output_signals();
-          PrivateFolder first;
-          PrivateFolder second;
+          v2to3::platform::arm_output_signals();
+          v2to3::platform::PrivateFolder first;
+          v2to3::platform::PrivateFolder second;
           if (make_private_folder(dir_.path(), first) != 0 ||
               make_private_folder(dir_.path(), second) != 0) {
             std::_Exit(3);
@@ -392,7 +393,7 @@ TEST_F(OutputPublicationTest, ASignalIsPassedOnToAHelperThatCleansUpItsOwnFolder
         }
         const pid_t helper = ::fork();
         if (helper == 0) {
-          PrivateFolder own;
+          v2to3::platform::PrivateFolder own;
           if (make_private_folder(dir_.path(), own) != 0) {
             std::_Exit(3);
           }
@@ -407,8 +408,8 @@ TEST_F(OutputPublicationTest, ASignalIsPassedOnToAHelperThatCleansUpItsOwnFolder
         if (helper < 0 || ::read(ready[0], &byte, 1) != 1) {
           std::_Exit(3);
         }
-        arm_output_signals();
-        pass_signals_to_child(helper);
+        v2to3::platform::arm_output_signals();
+        v2to3::platform::pass_signals_to_child(helper);
         (void)::raise(SIGTERM);
         std::_Exit(4);
       },

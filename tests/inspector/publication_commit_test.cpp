@@ -41,17 +41,19 @@ namespace {
 namespace fs = std::filesystem;
 
 // A seam that runs a script at each fault point.
-class ScriptSeam final : public FaultSeam {
+class ScriptSeam final : public v2to3::platform::FaultSeam {
  public:
-  std::function<int(FaultOp, const char*)> script;
-  int error_for(FaultOp op, const char* path) override { return script ? script(op, path) : 0; }
+  std::function<int(v2to3::platform::FaultOp, const char*)> script;
+  int error_for(v2to3::platform::FaultOp op, const char* path) override {
+    return script ? script(op, path) : 0;
+  }
 };
 
 // Fails the nth call of op with EIO; without flags, a file system that
 // knows no rename flag. seen counts the calls of op.
-void fail_nth(ScriptSeam& seam, FaultOp op, int nth, bool flags, int& seen) {
-  seam.script = [op, nth, flags, &seen](FaultOp at, const char*) {
-    if (!flags && at == FaultOp::kRenameFlag) {
+void fail_nth(ScriptSeam& seam, v2to3::platform::FaultOp op, int nth, bool flags, int& seen) {
+  seam.script = [op, nth, flags, &seen](v2to3::platform::FaultOp at, const char*) {
+    if (!flags && at == v2to3::platform::FaultOp::kRenameFlag) {
       return EINVAL;
     }
     return at == op && ++seen == nth ? EIO : 0;
@@ -62,9 +64,9 @@ void fail_nth(ScriptSeam& seam, FaultOp op, int nth, bool flags, int& seen) {
 class PublicationCommitTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    install_fault_seam(nullptr);
+    v2to3::platform::install_fault_seam(nullptr);
     clear_fault_plan();
-    reset_output_signals();
+    v2to3::platform::reset_output_signals();
   }
   ScratchDir dir_;
 };
@@ -99,7 +101,7 @@ TEST_F(PublicationCommitTest, AJournalReadsBackAsWrittenAndACutOneAsNotBegun) {
   EXPECT_FALSE(back.committed);
   ASSERT_EQ(back.steps.size(), 2U);
   EXPECT_EQ(back.steps[0].final_name, "a b\n.shp");
-  EXPECT_EQ(back.steps[0].placed.identity, (FileIdentity{1, 2}));
+  EXPECT_EQ(back.steps[0].placed.identity, (v2to3::platform::FileIdentity{1, 2}));
   EXPECT_EQ(back.steps[0].placed.modified_ns, 1700000000123456789);
   EXPECT_EQ(back.steps[0].placed.digest, 0xFEDCBA9876543210ULL);
   EXPECT_TRUE(back.steps[0].earlier.same_file_as({{3, 4}, 20, 1600000000000000001, 0}));
@@ -184,11 +186,14 @@ void expect_whole_with_clean_up_left(const ScratchDir& dir, const std::string& e
             "stinfo: " + main + ": it was published whole, and its clean-up had not finished\n");
 }
 
-constexpr FaultOp kPublicationOps[] = {
-    FaultOp::kLookUp,     FaultOp::kMkdir,       FaultOp::kCreate,     FaultOp::kWrite,
-    FaultOp::kFsync,      FaultOp::kRename,      FaultOp::kLink,       FaultOp::kDelete,
-    FaultOp::kLock,       FaultOp::kUnnamedFile, FaultOp::kFolderRead, FaultOp::kOpen,
-    FaultOp::kModeChange,
+constexpr v2to3::platform::FaultOp kPublicationOps[] = {
+    v2to3::platform::FaultOp::kLookUp,     v2to3::platform::FaultOp::kMkdir,
+    v2to3::platform::FaultOp::kCreate,     v2to3::platform::FaultOp::kWrite,
+    v2to3::platform::FaultOp::kFsync,      v2to3::platform::FaultOp::kRename,
+    v2to3::platform::FaultOp::kLink,       v2to3::platform::FaultOp::kDelete,
+    v2to3::platform::FaultOp::kLock,       v2to3::platform::FaultOp::kUnnamedFile,
+    v2to3::platform::FaultOp::kFolderRead, v2to3::platform::FaultOp::kOpen,
+    v2to3::platform::FaultOp::kModeChange,
 };
 
 // Every call of the publication failed in turn, on a file system with the
@@ -210,7 +215,7 @@ TEST_F(PublicationCommitTest, EveryCallOfASingleFileOutputFailedInTurn) {
     const std::string& whole = option[2] == 's' ? whole_map : whole_page;
     for (const bool overwrite : {false, true}) {
       for (const bool flags : {true, false}) {
-        for (const FaultOp op : kPublicationOps) {
+        for (const v2to3::platform::FaultOp op : kPublicationOps) {
           for (int nth = 1; nth < 100 && !HasFailure(); ++nth) {
             fs::remove(out);
             if (overwrite) {
@@ -224,7 +229,7 @@ TEST_F(PublicationCommitTest, EveryCallOfASingleFileOutputFailedInTurn) {
               args.emplace_back("--overwrite");
             }
             const int status = run(args, err);
-            install_fault_seam(nullptr);
+            v2to3::platform::install_fault_seam(nullptr);
             if (seen < nth) {
               break;  // every such call has failed once
             }
@@ -302,7 +307,7 @@ TEST_F(PublicationCommitTest, EveryCallOfAnOutputOfSeveralFilesFailedInTurn) {
   ScriptSeam seam;
   for (const bool overwrite : {false, true}) {
     for (const bool flags : {true, false}) {
-      for (const FaultOp op : kPublicationOps) {
+      for (const v2to3::platform::FaultOp op : kPublicationOps) {
         for (int nth = 1; nth < 100 && !HasFailure(); ++nth) {
           for (const std::string& name : s.names) {
             fs::remove(name);
@@ -315,7 +320,7 @@ TEST_F(PublicationCommitTest, EveryCallOfAnOutputOfSeveralFilesFailedInTurn) {
           fail_nth(seam, op, nth, flags, seen);
           std::string err;
           const bool ok = publish_new_files(s, overwrite, err);
-          install_fault_seam(nullptr);
+          v2to3::platform::install_fault_seam(nullptr);
           if (seen < nth) {
             break;
           }
@@ -347,7 +352,8 @@ enum class ChildEnd { kKilled, kStruck, kUntouched };
 // publication into the folder finishes or undoes the commit, says so, and
 // then the folder holds the earlier files byte for byte or the new ones
 // whole, and nothing else. recovery gets what the next run said.
-ChildEnd publish_in_child(bool overwrite, const std::function<int(FaultOp)>& script,
+ChildEnd publish_in_child(bool overwrite,
+                          const std::function<int(v2to3::platform::FaultOp)>& script,
                           const std::function<bool()>& struck, std::string& recovery) {
   const ScratchDir other;
   const SeveralFiles t = shapefile(other);
@@ -358,7 +364,7 @@ ChildEnd publish_in_child(bool overwrite, const std::function<int(FaultOp)>& scr
   const pid_t child = ::fork();
   if (child == 0) {
     ScriptSeam seam;
-    seam.script = [&script](FaultOp at, const char*) { return script(at); };
+    seam.script = [&script](v2to3::platform::FaultOp at, const char*) { return script(at); };
     install_fault_seam(&seam);
     std::string err;
     (void)publish_new_files(t, overwrite, err);
@@ -411,14 +417,16 @@ ChildEnd publish_in_child(bool overwrite, const std::function<int(FaultOp)>& scr
 TEST_F(PublicationCommitTest, AProcessKilledAtEveryStepLosesNothing) {
   for (const bool overwrite : {false, true}) {
     for (const bool flags : {true, false}) {
-      for (const FaultOp op : {FaultOp::kRename, FaultOp::kLink, FaultOp::kDelete}) {
+      for (const v2to3::platform::FaultOp op :
+           {v2to3::platform::FaultOp::kRename, v2to3::platform::FaultOp::kLink,
+            v2to3::platform::FaultOp::kDelete}) {
         for (int nth = 1; nth < 40 && !HasFailure(); ++nth) {
           SCOPED_TRACE("op " + std::to_string(static_cast<int>(op)) + " nth " +
                        std::to_string(nth) + (overwrite ? " overwrite" : "") +
                        (flags ? "" : " without flags"));
           int seen = 0;
-          const auto script = [&](FaultOp at) {
-            if (!flags && at == FaultOp::kRenameFlag) {
+          const auto script = [&](v2to3::platform::FaultOp at) {
+            if (!flags && at == v2to3::platform::FaultOp::kRenameFlag) {
               return EINVAL;
             }
             if (at == op && ++seen == nth) {
@@ -453,18 +461,19 @@ TEST_F(PublicationCommitTest, AFailedSyncThenAKillLosesNothing) {
         int syncs = 0;
         int after = 0;
         int writes_after = 0;
-        const auto script = [&](FaultOp at) {
-          if (at == FaultOp::kFsync && ++syncs == nth) {
+        const auto script = [&](v2to3::platform::FaultOp at) {
+          if (at == v2to3::platform::FaultOp::kFsync && ++syncs == nth) {
             return EIO;
           }
           if (syncs < nth) {
             return 0;
           }
           if (kill_at == 0) {
-            return at == FaultOp::kWrite && ++writes_after == 1 ? EIO : 0;
+            return at == v2to3::platform::FaultOp::kWrite && ++writes_after == 1 ? EIO : 0;
           }
-          const bool step =
-              at == FaultOp::kRename || at == FaultOp::kLink || at == FaultOp::kDelete;
+          const bool step = at == v2to3::platform::FaultOp::kRename ||
+                            at == v2to3::platform::FaultOp::kLink ||
+                            at == v2to3::platform::FaultOp::kDelete;
           if (step && ++after == kill_at) {
             ::kill(::getpid(), SIGKILL);
           }
@@ -493,12 +502,12 @@ TEST_F(PublicationCommitTest, AFailedSyncThenAKillLosesNothing) {
 }
 
 // The stamp of a file of dir, with its digest, as a commit records it.
-FileStamp stamp_of(const ScratchDir& dir, const std::string& name) {
+v2to3::platform::FileStamp stamp_of(const ScratchDir& dir, const std::string& name) {
   int fd = -1;
-  EXPECT_EQ(open_folder_path(dir.path(), fd), 0);
-  FileStamp stamp;
+  EXPECT_EQ(v2to3::platform::open_folder_path(dir.path(), fd), 0);
+  v2to3::platform::FileStamp stamp;
   EXPECT_EQ(stamp_file_at(fd, name, false, stamp), 0);
-  close_descriptor(fd);
+  v2to3::platform::close_descriptor(fd);
   return stamp;
 }
 
@@ -515,8 +524,8 @@ int publish_set_in_child(const std::string& folder, const SetBytes& bytes, int k
     (void)::close_range(3, ~0U, 0);
     ScriptSeam seam;
     int renames = 0;
-    seam.script = [&](FaultOp at, const char*) {
-      if (at == FaultOp::kRename && ++renames == kill_at_rename) {
+    seam.script = [&](v2to3::platform::FaultOp at, const char*) {
+      if (at == v2to3::platform::FaultOp::kRename && ++renames == kill_at_rename) {
         ::kill(::getpid(), SIGKILL);
       }
       return 0;
@@ -652,7 +661,7 @@ TEST_F(PublicationCommitTest, ARecoveryNeverUndoesWhatWasWrittenSince) {
 // private folder; the next run ends the recovery.
 TEST_F(PublicationCommitTest, ARecoveryFailedAtEveryCallLosesNothing) {
   int struck = 0;
-  for (const FaultOp op : kPublicationOps) {
+  for (const v2to3::platform::FaultOp op : kPublicationOps) {
     for (int nth = 1; nth < 60 && !HasFailure(); ++nth) {
       const ScratchDir d;
       lay_out_set(d, {"EARLIER.st1", "EARLIER.st2", "EARLIER.st3"});
@@ -665,7 +674,7 @@ TEST_F(PublicationCommitTest, ARecoveryFailedAtEveryCallLosesNothing) {
         OutputPublication next({"the map", false, {}}, err);
         (void)next.begin({d.file("new.svg")});
       }
-      install_fault_seam(nullptr);
+      v2to3::platform::install_fault_seam(nullptr);
       if (seen < nth) {
         break;
       }
@@ -779,13 +788,13 @@ TEST_F(PublicationCommitTest, AMemberThatCannotBeLookedAtIsUnreadable) {
   write_text_file(d.file("map.svg"), "EARLIER MAP");
   ScriptSeam seam;
   int looks = 0;
-  seam.script = [&](FaultOp at, const char* path) {
-    return at == FaultOp::kLookUp && path == nullptr && ++looks == 2 ? EIO : 0;
+  seam.script = [&](v2to3::platform::FaultOp at, const char* path) {
+    return at == v2to3::platform::FaultOp::kLookUp && path == nullptr && ++looks == 2 ? EIO : 0;
   };
   install_fault_seam(&seam);
   std::string err;
   const int status = run({"--svg", d.file("map.svg"), "--overwrite", d.file("m")}, err);
-  install_fault_seam(nullptr);
+  v2to3::platform::install_fault_seam(nullptr);
   EXPECT_EQ(status, 2);
   EXPECT_NE(err.find(d.file("m.st2") + ": unreadable: cannot read: "), std::string::npos) << err;
   EXPECT_NE(err.find("stinfo: " + d.file("m.st2") +
@@ -803,9 +812,9 @@ TEST_F(PublicationCommitTest, AReaderNeverStraddlesACommit) {
   const SetBytes later = translated_set("Later", 3);
   const ScratchDir d;
   lay_out_set(d, earlier);
-  struct Seam final : public FaultSeam {
+  struct Seam final : public ScriptSeam::FaultSeam {
     std::function<void(const char*)> hook;
-    int error_for(FaultOp, const char*) override { return 0; }
+    int error_for(v2to3::platform::FaultOp, const char*) override { return 0; }
     void before_open(const char* path) override { hook(path); }
   } seam;
   pid_t writer = -1;
@@ -815,7 +824,7 @@ TEST_F(PublicationCommitTest, AReaderNeverStraddlesACommit) {
     }
     writer = ::fork();
     if (writer == 0) {
-      install_fault_seam(nullptr);
+      v2to3::platform::install_fault_seam(nullptr);
       (void)::close_range(3, ~0U, 0);
       ::_exit(publish_set_in_child(d.path(), later, 0) == 0 ? 0 : 6);
     }
@@ -827,7 +836,7 @@ TEST_F(PublicationCommitTest, AReaderNeverStraddlesACommit) {
   };
   install_fault_seam(&seam);
   const LoadedInput loaded = OpenedInput(d.file("m"), InputKind::kNewSet).load();
-  install_fault_seam(nullptr);
+  v2to3::platform::install_fault_seam(nullptr);
   int status = 0;
   ASSERT_GT(writer, 0);
   ASSERT_EQ(::waitpid(writer, &status, 0), writer);
@@ -879,9 +888,9 @@ TEST_F(PublicationCommitTest, AJournalPlantedWhereItMayNotBeIsNeverObeyed) {
     if (planting.swapped) {
       fs::create_directory(planted);
       ASSERT_EQ(::chmod(planted.c_str(), 0700), 0);
-      seam.script = [&](FaultOp at, const char* path) {
-        if (at == FaultOp::kLookUp && path != nullptr && std::string(path) == ".stinfo-1-planted" &&
-            ++looks == 2) {
+      seam.script = [&](v2to3::platform::FaultOp at, const char* path) {
+        if (at == v2to3::platform::FaultOp::kLookUp && path != nullptr &&
+            std::string(path) == ".stinfo-1-planted" && ++looks == 2) {
           fs::rename(planted, dir_.file("decoy"));
           fs::rename(dir_.file("swap"), planted);
         }
@@ -890,7 +899,7 @@ TEST_F(PublicationCommitTest, AJournalPlantedWhereItMayNotBeIsNeverObeyed) {
       install_fault_seam(&seam);
     }
     const std::string said = recovery_in(dir_);
-    install_fault_seam(nullptr);
+    v2to3::platform::install_fault_seam(nullptr);
     EXPECT_EQ(said, "");
     EXPECT_EQ(text_of(dir_.file("victim")), "KEEP");
     EXPECT_EQ(looks >= 2, planting.swapped);
@@ -967,11 +976,11 @@ TEST_F(PublicationCommitTest, AJournalIsLockedBeforeItHasItsName) {
   bool inside = false;
   int looked = 0;
   std::string said = "none";
-  seam.script = [&](FaultOp at, const char*) {
-    if (at == FaultOp::kUnnamedFile) {
+  seam.script = [&](v2to3::platform::FaultOp at, const char*) {
+    if (at == v2to3::platform::FaultOp::kUnnamedFile) {
       return EOPNOTSUPP;
     }
-    if (at == FaultOp::kLock && !inside && looked++ == 0) {
+    if (at == v2to3::platform::FaultOp::kLock && !inside && looked++ == 0) {
       inside = true;
       said = recovery_in(dir_);
       inside = false;
@@ -985,7 +994,7 @@ TEST_F(PublicationCommitTest, AJournalIsLockedBeforeItHasItsName) {
       dir_.file("a.svg"), {"the map", false, {}}, [](std::ostream& o) { o << "NEW"; },
       standard_output, err))
       << err.str();
-  install_fault_seam(nullptr);
+  v2to3::platform::install_fault_seam(nullptr);
   EXPECT_EQ(said, "");
   EXPECT_EQ(err.str(), "");
   EXPECT_EQ(snapshot_folder(dir_.path()), (FolderSnapshot{{"a.svg", "file:NEW"}}));
@@ -1017,8 +1026,8 @@ TEST_F(PublicationCommitTest, APrivateFolderIs0700WhateverTheFolderAndTheUmask) 
     if (killed == 0) {
       ScriptSeam seam;
       int renames = 0;
-      seam.script = [&](FaultOp at, const char*) {
-        if (at == FaultOp::kRename && ++renames == 2) {
+      seam.script = [&](v2to3::platform::FaultOp at, const char*) {
+        if (at == v2to3::platform::FaultOp::kRename && ++renames == 2) {
           ::kill(::getpid(), SIGKILL);
         }
         return 0;
@@ -1064,8 +1073,8 @@ TEST_F(PublicationCommitTest, WhatAppearsAtOutBeforeTheExchangeStays) {
     }
     write_text_file(out, "EARLIER");
     bool done = false;
-    seam.script = [&](FaultOp at, const char*) {
-      if (at == FaultOp::kRename && !done) {
+    seam.script = [&](v2to3::platform::FaultOp at, const char*) {
+      if (at == v2to3::platform::FaultOp::kRename && !done) {
         done = true;
         fs::remove(out);
         make();
@@ -1077,7 +1086,7 @@ TEST_F(PublicationCommitTest, WhatAppearsAtOutBeforeTheExchangeStays) {
     std::ostringstream err;
     EXPECT_FALSE(publish_single_output(
         out, {"the map", true, {}}, [](std::ostream& o) { o << "NEW"; }, standard_output, err));
-    install_fault_seam(nullptr);
+    v2to3::platform::install_fault_seam(nullptr);
     EXPECT_EQ(err.str(), "stinfo: " + out + ": cannot write the map: " + refusal + "\n");
     const FolderSnapshot after = snapshot_folder(dir_.path());
     EXPECT_EQ(after.size(), 1U) << refusal;
@@ -1117,8 +1126,8 @@ TEST_F(PublicationCommitTest, OutsFolderIsTheOneResolvedAtTheStart) {
   fs::create_directory(dir_.file("elsewhere"));
   ScriptSeam seam;
   bool swapped = false;
-  seam.script = [&](FaultOp at, const char*) {
-    if (at == FaultOp::kCreate && !swapped) {
+  seam.script = [&](v2to3::platform::FaultOp at, const char*) {
+    if (at == v2to3::platform::FaultOp::kCreate && !swapped) {
       swapped = true;
       fs::rename(dir_.file("d"), dir_.file("d.moved"));
       fs::create_directory_symlink("elsewhere", dir_.file("d"));
@@ -1129,7 +1138,7 @@ TEST_F(PublicationCommitTest, OutsFolderIsTheOneResolvedAtTheStart) {
   EXPECT_TRUE(publish_single_output(dir_.file("d/b.svg"), {"the map", false, {}}, write,
                                     standard_output, err))
       << err.str();
-  install_fault_seam(nullptr);
+  v2to3::platform::install_fault_seam(nullptr);
   EXPECT_TRUE(swapped);
   EXPECT_EQ(snapshot_folder(dir_.file("d.moved")), (FolderSnapshot{{"b.svg", "file:NEW"}}));
   EXPECT_EQ(snapshot_folder(dir_.file("elsewhere")), FolderSnapshot{});

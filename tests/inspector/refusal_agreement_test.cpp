@@ -29,7 +29,7 @@ class RefusalAgreementTest : public ConversionTest {
     write_whole_file("in.st", bytes);
     set_names("in.st", "out");
     const PhaseOutcome outcome = run_phase([] { (void)read_v2_street_file(); });
-    delete_file("v2to3.tmp");
+    v2to3::platform::delete_file("v2to3.tmp");
     return {outcome.ended, load_old_street_file(bytes, "in.st").refused, outcome.status};
   }
 

@@ -12,7 +12,7 @@
 namespace {
 
 std::uint64_t digest_in_pieces(const std::vector<unsigned char>& bytes, std::size_t piece) {
-  ContentDigest digest;
+  v2to3::platform::ContentDigest digest;
   for (std::size_t at = 0; at < bytes.size(); at += piece) {
     digest.add(bytes.data() + at, std::min(piece, bytes.size() - at));
   }

@@ -28,11 +28,13 @@ TEST(DriveNumber, OnlyASingleLetterBeforeTheFirstColonNamesADrive) {
 }
 
 TEST_F(StagingTest, FreeSpaceMustExceedWhatIsNeeded) {
-  set_disk_space_override({.active = true, .valid_drive = true, .free_bytes = 10000});
+  v2to3::platform::set_disk_space_override(
+      {.active = true, .valid_drive = true, .free_bytes = 10000});
   EXPECT_EQ(has_free_space("v2to3.tmp", 9999), 1);
   EXPECT_EQ(has_free_space("v2to3.tmp", 10000), 0);  // equal is not enough
   EXPECT_EQ(has_free_space("v2to3.tmp", 10001), 0);
-  set_disk_space_override({.active = true, .valid_drive = false, .free_bytes = 123});
+  v2to3::platform::set_disk_space_override(
+      {.active = true, .valid_drive = false, .free_bytes = 123});
   std::uint64_t free_bytes = 99;
   EXPECT_EQ(drive_free_bytes("v2to3.tmp", &free_bytes), 0);
   EXPECT_EQ(free_bytes, 0U);
@@ -41,7 +43,8 @@ TEST_F(StagingTest, FreeSpaceMustExceedWhatIsNeeded) {
 
 TEST_F(StagingTest, FreeSpaceIsAWide64BitCount) {
   // More than 4 GiB free: a 32-bit product would wrap to a small number.
-  set_disk_space_override({.active = true, .valid_drive = true, .free_bytes = (1ULL << 32) + 10});
+  v2to3::platform::set_disk_space_override(
+      {.active = true, .valid_drive = true, .free_bytes = (1ULL << 32) + 10});
   EXPECT_EQ(has_free_space("v2to3.tmp", 1000000), 1);
 }
 
@@ -69,7 +72,7 @@ std::int16_t stage(const Bytes& area) {
     std::memcpy(file.data() + 304, area.data(), area.size());
   }
   write_whole_file("in.st", file);
-  delete_file("v2to3.tmp");  // as the reader does before every copy
+  v2to3::platform::delete_file("v2to3.tmp");  // as the reader does before every copy
   return stage_address_records("in.st", 304, "v2to3.tmp");
 }
 
@@ -87,20 +90,26 @@ TEST_F(StagingTest, CopiesTheAddressAreaWholeByEitherPath) {
 
 TEST_F(StagingTest, APieceIs32766Bytes) {
   // 32766 bytes go in one write: failing a second write changes nothing.
-  set_fault_plan(
-      {.op = FaultOp::kWrite, .path = "v2to3.tmp", .nth = 2, .kernel_copy_refused = true});
+  set_fault_plan({.op = v2to3::platform::FaultOp::kWrite,
+                  .path = "v2to3.tmp",
+                  .nth = 2,
+                  .kernel_copy_refused = true});
   EXPECT_EQ(stage(pattern(32766)), 1);
   // 32767 bytes take two, of 32766 and 1 bytes.
-  set_fault_plan(
-      {.op = FaultOp::kWrite, .path = "v2to3.tmp", .nth = 2, .kernel_copy_refused = true});
+  set_fault_plan({.op = v2to3::platform::FaultOp::kWrite,
+                  .path = "v2to3.tmp",
+                  .nth = 2,
+                  .kernel_copy_refused = true});
   EXPECT_EQ(stage(pattern(32767)), 0);
 }
 
 TEST_F(StagingTest, AKernelCopyRefusedPartWayGoesOnInPiecesFromThere) {
   // 20000 bytes per kernel call; the second call is refused, so 80000 bytes
   // are left to the pieces. Not one byte may be copied twice or skipped.
-  set_fault_plan(
-      {.op = FaultOp::kKernelCopyRefused, .path = "in.st", .nth = 2, .kernel_copy_chunk = 20000});
+  set_fault_plan({.op = v2to3::platform::FaultOp::kKernelCopyRefused,
+                  .path = "in.st",
+                  .nth = 2,
+                  .kernel_copy_chunk = 20000});
   const Bytes area = pattern(100000);
   EXPECT_EQ(stage(area), 1);
   EXPECT_TRUE(fault_has_struck());
@@ -143,10 +152,12 @@ TEST_F(StagingTest, SameNameIsRefusedWithoutOpeningAnything) {
 
 TEST_F(StagingTest, NoCopyWithoutRoom) {
   // needed = 100 + 5000
-  set_disk_space_override({.active = true, .valid_drive = true, .free_bytes = 5100});
+  v2to3::platform::set_disk_space_override(
+      {.active = true, .valid_drive = true, .free_bytes = 5100});
   EXPECT_EQ(stage(pattern(100)), 0);
   EXPECT_TRUE(read_whole_file("v2to3.tmp").empty());
-  set_disk_space_override({.active = true, .valid_drive = true, .free_bytes = 5101});
+  v2to3::platform::set_disk_space_override(
+      {.active = true, .valid_drive = true, .free_bytes = 5101});
   EXPECT_EQ(stage(pattern(100)), 1);
 }
 
@@ -163,16 +174,16 @@ TEST_F(StagingTest, StagingFileThatCannotBeOpenedIsNoCopy) {
 
 TEST_F(StagingTest, AFailedCopyLeavesNoPartialStagingFile) {
   const struct {
-    FaultOp op;
+    v2to3::platform::FaultOp op;
     const char* path;
     int nth;
     bool in_pieces;
   } faults[] = {
-      {FaultOp::kKernelCopy, "in.st", 1, false},  // the kernel's first call fails
-      {FaultOp::kKernelCopy, "in.st", 3, false},  // a later one fails
-      {FaultOp::kRead, "in.st", 2, true},         // the second piece is read short
-      {FaultOp::kWrite, "v2to3.tmp", 3, true},    // the third piece is not written
-      {FaultOp::kClose, "v2to3.tmp", 1, false},   // the disk fills at the close
+      {v2to3::platform::FaultOp::kKernelCopy, "in.st", 1, false},  // the kernel's first call fails
+      {v2to3::platform::FaultOp::kKernelCopy, "in.st", 3, false},  // a later one fails
+      {v2to3::platform::FaultOp::kRead, "in.st", 2, true},         // the second piece is read short
+      {v2to3::platform::FaultOp::kWrite, "v2to3.tmp", 3, true},    // the third piece is not written
+      {v2to3::platform::FaultOp::kClose, "v2to3.tmp", 1, false},   // the disk fills at the close
   };
   for (const auto& f : faults) {
     set_fault_plan({.op = f.op,
@@ -189,7 +200,7 @@ class FetchTest : public ConversionTest {
  protected:
   void stage_records(const Bytes& bytes) {
     write_whole_file("v2to3.tmp", bytes);
-    g_staging_read = open_binary_file("v2to3.tmp", FileMode::kRead);
+    g_staging_read = open_binary_file("v2to3.tmp", v2to3::platform::FileMode::kRead);
     ASSERT_NE(g_staging_read, nullptr);
   }
   void expect_defaults() {

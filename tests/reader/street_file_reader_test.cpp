@@ -247,7 +247,7 @@ TEST_F(ReaderTest, ACountFieldThatFailsToReadIsItsTablesError) {
   };
   for (const auto& c : cases) {
     reset_conversion_state();
-    set_fault_plan({.op = FaultOp::kRead, .path = "in.st", .nth = c.nth_read});
+    set_fault_plan({.op = v2to3::platform::FaultOp::kRead, .path = "in.st", .nth = c.nth_read});
     const PhaseOutcome outcome = read(two_by_two());
     EXPECT_TRUE(outcome.ended);
     EXPECT_EQ(outcome.out.substr(outcome.out.rfind('\n')), c.message);

@@ -29,7 +29,7 @@ struct PhaseOutcome {
 
 inline PhaseOutcome run_phase(const std::function<void()>& phase) {
   PhaseOutcome outcome;
-  console_flush();
+  v2to3::platform::console_flush();
   ::testing::internal::CaptureStdout();
   try {
     phase();
@@ -37,7 +37,7 @@ inline PhaseOutcome run_phase(const std::function<void()>& phase) {
     outcome.ended = true;
     outcome.status = end.status;
   }
-  console_flush();
+  v2to3::platform::console_flush();
   outcome.out = ::testing::internal::GetCapturedStdout();
   return outcome;
 }

@@ -27,5 +27,5 @@ inline void reset_conversion_state() {
   reset_run_state();
   reset_reader_state();
   reset_writers_state();
-  set_process_end_hook(throw_process_end);
+  v2to3::platform::set_process_end_hook(throw_process_end);
 }

@@ -48,7 +48,8 @@ inline void stage_addresses(int segments, const std::vector<V2Address>& addresse
   bytes.insert(bytes.end(), tail.begin(), tail.end());
   write_whole_file("v2to3.tmp", bytes);
   g_staging_made = true;
-  BinaryFile* made = open_binary_file("v2to3.tmp", FileMode::kRead);
+  v2to3::platform::BinaryFile* made =
+      open_binary_file("v2to3.tmp", v2to3::platform::FileMode::kRead);
   ASSERT_NE(made, nullptr);
   g_staging_identity = identity_of(made);
   close_binary_file(made);

@@ -102,7 +102,7 @@ TEST_F(AddressWriterTest, OnlyTheStagingFileThisRunMadeIsReadBack) {
     }
     EXPECT_EQ(write_address_file(), AddressReadBack::kNone) << link;
     EXPECT_EQ(read_whole_file("out.st2"), st2_header().bytes) << link;
-    delete_file("v2to3.tmp");
+    v2to3::platform::delete_file("v2to3.tmp");
   }
 }
 
@@ -114,7 +114,7 @@ TEST_F(AddressWriterTest, AReadBackThatFailsSaysHowMuchIsMissing) {
   } cases[] = {{1, AddressReadBack::kNone, 0}, {2, AddressReadBack::kPart, 1}};
   for (const auto& c : cases) {
     stage(3, {{100, "N", 198, "", "ST"}, {1, "", 9, "", ""}, {5, "", 6, "", ""}});
-    set_fault_plan({.op = FaultOp::kRead, .path = "v2to3.tmp", .nth = c.nth_read});
+    set_fault_plan({.op = v2to3::platform::FaultOp::kRead, .path = "v2to3.tmp", .nth = c.nth_read});
     EXPECT_EQ(write_address_file(), c.expected);
     EXPECT_EQ(read_whole_file("out.st2").size(), 300 + 34 * c.records);
   }
@@ -122,7 +122,7 @@ TEST_F(AddressWriterTest, AReadBackThatFailsSaysHowMuchIsMissing) {
 
 TEST_F(AddressWriterTest, RecordsWrittenBeforeAFailureStay) {
   stage(3, std::vector<V2Address>(3, V2Address{5, "N", 9, "", "ST"}));
-  set_fault_plan({.op = FaultOp::kWrite, .path = "out.st2", .nth = 3});
+  set_fault_plan({.op = v2to3::platform::FaultOp::kWrite, .path = "out.st2", .nth = 3});
   run_phase([] { write_address_file(); });
   EXPECT_EQ(read_whole_file("out.st2").size(), 300U + 34U);
 }

@@ -47,29 +47,29 @@ class NewFileTest : public ConversionTest {};
 TEST_F(NewFileTest, FileErrorsOfEveryWriterEndTheRunWithTheirCodes) {
   const struct {
     const Writer& writer;
-    FaultOp op;
+    v2to3::platform::FaultOp op;
     int nth;  // of that operation on the writer's file
     std::size_t records;
     int code;
   } cases[] = {
-      {kSegments, FaultOp::kOpen, 1, 2, 8},    // creating out.st1
-      {kSegments, FaultOp::kWrite, 1, 2, 9},   // its header
-      {kSegments, FaultOp::kWrite, 2, 2, 10},  // its first record
-      {kSegments, FaultOp::kWrite, 3, 2, 10},  // a later record
-      {kSegments, FaultOp::kClose, 1, 0, 9},   // closing after the header alone
-      {kSegments, FaultOp::kClose, 1, 2, 10},  // closing after records
-      {kAddresses, FaultOp::kOpen, 1, 2, 11},
-      {kAddresses, FaultOp::kWrite, 1, 2, 12},
-      {kAddresses, FaultOp::kWrite, 2, 2, 13},
-      {kAddresses, FaultOp::kWrite, 3, 2, 13},
-      {kAddresses, FaultOp::kClose, 1, 0, 12},
-      {kAddresses, FaultOp::kClose, 1, 2, 13},
-      {kNames, FaultOp::kOpen, 1, 2, 14},
-      {kNames, FaultOp::kWrite, 1, 2, 16},  // the header's code is 16 here
-      {kNames, FaultOp::kWrite, 2, 2, 15},
-      {kNames, FaultOp::kWrite, 3, 2, 15},
-      {kNames, FaultOp::kClose, 1, 0, 16},
-      {kNames, FaultOp::kClose, 1, 2, 15},
+      {kSegments, v2to3::platform::FaultOp::kOpen, 1, 2, 8},    // creating out.st1
+      {kSegments, v2to3::platform::FaultOp::kWrite, 1, 2, 9},   // its header
+      {kSegments, v2to3::platform::FaultOp::kWrite, 2, 2, 10},  // its first record
+      {kSegments, v2to3::platform::FaultOp::kWrite, 3, 2, 10},  // a later record
+      {kSegments, v2to3::platform::FaultOp::kClose, 1, 0, 9},   // closing after the header alone
+      {kSegments, v2to3::platform::FaultOp::kClose, 1, 2, 10},  // closing after records
+      {kAddresses, v2to3::platform::FaultOp::kOpen, 1, 2, 11},
+      {kAddresses, v2to3::platform::FaultOp::kWrite, 1, 2, 12},
+      {kAddresses, v2to3::platform::FaultOp::kWrite, 2, 2, 13},
+      {kAddresses, v2to3::platform::FaultOp::kWrite, 3, 2, 13},
+      {kAddresses, v2to3::platform::FaultOp::kClose, 1, 0, 12},
+      {kAddresses, v2to3::platform::FaultOp::kClose, 1, 2, 13},
+      {kNames, v2to3::platform::FaultOp::kOpen, 1, 2, 14},
+      {kNames, v2to3::platform::FaultOp::kWrite, 1, 2, 16},  // the header's code is 16 here
+      {kNames, v2to3::platform::FaultOp::kWrite, 2, 2, 15},
+      {kNames, v2to3::platform::FaultOp::kWrite, 3, 2, 15},
+      {kNames, v2to3::platform::FaultOp::kClose, 1, 0, 16},
+      {kNames, v2to3::platform::FaultOp::kClose, 1, 2, 15},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.writer.file) + " code " + std::to_string(c.code));

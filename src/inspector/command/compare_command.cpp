@@ -269,7 +269,8 @@ int folders(const Options& o, std::ostream& out, std::ostream& err) {
 // a set. A name without an extension that leads to both is the old file.
 LoadedInput load_first(const std::string& name, const UnfinishedCommits& commits) {
   LoadedInput any = load_street_input(name, InputKind::kAny, &commits);
-  if (any.content && any.content->format == StreetFormat::kNewSet && extension_part(name).empty()) {
+  if (any.content && any.content->format == StreetFormat::kNewSet &&
+      v2to3::platform::extension_part(name).empty()) {
     LoadedInput old = load_street_input(name, InputKind::kOldFile);
     if (old.content) {
       return old;
@@ -288,15 +289,16 @@ bool names_old_file(const std::string& name) {
 }  // namespace
 
 int compare(const Options& o, std::ostream& out, std::ostream& err) {
-  const bool old_folder = is_folder_name(o.files[0]);
-  if (old_folder && is_folder_name(o.files[1])) {
+  const bool old_folder = v2to3::platform::is_folder_name(o.files[0]);
+  if (old_folder && v2to3::platform::is_folder_name(o.files[1])) {
     return folders(o, out, err);
   }
   // A folder's old files are compared with a folder of sets only.
   if (old_folder) {
     err << "stinfo: " << display_name(o.files[1]) << ": "
-        << (name_exists(o.files[1]) ? "not a folder" : "no such folder") << "; OLD "
-        << display_name(o.files[0]) << " is a folder, so NEW must be a folder of sets too\n";
+        << (v2to3::platform::name_exists(o.files[1]) ? "not a folder" : "no such folder")
+        << "; OLD " << display_name(o.files[0])
+        << " is a folder, so NEW must be a folder of sets too\n";
     return kStatusTrouble;
   }
   const ReaderRecovery commits(true, err);  // a set a killed run left half published

@@ -25,10 +25,11 @@ namespace {
 // a member of the input it could not read, known by the descriptors it
 // was read through or by what stands under the member's name.
 OutputRules output_rules(const OpenedInput& opened, const char* what, bool overwrite) {
-  std::vector<FileIdentity> inputs;
+  std::vector<v2to3::platform::FileIdentity> inputs;
   for (const OpenedFile& file : opened.files()) {
     if (file.fd >= 0) {
-      if (const std::optional<FileIdentity> identity = identity_of_descriptor(file.fd)) {
+      if (const std::optional<v2to3::platform::FileIdentity> identity =
+              v2to3::platform::identity_of_descriptor(file.fd)) {
         inputs.push_back(*identity);
       }
     } else if (file.identity) {

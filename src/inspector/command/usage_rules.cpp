@@ -17,7 +17,8 @@ bool same_file_name(const std::string& a, const std::string& b) {
   if (b.empty()) {
     return false;
   }
-  return lexically_normal_path(a) == lexically_normal_path(b) || lead_to_one_file(a, b);
+  return v2to3::platform::lexically_normal_path(a) == v2to3::platform::lexically_normal_path(b) ||
+         v2to3::platform::lead_to_one_file(a, b);
 }
 
 // Extensions of formats other than the map's and the page's, with the
@@ -64,7 +65,7 @@ std::optional<std::string> wrong_format(const char* option, const std::string& o
   if (out.empty() || out == "-") {
     return std::nullopt;
   }
-  const std::string ext = ascii_lower(extension_part(out));
+  const std::string ext = v2to3::platform::ascii_lower(v2to3::platform::extension_part(out));
   if (ext == own || (std::string(own) == ".html" && ext == ".htm")) {
     return std::nullopt;
   }
@@ -74,8 +75,8 @@ std::optional<std::string> wrong_format(const char* option, const std::string& o
     return std::nullopt;
   }
   return std::string(option) + " writes " + own_format + ", not " + format->what + ": " +
-         display_name(out) + " ends in " + display_name(extension_part(out)) + "; name it with " +
-         own;
+         display_name(out) + " ends in " + display_name(v2to3::platform::extension_part(out)) +
+         "; name it with " + own;
 }
 
 std::optional<std::string> output_misuse(const CLI::App& app, const Options& o) {

@@ -197,15 +197,15 @@ std::string bounds_text(const SegmentBounds& bounds) {
   return text;
 }
 
-const char* file_kind_words(FileKind kind) {
+const char* file_kind_words(v2to3::platform::FileKind kind) {
   switch (kind) {
-    case FileKind::kFolder:
+    case v2to3::platform::FileKind::kFolder:
       return "a folder";
-    case FileKind::kDevice:
+    case v2to3::platform::FileKind::kDevice:
       return "a device";
-    case FileKind::kFifo:
+    case v2to3::platform::FileKind::kFifo:
       return "a FIFO";
-    case FileKind::kSocket:
+    case v2to3::platform::FileKind::kSocket:
       return "a socket";
     default:
       return "not a regular file";

@@ -48,7 +48,7 @@ std::string display_name(std::string_view bytes);
 
 // What a file of this kind is, for a message: "a folder", "a device", "a
 // FIFO", "a socket", or else "not a regular file".
-const char* file_kind_words(FileKind kind);
+const char* file_kind_words(v2to3::platform::FileKind kind);
 
 // "0x" and four hexadecimal digits.
 std::string hex_word(std::uint16_t value);

@@ -34,8 +34,8 @@ int write_staged(const OutputPublication& output, const std::string& file,
   int fd = -1;
   int error = output.create_staged(file, fd);
   if (error == 0) {
-    error = write_fully(fd, bytes.data(), bytes.size());
-    const int closed = close_output(fd);
+    error = v2to3::platform::write_fully(fd, bytes.data(), bytes.size());
+    const int closed = v2to3::platform::close_output(fd);
     error = error != 0 ? error : closed;
   }
   return error;
@@ -46,12 +46,12 @@ int write_staged(const OutputPublication& output, const std::string& file,
 std::string recover_set_folder(const std::string& st1) {
   const std::string folder = output_folder(st1);
   int fd = -1;
-  if (open_folder_path(folder, fd) != 0) {
+  if (v2to3::platform::open_folder_path(folder, fd) != 0) {
     return {};
   }
   std::ostringstream messages;
   recover_abandoned_commits(fd, folder, messages);
-  close_descriptor(fd);
+  v2to3::platform::close_descriptor(fd);
   return said(messages);
 }
 

@@ -76,11 +76,11 @@ bool is_old_header(std::span<const unsigned char> bytes) {
     return false;
   }
   char word[kTextBlockSize + 1] = {};
-  extract_word(text->c_str(), word, 1, 0);
+  v2to3::text::extract_word(text->c_str(), word, 1, 0);
   if (std::strcmp(word, kV2FirstWord) != 0) {
     return false;
   }
-  extract_word(text->c_str(), word, 4, 0);
+  v2to3::text::extract_word(text->c_str(), word, 4, 0);
   return looks_like_version(word, "");
 }
 

@@ -29,18 +29,18 @@ std::string prefix_of(const std::string& folder) {
 }  // namespace
 
 std::vector<std::string> helper_candidates() {
-  const std::string folder = executable_folder();
+  const std::string folder = v2to3::platform::executable_folder();
   if (folder.empty()) {
     return {};
   }
   return {folder + "/" + kExportHelperFile,
-          lexically_normal_path(prefix_of(folder) + "/" + V2TO3_EXPORT_HELPER_DIR + "/" +
-                                kExportHelperFile)};
+          v2to3::platform::lexically_normal_path(prefix_of(folder) + "/" + V2TO3_EXPORT_HELPER_DIR +
+                                                 "/" + kExportHelperFile)};
 }
 
 std::string installed_helper() {
   for (const std::string& path : helper_candidates()) {
-    if (helper_file_state(path) != HelperFileState::kMissing) {
+    if (v2to3::platform::helper_file_state(path) != v2to3::platform::HelperFileState::kMissing) {
       return path;
     }
   }
@@ -48,7 +48,8 @@ std::string installed_helper() {
 }
 
 std::string helper_distrust(const std::string& path) {
-  const HelperTrust trust = helper_trust(path, prefix_of(executable_folder()));
+  const v2to3::platform::HelperTrust trust =
+      v2to3::platform::helper_trust(path, prefix_of(v2to3::platform::executable_folder()));
   if (trust.trusted) {
     return {};
   }

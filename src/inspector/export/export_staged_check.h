@@ -21,4 +21,4 @@ struct StagedCheck {
 // a coordinate system. A fault ends a sentence "the export helper PATH
 // ...", naming the file as it would be beside OUT.
 StagedCheck check_staged(const ExportPlan& plan, bool with_srs,
-                         const std::vector<FolderEntry>& entries);
+                         const std::vector<v2to3::platform::FolderEntry>& entries);

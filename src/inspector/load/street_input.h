@@ -38,10 +38,11 @@ LoadedInput load_street_input(const std::string& path, InputKind wanted = InputK
 // there but could not be opened is still an input: its identity, from its
 // name, keeps every output off it.
 struct OpenedFile {
-  int fd = -1;                                          // -1 when it could not be opened
-  std::string name;                                     // as looked for, for messages
-  std::string unreadable;                               // why it could not be opened
-  std::optional<FileIdentity> identity = std::nullopt;  // of a regular file not opened
+  int fd = -1;             // -1 when it could not be opened
+  std::string name;        // as looked for, for messages
+  std::string unreadable;  // why it could not be opened
+  std::optional<v2to3::platform::FileIdentity> identity =
+      std::nullopt;  // of a regular file not opened
 };
 
 // An old file from its descriptor, or a set from the descriptors of its
@@ -94,6 +95,6 @@ class OpenedInput {
   std::string name_;
   std::string aside_;
   std::array<OpenedFile, 3> files_;
-  mutable NameLock reading_lock_;
+  mutable v2to3::platform::NameLock reading_lock_;
   const char* possibly_mixed_ = nullptr;  // the set's problem, when its files may be mixed
 };

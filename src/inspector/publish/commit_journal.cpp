@@ -58,8 +58,8 @@ struct Reader {
     rest.remove_prefix(length + 1);
     return text;
   }
-  FileStamp stamp(bool with_digest) {
-    FileStamp stamp;
+  v2to3::platform::FileStamp stamp(bool with_digest) {
+    v2to3::platform::FileStamp stamp;
     stamp.identity.device = number();
     stamp.identity.inode = number();
     stamp.size = number();
@@ -78,7 +78,7 @@ struct Reader {
   }
 };
 
-void put_stamp(std::string& out, const FileStamp& stamp, bool with_digest) {
+void put_stamp(std::string& out, const v2to3::platform::FileStamp& stamp, bool with_digest) {
   put_number(out, stamp.identity.device);
   put_number(out, stamp.identity.inode);
   put_number(out, stamp.size);

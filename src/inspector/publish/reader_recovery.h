@@ -23,7 +23,7 @@ class ReaderRecovery final : public UnfinishedCommits {
     return unfinished_commit_on(folder_fd, names);
   }
   bool recover(int folder_fd, const std::string& folder_shown) const override {
-    if (!may_recover_ || !may_write_folder(folder_fd)) {
+    if (!may_recover_ || !v2to3::platform::may_write_folder(folder_fd)) {
       return false;
     }
     recover_abandoned_commits(folder_fd, folder_shown, err_);

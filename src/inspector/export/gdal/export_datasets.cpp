@@ -125,7 +125,7 @@ void collect_dataset_files(const std::string& path, const std::string& driver_na
   }
   char** list = dataset->GetFileList();
   for (char** f = list; f != nullptr && *f != nullptr; ++f) {
-    const std::string file = lexically_normal_path(*f);
+    const std::string file = v2to3::platform::lexically_normal_path(*f);
     if (std::find(files.begin(), files.end(), file) == files.end()) {
       files.push_back(file);
     }
@@ -179,13 +179,14 @@ std::vector<std::string> dataset_files(const std::string& driver_name, const Dat
 
 void write_code_page(const std::string& path) {
   int fd = -1;
-  int error = create_new_file(path, fd);
+  int error = v2to3::platform::create_new_file(path, fd);
   if (error == 0) {
-    error = write_fully(fd, kDbfEncoding, sizeof kDbfEncoding - 1);
-    const int closed = close_output(fd);
+    error = v2to3::platform::write_fully(fd, kDbfEncoding, sizeof kDbfEncoding - 1);
+    const int closed = v2to3::platform::close_output(fd);
     error = error != 0 ? error : closed;
   }
   if (error != 0) {
-    throw ExportFailure("cannot write " + display_name(last_component(path)), error);
+    throw ExportFailure("cannot write " + display_name(v2to3::platform::last_component(path)),
+                        error);
   }
 }

@@ -31,8 +31,8 @@ constexpr const char kUndefinedCartesian[] = "Undefined Cartesian SRS";
 void stage_export(const ExportPlan& plan, const MemoryFolder& memory, const std::string& folder) {
   stage_written_files(plan, memory, folder);
   for (const ExportFile& file : plan.files) {
-    if (ascii_lower(extension_part(file.name)) == ".cpg") {
-      write_code_page(folder + "/" + last_component(file.name));
+    if (v2to3::platform::ascii_lower(v2to3::platform::extension_part(file.name)) == ".cpg") {
+      write_code_page(folder + "/" + v2to3::platform::last_component(file.name));
     }
   }
 }
@@ -43,7 +43,7 @@ bool export_through_gdal(GDALDataset& source, const ExportRequest& request,
                          const std::string& folder, std::ostream& out, std::ostream& err) {
   // A write beyond the file size limit fails with EFBIG, said in words,
   // rather than killing the helper.
-  arm_output_signals();
+  v2to3::platform::arm_output_signals();
   CPLPushErrorHandler(CPLQuietErrorHandler);
   const std::string prefix = "stinfo: " + display_name(request.output) + ": ";
   bool writing = false;

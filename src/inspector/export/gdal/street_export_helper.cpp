@@ -177,7 +177,7 @@ int run_export_helper(int argc, const char* const* argv, std::ostream& out, std:
   if (build != export_helper_version()) {
     return kHelperOtherBuild;
   }
-  if (!parent_is(parent)) {
+  if (!v2to3::platform::parent_is(parent)) {
     err << kExportHelperFile << ": stinfo, which started it, has ended; nothing was written\n";
     return kHelperFailed;
   }
