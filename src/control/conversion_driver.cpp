@@ -16,6 +16,8 @@
 #include "writers/name_file_writer.h"
 #include "writers/segment_file_writer.h"
 
+namespace v2to3::control {
+
 namespace {
 
 // One print per text, in this order.
@@ -38,17 +40,18 @@ constexpr const char* kBanner[] = {
     "\nExtension .ST will be added automatically.\n ",
 };
 
-constexpr std::size_t kMaxLineLength = kNameFieldSize - 1;
+constexpr std::size_t kMaxLineLength = run::kNameFieldSize - 1;
 
 [[noreturn]] void refuse_long_name() {
-  take_staging_folder();
+  run::take_staging_folder();
   v2to3::platform::console_print("\nFile name too long.");
-  end_run_saying("\nbye!", kExitFailure);
+  run::end_run_saying("\nbye!", v2to3::run::kExitFailure);
 }
 
 // Reads one typed name into field and cuts it before its extension.
 void read_name(char* field) {
-  const v2to3::platform::LineRead line = v2to3::platform::console_read_line(field, kNameFieldSize);
+  const v2to3::platform::LineRead line =
+      v2to3::platform::console_read_line(field, run::kNameFieldSize);
   if (line.length > kMaxLineLength) {
     refuse_long_name();
   }
@@ -65,10 +68,11 @@ bool find_input_file(char* path) {
 // Refuses an output base name whose new files would overwrite the input.
 void check_input_differs() {
   for (const char* extension : {".st1", ".st2", ".st3"}) {
-    char path[kNewFilePathSize];
-    form_new_file_path(extension, path);
-    if (v2to3::platform::is_same_file(path, g_run.input_file_name)) {
-      end_run_saying("\n* error - input and output files must be different *", kExitFailure);
+    char path[run::kNewFilePathSize];
+    run::form_new_file_path(extension, path);
+    if (v2to3::platform::is_same_file(path, run::g_run.input_file_name)) {
+      run::end_run_saying("\n* error - input and output files must be different *",
+                          v2to3::run::kExitFailure);
     }
   }
 }
@@ -81,27 +85,27 @@ void cut_before_extension(char* name) {
 
 void run_phases() {
   v2to3::platform::console_print_progress("\nReading streets...");
-  const bool staged = read_v2_street_file() == 1;
+  const bool staged = reader::read_v2_street_file() == 1;
   v2to3::platform::console_print_progress("\nWriting streets ST1 file...");
-  write_segment_file();
+  writers::write_segment_file();
   v2to3::platform::console_print_progress("\nWriting streets ST2 file...");
-  const AddressReadBack addresses = write_address_file();
+  const writers::AddressReadBack addresses = writers::write_address_file();
   v2to3::platform::console_print_progress("\nWriting streets ST3 file...");
-  write_name_file();
+  writers::write_name_file();
   // A set whose address file lacks records it should hold is no success,
   // though the other two files are whole.
-  if (!staged || addresses == AddressReadBack::kNone) {
+  if (!staged || addresses == writers::AddressReadBack::kNone) {
     v2to3::platform::console_print(
         "\nIncomplete: no street addresses were written to the ST2 file.");
-    end_run_saying("\nbye!", kExitFailure);
+    run::end_run_saying("\nbye!", v2to3::run::kExitFailure);
   }
-  if (addresses == AddressReadBack::kPart) {
+  if (addresses == writers::AddressReadBack::kPart) {
     v2to3::platform::console_print(
         "\nIncomplete: not all street addresses were written to the ST2 file.");
-    end_run_saying("\nbye!", kExitFailure);
+    run::end_run_saying("\nbye!", v2to3::run::kExitFailure);
   }
   v2to3::platform::console_print("\nComplete.");
-  end_run_saying("\nbye!", kExitSuccess);
+  run::end_run_saying("\nbye!", v2to3::run::kExitSuccess);
 }
 
 bool file_exists(const char* path) {
@@ -110,29 +114,31 @@ bool file_exists(const char* path) {
 
 int run_conversion() {
   v2to3::platform::ignore_file_size_signal();
-  set_header_texts();
+  run::set_header_texts();
   for (const char* text : kBanner) {
     v2to3::platform::console_print(text);
   }
 
-  read_name(g_run.input_file_name);
-  if (std::strlen(g_run.input_file_name) > kInputBaseMaxLength) {
+  read_name(run::g_run.input_file_name);
+  if (std::strlen(run::g_run.input_file_name) > run::kInputBaseMaxLength) {
     refuse_long_name();
   }
-  if (g_run.input_file_name[0] == '\0') {
-    end_run_saying("\nbye!", kExitSuccess);
+  if (run::g_run.input_file_name[0] == '\0') {
+    run::end_run_saying("\nbye!", v2to3::run::kExitSuccess);
   }
-  std::strcat(g_run.input_file_name, ".st");
-  if (!find_input_file(g_run.input_file_name)) {
-    end_run_saying("\nFile not found. \nbye!", kExitFailure);
+  std::strcat(run::g_run.input_file_name, ".st");
+  if (!find_input_file(run::g_run.input_file_name)) {
+    run::end_run_saying("\nFile not found. \nbye!", v2to3::run::kExitFailure);
   }
 
   v2to3::platform::console_print("\nOutput Street filename: (example: CHICAGO) ");
   v2to3::platform::console_print("\nExtensions .ST1, .ST2, .ST3 will be added automatically.\n ");
-  read_name(g_run.output_base_name);
-  if (g_run.output_base_name[0] == '\0') {
-    end_run_saying("\nbye!", kExitSuccess);
+  read_name(run::g_run.output_base_name);
+  if (run::g_run.output_base_name[0] == '\0') {
+    run::end_run_saying("\nbye!", v2to3::run::kExitSuccess);
   }
   check_input_differs();
   run_phases();
 }
+
+}  // namespace v2to3::control

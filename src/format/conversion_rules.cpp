@@ -5,6 +5,8 @@
 
 #include "text/text_utils.h"
 
+namespace v2to3::format {
+
 namespace {
 
 constexpr std::uint16_t kFlagsFixedBits = 0x0300;
@@ -138,3 +140,5 @@ AddressRecordV3 convert_address(const AddressRecordV2& cleaned) {
   std::strcpy(record.right_tag3, cleaned.tag3);
   return record;
 }
+
+}  // namespace v2to3::format

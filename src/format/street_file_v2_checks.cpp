@@ -4,6 +4,8 @@
 
 #include "text/text_utils.h"
 
+namespace v2to3::format {
+
 namespace {
 
 constexpr std::int16_t kFirstWord = 1;
@@ -41,3 +43,5 @@ bool count_fits_capacity(std::int64_t count, std::size_t capacity) {
 bool is_complete_parameter_line(const ParameterLine& line) {
   return line.converted == kParameterLineValues;
 }
+
+}  // namespace v2to3::format

@@ -8,7 +8,9 @@
 #include "platform/common/kernel_copy.h"
 #include "text/text_utils.h"
 
-AddressRecordV2 g_current_address = {};
+namespace v2to3::reader {
+
+format::AddressRecordV2 g_current_address = {};
 v2to3::platform::BinaryFile* g_staging_read = nullptr;
 bool g_staging_made = false;
 v2to3::platform::FileIdentity g_staging_identity = {};
@@ -152,14 +154,16 @@ std::int16_t fetch_address_record(std::int16_t index) {
   if (g_staging_read == nullptr || index < 0) {
     return 0;
   }
-  unsigned char record[kAddressRecordV2Size];
+  unsigned char record[format::kAddressRecordV2Size];
   const std::int64_t offset =
-      static_cast<std::int64_t>(index) * static_cast<std::int64_t>(kAddressRecordV2Size);
+      static_cast<std::int64_t>(index) * static_cast<std::int64_t>(format::kAddressRecordV2Size);
   if (!seek_from_start(g_staging_read, offset) ||
-      read_items(g_staging_read, record, kAddressRecordV2Size, 1) != 1) {
+      read_items(g_staging_read, record, format::kAddressRecordV2Size, 1) != 1) {
     return 0;
   }
-  g_current_address = decode_address_v2(record);
+  g_current_address = format::decode_address_v2(record);
   clean_address_tags(g_current_address);
   return 1;
 }
+
+}  // namespace v2to3::reader

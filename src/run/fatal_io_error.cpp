@@ -4,6 +4,8 @@
 #include "run/exit_status.h"
 #include "run/run_end.h"
 
+namespace v2to3::run {
+
 void fatal_io_error(const char* name, std::int16_t code) {
   // The name is printed as text, never as a format, and whole whatever its
   // length.
@@ -13,3 +15,5 @@ void fatal_io_error(const char* name, std::int16_t code) {
   v2to3::platform::console_print(" ***");
   end_run(kExitFailure);
 }
+
+}  // namespace v2to3::run

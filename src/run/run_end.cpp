@@ -6,6 +6,8 @@
 #include "platform/common/interrupt_cleanup.h"
 #include "platform/common/process_end.h"
 
+namespace v2to3::run {
+
 namespace {
 
 bool g_folder_taken = false;
@@ -50,3 +52,5 @@ void end_run_saying(const char* last_text, int status) {
 void reset_run_end() {
   g_folder_taken = false;
 }
+
+}  // namespace v2to3::run

@@ -16,6 +16,8 @@ namespace v2to3::platform {
 struct BinaryFile;
 }  // namespace v2to3::platform
 
+namespace v2to3::writers {
+
 struct NewFile {
   v2to3::platform::BinaryFile* file;
   std::int16_t last_code;  // code of the last write made
@@ -34,3 +36,5 @@ void write_or_end(NewFile& file, std::span<const unsigned char> bytes, std::int1
 
 // Closes the file, or ends the run with the code of the last write made.
 void close_or_end(NewFile& file);
+
+}  // namespace v2to3::writers

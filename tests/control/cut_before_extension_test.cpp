@@ -19,7 +19,7 @@ constexpr bool kWindowsBuild = V2TO3_WINDOWS_BUILD != 0;
 std::string cut(const char* typed) {
   char name[100];
   std::strcpy(name, typed);
-  cut_before_extension(name);
+  v2to3::control::cut_before_extension(name);
   return name;
 }
 

@@ -91,7 +91,7 @@ class FaultLoopTest : public ConversionTest {
       set_fault_plan(
           {.op = v2to3::platform::FaultOp::kAny, .path = nullptr, .nth = failing_operation});
     }
-    const PhaseOutcome outcome = run_phase([] { (void)run_conversion(); });
+    const PhaseOutcome outcome = run_phase([] { (void)v2to3::control::run_conversion(); });
     RunResult r;
     r.out = outcome.out;
     r.status = outcome.status;

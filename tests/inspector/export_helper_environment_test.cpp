@@ -33,7 +33,8 @@ TEST(ExportHelperEnvironment, OnlyTheAllowListPassesAndPathIsFixed) {
   for (const auto& c : cases) {
     std::vector<std::string> expected = c.passed;
     expected.emplace_back("PATH=/usr/bin:/bin");
-    EXPECT_EQ(helper_environment(c.given), expected) << testing::PrintToString(c.given);
+    EXPECT_EQ(stinfo::exports::helper_environment(c.given), expected)
+        << testing::PrintToString(c.given);
   }
 }
 

@@ -18,18 +18,18 @@
 
 namespace {
 
-constexpr ExportFileDue kAlways = ExportFileDue::kAlways;
-constexpr ExportFileDue kWithSrs = ExportFileDue::kWithSrs;
+constexpr stinfo::exports::ExportFileDue kAlways = stinfo::exports::ExportFileDue::kAlways;
+constexpr stinfo::exports::ExportFileDue kWithSrs = stinfo::exports::ExportFileDue::kWithSrs;
 
 struct PlannedFile {
   std::string name;
-  ExportFileDue due;
+  stinfo::exports::ExportFileDue due;
   bool operator==(const PlannedFile&) const = default;
 };
 
-std::vector<PlannedFile> files_of(const ExportPlan& plan) {
+std::vector<PlannedFile> files_of(const stinfo::exports::ExportPlan& plan) {
   std::vector<PlannedFile> files;
-  for (const ExportFile& f : plan.files) {
+  for (const stinfo::exports::ExportFile& f : plan.files) {
     files.push_back({f.name, f.due});
   }
   return files;
@@ -122,7 +122,7 @@ TEST(ExportNames, EachKindOfOutGetsItsFiles) {
        {}},
   };
   for (const auto& c : cases) {
-    const ExportPlan plan = plan_export(c.out, c.driver);
+    const stinfo::exports::ExportPlan plan = stinfo::exports::plan_export(c.out, c.driver);
     EXPECT_EQ(plan.refusal, "") << c.out;
     EXPECT_EQ(plan.driver, c.planned_driver) << c.out;
     EXPECT_EQ(plan.main, c.out);
@@ -164,14 +164,14 @@ TEST(ExportNames, AnOutWithoutAKnownFormatIsRefused) {
       {"m\x1b.Shp", "", "a Shapefile's name ends in .shp or .SHP, not \".Shp\""},
   };
   for (const auto& c : cases) {
-    const ExportPlan plan = plan_export(c.out, c.driver);
+    const stinfo::exports::ExportPlan plan = stinfo::exports::plan_export(c.out, c.driver);
     EXPECT_EQ(plan.refusal, c.refusal) << c.out;
     EXPECT_TRUE(plan.files.empty()) << c.out;
   }
 }
 
 TEST(ExportNames, AFileIsKnownByItsLastComponentInEitherCase) {
-  const ExportPlan plan = plan_export("out/MAP.SHP", "");
+  const stinfo::exports::ExportPlan plan = stinfo::exports::plan_export("out/MAP.SHP", "");
   const struct {
     const char* file;
     const char* declared;  // null: none
@@ -183,7 +183,7 @@ TEST(ExportNames, AFileIsKnownByItsLastComponentInEitherCase) {
       {"MAP", nullptr},
   };
   for (const auto& c : cases) {
-    const ExportFile* file = plan.declared(c.file);
+    const stinfo::exports::ExportFile* file = plan.declared(c.file);
     if (c.declared == nullptr) {
       EXPECT_EQ(file, nullptr) << c.file;
     } else {
@@ -223,7 +223,8 @@ TEST(ExportNames, ANameThatSaysAnotherFormatIsRefusedNamingTheRightOne) {
       {"x.out", "Selafin", "", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(extension_refusal(c.out, c.driver, c.own), c.refusal) << c.out << " " << c.driver;
+    EXPECT_EQ(stinfo::exports::extension_refusal(c.out, c.driver, c.own), c.refusal)
+        << c.out << " " << c.driver;
   }
 }
 
@@ -257,7 +258,8 @@ TEST(ExportNames, TheCommandLineKnowsEveryNameAnExportMayWrite) {
       {"map.shp", "", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(export_could_write(c.out, c.name), c.may_write) << c.out << " " << c.name;
+    EXPECT_EQ(stinfo::exports::export_could_write(c.out, c.name), c.may_write)
+        << c.out << " " << c.name;
   }
 }
 
@@ -288,8 +290,8 @@ TEST(ExportNames, NamePieces) {
     EXPECT_EQ(v2to3::platform::stem_part(c.path), c.stem) << c.path;
     EXPECT_EQ(v2to3::platform::lexically_normal_path(c.path), c.normal) << c.path;
   }
-  EXPECT_EQ(replace_extension("a/b.shp", ".dbf"), "a/b.dbf");
-  EXPECT_EQ(replace_extension("a.d/b", ".csvt"), "a.d/b.csvt");
+  EXPECT_EQ(stinfo::exports::replace_extension("a/b.shp", ".dbf"), "a/b.dbf");
+  EXPECT_EQ(stinfo::exports::replace_extension("a.d/b", ".csvt"), "a.d/b.csvt");
 }
 
 v2to3::platform::FolderEntry regular(const char* name) {
@@ -297,7 +299,7 @@ v2to3::platform::FolderEntry regular(const char* name) {
 }
 
 TEST(ExportNames, WhatTheHelperLeftIsCheckedBeforeItIsPublished) {
-  const ExportPlan shapefile = plan_export("out/map.shp", "");
+  const stinfo::exports::ExportPlan shapefile = stinfo::exports::plan_export("out/map.shp", "");
   const std::vector<v2to3::platform::FolderEntry> parts = {
       regular("map.shp"), regular("map.shx"),       regular("map.dbf"),
       regular("map.cpg"), regular("map_names.dbf"), regular("map_names.cpg")};
@@ -341,7 +343,7 @@ TEST(ExportNames, WhatTheHelperLeftIsCheckedBeforeItIsPublished) {
        "left out/\\x1b, which is not a file of this export"},
   };
   for (const auto& c : cases) {
-    const StagedCheck check = check_staged(shapefile, c.with_srs, c.entries);
+    const stinfo::exports::StagedCheck check = check_staged(shapefile, c.with_srs, c.entries);
     EXPECT_EQ(check.fault, c.fault);
     if (c.fault.empty()) {
       std::vector<std::string> expected = written;

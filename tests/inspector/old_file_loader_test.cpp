@@ -25,13 +25,13 @@ V2StreetFile small_file() {
   return f;
 }
 
-StreetContent load(const Bytes& bytes) {
-  return load_old_street_file(bytes, "in.st");
+stinfo::common::StreetContent load(const Bytes& bytes) {
+  return stinfo::load::load_old_street_file(bytes, "in.st");
 }
 
-std::string problems_of(const StreetContent& c) {
+std::string problems_of(const stinfo::common::StreetContent& c) {
   std::string all;
-  for (const Finding& p : c.problems) {
+  for (const stinfo::common::Finding& p : c.problems) {
     EXPECT_EQ(p.file, "in.st");
     all += p.text + "\n";
   }
@@ -39,7 +39,7 @@ std::string problems_of(const StreetContent& c) {
 }
 
 TEST(OldFileLoader, DecodesEveryFieldOfABuiltFile) {
-  const StreetContent c = load(build_v2_street_file(small_file()));
+  const stinfo::common::StreetContent c = load(build_v2_street_file(small_file()));
   EXPECT_EQ(problems_of(c), "");
   EXPECT_FALSE(c.refused);
   EXPECT_EQ(c.header, "Street File Version 2.0");
@@ -63,7 +63,7 @@ TEST(OldFileLoader, DecodesEveryFieldOfABuiltFile) {
   EXPECT_STREQ(c.old_addresses[1].tag3, "A V E");
   EXPECT_STREQ(c.old_addresses[0].tag2, "X");
   EXPECT_EQ(c.address_area_bytes, 60);
-  const std::optional<SegmentBounds> span = spanned_bounds(c);
+  const std::optional<v2to3::format::SegmentBounds> span = spanned_bounds(c);
   ASSERT_TRUE(span);
   EXPECT_EQ(span->min_x, -5);
   EXPECT_EQ(span->min_y, -20);
@@ -90,7 +90,8 @@ TEST(OldFileLoader, EveryShorterLengthNamesTheTruncatedPartAndWhereTheFileEnds) 
   std::size_t length = 0;
   for (const auto& part : parts) {
     for (; length < part.end; ++length) {
-      const StreetContent c = load(Bytes(whole.begin(), whole.begin() + static_cast<long>(length)));
+      const stinfo::common::StreetContent c =
+          load(Bytes(whole.begin(), whole.begin() + static_cast<long>(length)));
       EXPECT_TRUE(c.refused) << length;
       ASSERT_FALSE(c.problems.empty()) << length;
       const std::string& text = c.problems.back().text;
@@ -102,7 +103,8 @@ TEST(OldFileLoader, EveryShorterLengthNamesTheTruncatedPartAndWhereTheFileEnds) 
   }
   // Inside the address area the file is read; only the records are short.
   for (; length < whole.size(); ++length) {
-    const StreetContent c = load(Bytes(whole.begin(), whole.begin() + static_cast<long>(length)));
+    const stinfo::common::StreetContent c =
+        load(Bytes(whole.begin(), whole.begin() + static_cast<long>(length)));
     EXPECT_FALSE(c.refused) << length;
     EXPECT_EQ(c.old_addresses.size(), (length - o.address_area) / 20) << length;
   }
@@ -136,7 +138,7 @@ TEST(OldFileLoader, WhatTheTranslatorRefuses) {
   for (const auto& c : cases) {
     V2StreetFile f = small_file();
     c.change(f);
-    const StreetContent content = load(build_v2_street_file(f));
+    const stinfo::common::StreetContent content = load(build_v2_street_file(f));
     EXPECT_TRUE(content.refused) << c.problem;
     EXPECT_EQ(problems_of(content), std::string(c.problem) + "\n");
   }
@@ -145,7 +147,7 @@ TEST(OldFileLoader, WhatTheTranslatorRefuses) {
 TEST(OldFileLoader, HeaderWordsAreSplitOnEveryAsciiWhitespace) {
   V2StreetFile f = small_file();
   f.header = "\t Street\vFile\fVersion\r\n1.0 extra";
-  const StreetContent c = load(build_v2_street_file(f));
+  const stinfo::common::StreetContent c = load(build_v2_street_file(f));
   EXPECT_EQ(problems_of(c), "");
   EXPECT_EQ(c.version, "1.0");
 }
@@ -170,7 +172,7 @@ TEST(OldFileLoader, NotesOfAFileTheTranslatorConverts) {
   for (const auto& c : cases) {
     V2StreetFile f = small_file();
     c.change(f);
-    const StreetContent content = load(build_v2_street_file(f));
+    const stinfo::common::StreetContent content = load(build_v2_street_file(f));
     EXPECT_FALSE(content.refused) << c.note;
     EXPECT_EQ(problems_of(content), "") << c.note;
     ASSERT_EQ(content.notes.size(), 1U) << c.note;
@@ -185,7 +187,7 @@ TEST(OldFileLoader, TheAddressRecordsBehindTheSegmentsAreCountedNotRead) {
   f.address_tail = Bytes(13, 0xFF);
   const Bytes bytes = build_v2_street_file(f);
   const WatchedBytes watched(bytes);
-  const StreetContent c = load_old_street_file(watched, "in.st");
+  const stinfo::common::StreetContent c = load_old_street_file(watched, "in.st");
   const auto area = static_cast<std::int64_t>(v2_offsets(f).address_area);
   EXPECT_EQ(watched.furthest(), area + 60);  // three records of 20 bytes
   EXPECT_EQ(c.old_addresses.size(), 3U);

@@ -33,8 +33,9 @@ class OutputPublicationTest : public ::testing::Test {
   ScratchDir dir_;
 };
 
-OutputRules rules(bool overwrite, std::vector<v2to3::platform::FileIdentity> inputs = {}) {
-  return OutputRules{"the map", overwrite, std::move(inputs)};
+stinfo::publish::OutputRules rules(bool overwrite,
+                                   std::vector<v2to3::platform::FileIdentity> inputs = {}) {
+  return stinfo::publish::OutputRules{"the map", overwrite, std::move(inputs)};
 }
 
 // Publishes "NEW" at out; answers what went to err (empty on success).
@@ -43,7 +44,7 @@ struct Outcome {
   std::string err;
 };
 
-Outcome publish_text(const std::string& out, const OutputRules& r,
+Outcome publish_text(const std::string& out, const stinfo::publish::OutputRules& r,
                      const std::string& text = "NEW") {
   std::ostringstream standard_output;
   std::ostringstream err;
@@ -188,7 +189,7 @@ TEST_F(OutputPublicationTest, EveryFileOfAnOutputIsCheckedBeforeAnyIsWritten) {
   write_text_file(dir_.file("out.dbf"), "USER'S");
   const FolderSnapshot before = snapshot_folder(dir_.path());
   std::ostringstream err;
-  OutputPublication publication(rules(false), err);
+  stinfo::publish::OutputPublication publication(rules(false), err);
   EXPECT_FALSE(publication.begin(e.names));
   EXPECT_EQ(err.str(), "stinfo: " + dir_.file("out.dbf") +
                            ": cannot write the map: it exists (--overwrite replaces it)\n");
@@ -199,7 +200,7 @@ TEST_F(OutputPublicationTest, SeveralFilesArePublishedInOrderAndUnfinishedOnesRe
   const Export e = shapefile_names(dir_);
   std::ostringstream err;
   {
-    OutputPublication publication(rules(false), err);
+    stinfo::publish::OutputPublication publication(rules(false), err);
     ASSERT_TRUE(publication.begin(e.names));
     const std::string folder = publication.private_folder();
     EXPECT_EQ(fs::path(folder).parent_path(), fs::path(dir_.path()));
@@ -218,7 +219,7 @@ TEST_F(OutputPublicationTest, SeveralFilesArePublishedInOrderAndUnfinishedOnesRe
                 {"out.shp", "file:.shp"}, {"out.shx", "file:.shx"}, {"out.dbf", "file:.dbf"}}));
   {
     // Written but never published: nothing of it stays.
-    OutputPublication publication(rules(true), err);
+    stinfo::publish::OutputPublication publication(rules(true), err);
     ASSERT_TRUE(publication.begin(e.names));
     write_text_file(publication.staged_path(e.main), "UNFINISHED");
   }
@@ -234,7 +235,7 @@ TEST_F(OutputPublicationTest, AFailedRenameUndoesThisRunsFilesAndKeepsTheEarlier
       write_text_file(e.main, "EARLIER SHP");
     }
     std::ostringstream err;
-    OutputPublication publication(rules(overwrite), err);
+    stinfo::publish::OutputPublication publication(rules(overwrite), err);
     ASSERT_TRUE(publication.begin(e.names));
     for (const std::string& name : e.names) {
       write_text_file(publication.staged_path(name), "NEW");
@@ -279,7 +280,7 @@ TEST_F(OutputPublicationTest, AnEarlierFileThatCannotBeLinkedIsStillKept) {
       ::_exit(4);  // hard links are allowed here after all
     }
     std::ostringstream err;
-    OutputPublication publication(rules(true), err);
+    stinfo::publish::OutputPublication publication(rules(true), err);
     if (!publication.begin(e.names)) {
       ::_exit(5);
     }
@@ -306,7 +307,7 @@ TEST_F(OutputPublicationTest, AnEarlierFileThatCannotBeLinkedIsStillKept) {
 TEST_F(OutputPublicationTest, OnlyDeclaredFilesOfThePrivateFolderArePublished) {
   const Export e = shapefile_names(dir_);
   std::ostringstream err;
-  OutputPublication publication(rules(false), err);
+  stinfo::publish::OutputPublication publication(rules(false), err);
   ASSERT_TRUE(publication.begin(e.names));
   const std::string stray = publication.private_folder() + "/out.qix";
   write_text_file(stray, "INDEX");

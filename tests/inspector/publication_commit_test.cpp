@@ -77,8 +77,8 @@ std::string text_of(const std::string& path) {
 }
 
 TEST_F(PublicationCommitTest, AJournalReadsBackAsWrittenAndACutOneAsNotBegun) {
-  CommitJournal journal;
-  journal.steps.push_back({CommitStep::kPlace,
+  stinfo::publish::CommitJournal journal;
+  journal.steps.push_back({stinfo::publish::CommitStep::kPlace,
                            "a b\n.shp",
                            "a b\n.shp",
                            ".stinfo-commit.earlier-0",
@@ -86,7 +86,7 @@ TEST_F(PublicationCommitTest, AJournalReadsBackAsWrittenAndACutOneAsNotBegun) {
                            true,
                            true,
                            {{3, 4}, 20, 1600000000000000001, 0}});
-  journal.steps.push_back({CommitStep::kSetAside,
+  journal.steps.push_back({stinfo::publish::CommitStep::kSetAside,
                            "o.prj",
                            "",
                            ".stinfo-commit.unwritten-3",
@@ -96,8 +96,8 @@ TEST_F(PublicationCommitTest, AJournalReadsBackAsWrittenAndACutOneAsNotBegun) {
                            {{5, 6}, 7, 8, 0}});
   const std::string text = encode_journal(journal);
   EXPECT_EQ(text.substr(0, 25), "Pstinfo commit journal 2\n");
-  CommitJournal back;
-  ASSERT_EQ(decode_journal(text, back), JournalReading::kCommit);
+  stinfo::publish::CommitJournal back;
+  ASSERT_EQ(decode_journal(text, back), stinfo::publish::JournalReading::kCommit);
   EXPECT_FALSE(back.committed);
   ASSERT_EQ(back.steps.size(), 2U);
   EXPECT_EQ(back.steps[0].final_name, "a b\n.shp");
@@ -106,14 +106,15 @@ TEST_F(PublicationCommitTest, AJournalReadsBackAsWrittenAndACutOneAsNotBegun) {
   EXPECT_EQ(back.steps[0].placed.digest, 0xFEDCBA9876543210ULL);
   EXPECT_TRUE(back.steps[0].earlier.same_file_as({{3, 4}, 20, 1600000000000000001, 0}));
   EXPECT_EQ(back.steps[1].earlier.size, 7U);
-  EXPECT_EQ(back.steps[1].kind, CommitStep::kSetAside);
+  EXPECT_EQ(back.steps[1].kind, stinfo::publish::CommitStep::kSetAside);
   EXPECT_EQ(back.steps[1].aside, ".stinfo-commit.unwritten-3");
   std::string committed = text;
   committed[0] = 'C';
-  ASSERT_EQ(decode_journal(committed, back), JournalReading::kCommit);
+  ASSERT_EQ(decode_journal(committed, back), stinfo::publish::JournalReading::kCommit);
   EXPECT_TRUE(back.committed);
   for (std::size_t cut = 0; cut < text.size(); ++cut) {
-    EXPECT_EQ(decode_journal(text.substr(0, cut), back), JournalReading::kNotBegun) << cut;
+    EXPECT_EQ(decode_journal(text.substr(0, cut), back), stinfo::publish::JournalReading::kNotBegun)
+        << cut;
   }
   // What no run of this program writes is unreadable, never taken for a
   // journal cut short: a name that leads out of its folder, another
@@ -123,7 +124,7 @@ TEST_F(PublicationCommitTest, AJournalReadsBackAsWrittenAndACutOneAsNotBegun) {
                                    // the journal of the earlier version, which recorded no stamp
                                    "Pstinfo commit journal 1\n1 \np 1 x 1 x 0  1 2 1 3 4\nend\n"};
   for (const char* name : {"../o.shp", "sub/o.shp", "..", ""}) {
-    CommitJournal escaping = journal;
+    stinfo::publish::CommitJournal escaping = journal;
     escaping.steps[0].final_name = name;
     hostile.push_back(encode_journal(escaping));
   }
@@ -133,7 +134,7 @@ TEST_F(PublicationCommitTest, AJournalReadsBackAsWrittenAndACutOneAsNotBegun) {
       "Pstinfo commit journal 2\n1 \np 18446744073709551615 1 x 1 x 0 0 0 0 0 0 0 0\nend\n");
   hostile.push_back("Pstinfo commit journal 2\n1 \np 99999 o.shp ");
   for (const std::string& bad : hostile) {
-    EXPECT_EQ(decode_journal(bad, back), JournalReading::kUnreadable) << bad;
+    EXPECT_EQ(decode_journal(bad, back), stinfo::publish::JournalReading::kUnreadable) << bad;
   }
 }
 
@@ -155,7 +156,8 @@ int run(const std::vector<std::string>& args, std::string& err_text,
   }
   std::ostringstream out;
   std::ostringstream err;
-  const int status = run_stinfo(static_cast<int>(argv.size()), argv.data(), out, err);
+  const int status =
+      stinfo::command::run_stinfo(static_cast<int>(argv.size()), argv.data(), out, err);
   err_text = err.str();
   if (out_text != nullptr) {
     *out_text = out.str();
@@ -167,7 +169,7 @@ int run(const std::vector<std::string>& args, std::string& err_text,
 std::string recovery_in(const ScratchDir& dir) {
   std::ostringstream err;
   {
-    OutputPublication next({"the map", false, {}}, err);
+    stinfo::publish::OutputPublication next({"the map", false, {}}, err);
     EXPECT_TRUE(next.begin({dir.file("new.svg")}));
   }
   return err.str();
@@ -273,7 +275,7 @@ SeveralFiles shapefile(const ScratchDir& dir) {
 
 bool publish_new_files(const SeveralFiles& s, bool overwrite, std::string& err_text) {
   std::ostringstream err;
-  OutputPublication publication({"the export", overwrite, {}}, err);
+  stinfo::publish::OutputPublication publication({"the export", overwrite, {}}, err);
   bool ok = publication.begin(s.names);
   if (ok) {
     std::vector<std::string> staged;
@@ -391,7 +393,7 @@ ChildEnd publish_in_child(bool overwrite,
   // The next publication into the folder recovers first.
   std::ostringstream err;
   {
-    OutputPublication next({"the map", false, {}}, err);
+    stinfo::publish::OutputPublication next({"the map", false, {}}, err);
     EXPECT_TRUE(next.begin({other.file("unrelated.svg")}));
   }
   recovery = err.str();
@@ -532,7 +534,7 @@ int publish_set_in_child(const std::string& folder, const SetBytes& bytes, int k
     };
     install_fault_seam(&seam);
     std::ostringstream err;
-    OutputPublication set({"the set", true, {}}, err);
+    stinfo::publish::OutputPublication set({"the set", true, {}}, err);
     std::vector<std::string> staged;
     bool ok = set.begin({folder + "/m.st1", folder + "/m.st2", folder + "/m.st3"});
     for (std::size_t m = 0; ok && m < 3; ++m) {
@@ -671,7 +673,7 @@ TEST_F(PublicationCommitTest, ARecoveryFailedAtEveryCallLosesNothing) {
       fail_nth(seam, op, nth, true, seen);
       std::ostringstream err;
       {
-        OutputPublication next({"the map", false, {}}, err);
+        stinfo::publish::OutputPublication next({"the map", false, {}}, err);
         (void)next.begin({d.file("new.svg")});
       }
       v2to3::platform::install_fault_seam(nullptr);
@@ -716,10 +718,12 @@ TEST_F(PublicationCommitTest, AHalfPublishedSetIsNeverReadAsWhole) {
     lay_out_set(d, earlier);
     publish_set_killed_after_its_first_rename(d, later);
     std::ostringstream err;
-    const ReaderRecovery only_reads(false, err);
-    const LoadedInput loaded = OpenedInput(d.file("m"), InputKind::kNewSet, &only_reads).load();
+    const stinfo::publish::ReaderRecovery only_reads(false, err);
+    const stinfo::load::LoadedInput loaded =
+        stinfo::load::OpenedInput(d.file("m"), stinfo::load::InputKind::kNewSet, &only_reads)
+            .load();
     ASSERT_TRUE(loaded.content);
-    EXPECT_EQ(loaded.content->problems.back().text, kPossiblyMixed);
+    EXPECT_EQ(loaded.content->problems.back().text, stinfo::load::kPossiblyMixed);
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(text_of(d.file("m.st1")), later[0]);
   }
@@ -739,12 +743,14 @@ TEST_F(PublicationCommitTest, AHalfPublishedSetIsNeverReadAsWhole) {
     ASSERT_GE(peer, 0) << journal;
     ASSERT_EQ(::flock(peer, LOCK_EX | LOCK_NB), 0);
     std::ostringstream err;
-    const ReaderRecovery only_reads(false, err);
-    const LoadedInput loaded = OpenedInput(d.file("m"), InputKind::kNewSet, &only_reads).load();
+    const stinfo::publish::ReaderRecovery only_reads(false, err);
+    const stinfo::load::LoadedInput loaded =
+        stinfo::load::OpenedInput(d.file("m"), stinfo::load::InputKind::kNewSet, &only_reads)
+            .load();
     ::close(peer);
     ASSERT_TRUE(loaded.content);
     ASSERT_FALSE(loaded.content->problems.empty());
-    EXPECT_EQ(loaded.content->problems.back().text, kPossiblyMixed);
+    EXPECT_EQ(loaded.content->problems.back().text, stinfo::load::kPossiblyMixed);
   }
   // In a folder of its own (another user's, as root) made read-only.
   const ScratchDir d;
@@ -768,8 +774,8 @@ TEST_F(PublicationCommitTest, AHalfPublishedSetIsNeverReadAsWhole) {
     std::string out;
     const int status = run({folder + "/m"}, err, &out);
     ::_exit(status == 1 && err.empty() &&
-                    out.find("problem: " + folder + "/m.st1: " + kPossiblyMixed + "\n") !=
-                        std::string::npos
+                    out.find("problem: " + folder + "/m.st1: " + stinfo::load::kPossiblyMixed +
+                             "\n") != std::string::npos
                 ? 0
                 : 10 + status);
   }
@@ -835,7 +841,8 @@ TEST_F(PublicationCommitTest, AReaderNeverStraddlesACommit) {
     }
   };
   install_fault_seam(&seam);
-  const LoadedInput loaded = OpenedInput(d.file("m"), InputKind::kNewSet).load();
+  const stinfo::load::LoadedInput loaded =
+      stinfo::load::OpenedInput(d.file("m"), stinfo::load::InputKind::kNewSet).load();
   v2to3::platform::install_fault_seam(nullptr);
   int status = 0;
   ASSERT_GT(writer, 0);
@@ -860,9 +867,15 @@ TEST_F(PublicationCommitTest, AJournalPlantedWhereItMayNotBeIsNeverObeyed) {
   write_text_file(dir_.file("victim"), "KEEP");
   struct stat info {};
   ASSERT_EQ(::stat(dir_.file("victim").c_str(), &info), 0);
-  CommitJournal journal;
-  journal.steps.push_back(
-      {CommitStep::kPlace, "victim", "victim", "", stamp_of(dir_, "victim"), false, false, {}});
+  stinfo::publish::CommitJournal journal;
+  journal.steps.push_back({stinfo::publish::CommitStep::kPlace,
+                           "victim",
+                           "victim",
+                           "",
+                           stamp_of(dir_, "victim"),
+                           false,
+                           false,
+                           {}});
   const std::string planted = dir_.file(".stinfo-1-planted");
   const auto plant = [&](const std::string& folder, unsigned mode) {
     fs::create_directory(folder);
@@ -990,7 +1003,7 @@ TEST_F(PublicationCommitTest, AJournalIsLockedBeforeItHasItsName) {
   install_fault_seam(&seam);
   std::ostringstream standard_output;
   std::ostringstream err;
-  EXPECT_TRUE(publish_single_output(
+  EXPECT_TRUE(stinfo::publish::publish_single_output(
       dir_.file("a.svg"), {"the map", false, {}}, [](std::ostream& o) { o << "NEW"; },
       standard_output, err))
       << err.str();
@@ -1017,7 +1030,7 @@ TEST_F(PublicationCommitTest, APrivateFolderIs0700WhateverTheFolderAndTheUmask) 
     ::umask(0277);
     std::ostringstream standard_output;
     std::ostringstream err;
-    if (!publish_single_output(
+    if (!stinfo::publish::publish_single_output(
             dir_.file("a.svg"), {"the map", false, {}}, [](std::ostream& o) { o << "NEW"; },
             standard_output, err)) {
       ::_exit(4);
@@ -1084,7 +1097,7 @@ TEST_F(PublicationCommitTest, WhatAppearsAtOutBeforeTheExchangeStays) {
     install_fault_seam(&seam);
     std::ostringstream standard_output;
     std::ostringstream err;
-    EXPECT_FALSE(publish_single_output(
+    EXPECT_FALSE(stinfo::publish::publish_single_output(
         out, {"the map", true, {}}, [](std::ostream& o) { o << "NEW"; }, standard_output, err));
     v2to3::platform::install_fault_seam(nullptr);
     EXPECT_EQ(err.str(), "stinfo: " + out + ": cannot write the map: " + refusal + "\n");
@@ -1099,7 +1112,7 @@ TEST_F(PublicationCommitTest, WhatAppearsAtOutBeforeTheExchangeStays) {
     ASSERT_EQ(::chmod(out.c_str(), mode), 0);
     std::ostringstream standard_output;
     std::ostringstream err;
-    EXPECT_TRUE(publish_single_output(
+    EXPECT_TRUE(stinfo::publish::publish_single_output(
         out, {"the map", true, {}}, [](std::ostream& o) { o << "NEW"; }, standard_output, err));
     struct stat info {};
     ASSERT_EQ(::stat(out.c_str(), &info), 0);
@@ -1117,8 +1130,8 @@ TEST_F(PublicationCommitTest, OutsFolderIsTheOneResolvedAtTheStart) {
   std::ostringstream standard_output;
   std::ostringstream err;
   const auto write = [](std::ostream& o) { o << "NEW"; };
-  EXPECT_TRUE(publish_single_output(dir_.file("link/a.svg"), {"the map", false, {}}, write,
-                                    standard_output, err))
+  EXPECT_TRUE(stinfo::publish::publish_single_output(
+      dir_.file("link/a.svg"), {"the map", false, {}}, write, standard_output, err))
       << err.str();
   EXPECT_EQ(text_of(dir_.file("real/a.svg")), "NEW");
 
@@ -1135,8 +1148,8 @@ TEST_F(PublicationCommitTest, OutsFolderIsTheOneResolvedAtTheStart) {
     return 0;
   };
   install_fault_seam(&seam);
-  EXPECT_TRUE(publish_single_output(dir_.file("d/b.svg"), {"the map", false, {}}, write,
-                                    standard_output, err))
+  EXPECT_TRUE(stinfo::publish::publish_single_output(dir_.file("d/b.svg"), {"the map", false, {}},
+                                                     write, standard_output, err))
       << err.str();
   v2to3::platform::install_fault_seam(nullptr);
   EXPECT_TRUE(swapped);
@@ -1163,7 +1176,7 @@ TEST_F(PublicationCommitTest, AFolderThatCannotBeReadIsStillWritten) {
     }
     std::ostringstream standard_output;
     std::ostringstream err;
-    const bool ok = publish_single_output(
+    const bool ok = stinfo::publish::publish_single_output(
         folder + "/a.svg", {"the map", false, {}}, [](std::ostream& o) { o << "NEW"; },
         standard_output, err);
     ::_exit(ok && err.str().empty() ? 0 : 4);

@@ -23,36 +23,36 @@ TEST(DriveNumber, OnlyASingleLetterBeforeTheFirstColonNamesADrive) {
       {"x:y:z", 24}, {"v2to3.tmp", 0}, {"Z:", 26}, {"\tc\r:", 3}, {"", 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(drive_number_of(c.path), c.drive) << c.path;
+    EXPECT_EQ(v2to3::reader::drive_number_of(c.path), c.drive) << c.path;
   }
 }
 
 TEST_F(StagingTest, FreeSpaceMustExceedWhatIsNeeded) {
   v2to3::platform::set_disk_space_override(
       {.active = true, .valid_drive = true, .free_bytes = 10000});
-  EXPECT_EQ(has_free_space("v2to3.tmp", 9999), 1);
-  EXPECT_EQ(has_free_space("v2to3.tmp", 10000), 0);  // equal is not enough
-  EXPECT_EQ(has_free_space("v2to3.tmp", 10001), 0);
+  EXPECT_EQ(v2to3::reader::has_free_space("v2to3.tmp", 9999), 1);
+  EXPECT_EQ(v2to3::reader::has_free_space("v2to3.tmp", 10000), 0);  // equal is not enough
+  EXPECT_EQ(v2to3::reader::has_free_space("v2to3.tmp", 10001), 0);
   v2to3::platform::set_disk_space_override(
       {.active = true, .valid_drive = false, .free_bytes = 123});
   std::uint64_t free_bytes = 99;
-  EXPECT_EQ(drive_free_bytes("v2to3.tmp", &free_bytes), 0);
+  EXPECT_EQ(v2to3::reader::drive_free_bytes("v2to3.tmp", &free_bytes), 0);
   EXPECT_EQ(free_bytes, 0U);
-  EXPECT_EQ(has_free_space("v2to3.tmp", 0), 0);
+  EXPECT_EQ(v2to3::reader::has_free_space("v2to3.tmp", 0), 0);
 }
 
 TEST_F(StagingTest, FreeSpaceIsAWide64BitCount) {
   // More than 4 GiB free: a 32-bit product would wrap to a small number.
   v2to3::platform::set_disk_space_override(
       {.active = true, .valid_drive = true, .free_bytes = (1ULL << 32) + 10});
-  EXPECT_EQ(has_free_space("v2to3.tmp", 1000000), 1);
+  EXPECT_EQ(v2to3::reader::has_free_space("v2to3.tmp", 1000000), 1);
 }
 
 TEST_F(StagingTest, OnlyTheCurrentDriveExistsHere) {
   std::uint64_t free_bytes = 0;
-  EXPECT_EQ(drive_free_bytes("v2to3.tmp", &free_bytes), 1);
+  EXPECT_EQ(v2to3::reader::drive_free_bytes("v2to3.tmp", &free_bytes), 1);
   EXPECT_GT(free_bytes, 0U);
-  EXPECT_EQ(drive_free_bytes("c:v2to3.tmp", &free_bytes), 0);
+  EXPECT_EQ(v2to3::reader::drive_free_bytes("c:v2to3.tmp", &free_bytes), 0);
   EXPECT_EQ(free_bytes, 0U);
 }
 
@@ -73,7 +73,7 @@ std::int16_t stage(const Bytes& area) {
   }
   write_whole_file("in.st", file);
   v2to3::platform::delete_file("v2to3.tmp");  // as the reader does before every copy
-  return stage_address_records("in.st", 304, "v2to3.tmp");
+  return v2to3::reader::stage_address_records("in.st", 304, "v2to3.tmp");
 }
 
 TEST_F(StagingTest, CopiesTheAddressAreaWholeByEitherPath) {
@@ -121,7 +121,7 @@ TEST_F(StagingTest, AnythingAlreadyUnderTheStagingNameIsLeftAlone) {
   write_text_file("v2to3.tmp", "OLD");
   for (const bool in_pieces : {false, true}) {
     set_fault_plan({.kernel_copy_refused = in_pieces});
-    EXPECT_EQ(stage_address_records("in.st", 304, "v2to3.tmp"), 0);
+    EXPECT_EQ(v2to3::reader::stage_address_records("in.st", 304, "v2to3.tmp"), 0);
     EXPECT_EQ(read_whole_file("v2to3.tmp"), (Bytes{'O', 'L', 'D'}));
   }
 }
@@ -139,14 +139,14 @@ TEST_F(StagingTest, AKernelThatCannotCopyBetweenTwoFileSystemsLeavesItToThePiece
   Bytes file(304 + area.size(), 'F');
   std::memcpy(file.data() + 304, area.data(), area.size());
   write_whole_file(input, file);
-  EXPECT_EQ(stage_address_records(input.c_str(), 304, "v2to3.tmp"), 1);
+  EXPECT_EQ(v2to3::reader::stage_address_records(input.c_str(), 304, "v2to3.tmp"), 1);
   EXPECT_EQ(read_whole_file("v2to3.tmp"), area);
   ::unlink(input.c_str());
 }
 
 TEST_F(StagingTest, SameNameIsRefusedWithoutOpeningAnything) {
   write_text_file("v2to3.tmp", "keep");
-  EXPECT_EQ(stage_address_records("v2to3.tmp", 0, "v2to3.tmp"), 0);
+  EXPECT_EQ(v2to3::reader::stage_address_records("v2to3.tmp", 0, "v2to3.tmp"), 0);
   EXPECT_EQ(read_whole_file("v2to3.tmp"), (Bytes{'k', 'e', 'e', 'p'}));
 }
 
@@ -162,7 +162,7 @@ TEST_F(StagingTest, NoCopyWithoutRoom) {
 }
 
 TEST_F(StagingTest, MissingInputLeavesAnEmptyStagingFile) {
-  EXPECT_EQ(stage_address_records("absent.st", 304, "v2to3.tmp"), 0);
+  EXPECT_EQ(v2to3::reader::stage_address_records("absent.st", 304, "v2to3.tmp"), 0);
   EXPECT_TRUE(file_present("v2to3.tmp"));
   EXPECT_TRUE(read_whole_file("v2to3.tmp").empty());
 }
@@ -200,15 +200,15 @@ class FetchTest : public ConversionTest {
  protected:
   void stage_records(const Bytes& bytes) {
     write_whole_file("v2to3.tmp", bytes);
-    g_staging_read = open_binary_file("v2to3.tmp", v2to3::platform::FileMode::kRead);
-    ASSERT_NE(g_staging_read, nullptr);
+    v2to3::reader::g_staging_read = open_binary_file("v2to3.tmp", v2to3::platform::FileMode::kRead);
+    ASSERT_NE(v2to3::reader::g_staging_read, nullptr);
   }
   void expect_defaults() {
-    EXPECT_EQ(g_current_address.first_address, 0);
-    EXPECT_EQ(g_current_address.second_address, 0);
-    EXPECT_STREQ(g_current_address.tag1, ".");
-    EXPECT_STREQ(g_current_address.tag2, ".");
-    EXPECT_STREQ(g_current_address.tag3, ".");
+    EXPECT_EQ(v2to3::reader::g_current_address.first_address, 0);
+    EXPECT_EQ(v2to3::reader::g_current_address.second_address, 0);
+    EXPECT_STREQ(v2to3::reader::g_current_address.tag1, ".");
+    EXPECT_STREQ(v2to3::reader::g_current_address.tag2, ".");
+    EXPECT_STREQ(v2to3::reader::g_current_address.tag3, ".");
   }
 };
 
@@ -222,47 +222,47 @@ TEST_F(FetchTest, DecodesFieldByFieldAndCleansTheTags) {
   }
   stage_records(records);
 
-  ASSERT_EQ(fetch_address_record(0), 1);
-  EXPECT_EQ(g_current_address.first_address, -5);
-  EXPECT_EQ(g_current_address.second_address, 2147483647);  // at the odd offset 7
-  EXPECT_STREQ(g_current_address.tag1, ".");                // two spaces
-  EXPECT_STREQ(g_current_address.tag2, "N");
-  EXPECT_STREQ(g_current_address.tag3, "NW");
+  ASSERT_EQ(v2to3::reader::fetch_address_record(0), 1);
+  EXPECT_EQ(v2to3::reader::g_current_address.first_address, -5);
+  EXPECT_EQ(v2to3::reader::g_current_address.second_address, 2147483647);  // at the odd offset 7
+  EXPECT_STREQ(v2to3::reader::g_current_address.tag1, ".");                // two spaces
+  EXPECT_STREQ(v2to3::reader::g_current_address.tag2, "N");
+  EXPECT_STREQ(v2to3::reader::g_current_address.tag3, "NW");
 
-  ASSERT_EQ(fetch_address_record(1), 1);
-  EXPECT_EQ(g_current_address.first_address, 0x01020304);
-  EXPECT_EQ(g_current_address.second_address, -1);
-  EXPECT_STREQ(g_current_address.tag1, "AB");  // no terminator: cut one short
-  EXPECT_STREQ(g_current_address.tag2, ".");
-  EXPECT_STREQ(g_current_address.tag3, "LONGE");
+  ASSERT_EQ(v2to3::reader::fetch_address_record(1), 1);
+  EXPECT_EQ(v2to3::reader::g_current_address.first_address, 0x01020304);
+  EXPECT_EQ(v2to3::reader::g_current_address.second_address, -1);
+  EXPECT_STREQ(v2to3::reader::g_current_address.tag1, "AB");  // no terminator: cut one short
+  EXPECT_STREQ(v2to3::reader::g_current_address.tag2, ".");
+  EXPECT_STREQ(v2to3::reader::g_current_address.tag3, "LONGE");
 
   // Records are fetched by absolute position, in any order.
-  ASSERT_EQ(fetch_address_record(2), 1);
-  EXPECT_STREQ(g_current_address.tag1, "E");
-  EXPECT_STREQ(g_current_address.tag2, ".");
-  EXPECT_STREQ(g_current_address.tag3, "AVE");
-  ASSERT_EQ(fetch_address_record(0), 1);
-  EXPECT_EQ(g_current_address.first_address, -5);
+  ASSERT_EQ(v2to3::reader::fetch_address_record(2), 1);
+  EXPECT_STREQ(v2to3::reader::g_current_address.tag1, "E");
+  EXPECT_STREQ(v2to3::reader::g_current_address.tag2, ".");
+  EXPECT_STREQ(v2to3::reader::g_current_address.tag3, "AVE");
+  ASSERT_EQ(v2to3::reader::fetch_address_record(0), 1);
+  EXPECT_EQ(v2to3::reader::g_current_address.first_address, -5);
 }
 
 TEST_F(FetchTest, FailedFetchLeavesTheDefaults) {
   Bytes records = encode_v2_address({11, "A", 22, "B", "C"});
   records.resize(records.size() + 19, 'p');  // a partial second record
   stage_records(records);
-  ASSERT_EQ(fetch_address_record(0), 1);
-  EXPECT_EQ(fetch_address_record(1), 0);
+  ASSERT_EQ(v2to3::reader::fetch_address_record(0), 1);
+  EXPECT_EQ(v2to3::reader::fetch_address_record(1), 0);
   expect_defaults();
-  ASSERT_EQ(fetch_address_record(0), 1);
-  EXPECT_EQ(fetch_address_record(2), 0);
+  ASSERT_EQ(v2to3::reader::fetch_address_record(0), 1);
+  EXPECT_EQ(v2to3::reader::fetch_address_record(2), 0);
   expect_defaults();
-  ASSERT_EQ(fetch_address_record(0), 1);
-  EXPECT_EQ(fetch_address_record(-1), 0);
+  ASSERT_EQ(v2to3::reader::fetch_address_record(0), 1);
+  EXPECT_EQ(v2to3::reader::fetch_address_record(-1), 0);
   expect_defaults();
 }
 
 TEST_F(FetchTest, EmptyStagingFileHasNoFirstRecord) {
   stage_records({});
-  EXPECT_EQ(fetch_address_record(0), 0);
+  EXPECT_EQ(v2to3::reader::fetch_address_record(0), 0);
   expect_defaults();
 }
 

@@ -52,8 +52,8 @@ class ConversionTest : public ::testing::Test {
   void TearDown() override { reset_conversion_state(); }
 
   void set_names(const char* input, const char* output) {
-    std::strcpy(g_run.input_file_name, input);
-    std::strcpy(g_run.output_base_name, output);
+    std::strcpy(v2to3::run::g_run.input_file_name, input);
+    std::strcpy(v2to3::run::g_run.output_base_name, output);
   }
 
   ScratchDir dir_;

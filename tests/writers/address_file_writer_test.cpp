@@ -36,7 +36,7 @@ ExpectedBytes st2_header() {
 
 TEST_F(AddressWriterTest, RecordsKeepTheStaleBytesOfLongerTexts) {
   stage(3, {{100, "NW", 198, "XX", "AVE"}, {0, "", 0, "S", "  "}, {7, "E", 3, "", "BLVD"}});
-  write_address_file();
+  v2to3::writers::write_address_file();
   ExpectedBytes e = st2_header();
   e.i32(101)
       .i32(198)
@@ -70,22 +70,22 @@ TEST_F(AddressWriterTest, RecordCountIsTheSmallerOfTableAndStagingFile) {
   for (const auto& c : cases) {
     stage(c.segments, std::vector<V2Address>(static_cast<std::size_t>(c.staged), a),
           Bytes(c.extra_bytes, 'x'));
-    write_address_file();
+    v2to3::writers::write_address_file();
     EXPECT_EQ(read_whole_file("out.st2").size(), 300 + 34 * c.records)
         << c.segments << " segments, " << c.staged << " staged";
   }
 }
 
 TEST_F(AddressWriterTest, NoStagingFileGivesTheHeaderAlone) {
-  g_street.segment_last_index = 3;
-  EXPECT_EQ(write_address_file(), AddressReadBack::kNone);
+  v2to3::reader::g_street.segment_last_index = 3;
+  EXPECT_EQ(v2to3::writers::write_address_file(), v2to3::writers::AddressReadBack::kNone);
   EXPECT_EQ(read_whole_file("out.st2"), st2_header().bytes);
 }
 
 TEST_F(AddressWriterTest, AStagingFileThisRunDidNotMakeIsNeverRead) {
   stage(2, {{100, "N", 198, "", "ST"}, {1, "", 9, "", ""}});
-  g_staging_made = false;  // the copy failed; the file is another run's
-  EXPECT_EQ(write_address_file(), AddressReadBack::kNone);
+  v2to3::reader::g_staging_made = false;  // the copy failed; the file is another run's
+  EXPECT_EQ(v2to3::writers::write_address_file(), v2to3::writers::AddressReadBack::kNone);
   EXPECT_EQ(read_whole_file("out.st2"), st2_header().bytes);
 }
 
@@ -100,7 +100,7 @@ TEST_F(AddressWriterTest, OnlyTheStagingFileThisRunMadeIsReadBack) {
     } else {
       write_whole_file("v2to3.tmp", read_whole_file("made.tmp"));
     }
-    EXPECT_EQ(write_address_file(), AddressReadBack::kNone) << link;
+    EXPECT_EQ(v2to3::writers::write_address_file(), v2to3::writers::AddressReadBack::kNone) << link;
     EXPECT_EQ(read_whole_file("out.st2"), st2_header().bytes) << link;
     v2to3::platform::delete_file("v2to3.tmp");
   }
@@ -109,13 +109,14 @@ TEST_F(AddressWriterTest, OnlyTheStagingFileThisRunMadeIsReadBack) {
 TEST_F(AddressWriterTest, AReadBackThatFailsSaysHowMuchIsMissing) {
   const struct {
     int nth_read;
-    AddressReadBack expected;
+    v2to3::writers::AddressReadBack expected;
     std::size_t records;
-  } cases[] = {{1, AddressReadBack::kNone, 0}, {2, AddressReadBack::kPart, 1}};
+  } cases[] = {{1, v2to3::writers::AddressReadBack::kNone, 0},
+               {2, v2to3::writers::AddressReadBack::kPart, 1}};
   for (const auto& c : cases) {
     stage(3, {{100, "N", 198, "", "ST"}, {1, "", 9, "", ""}, {5, "", 6, "", ""}});
     set_fault_plan({.op = v2to3::platform::FaultOp::kRead, .path = "v2to3.tmp", .nth = c.nth_read});
-    EXPECT_EQ(write_address_file(), c.expected);
+    EXPECT_EQ(v2to3::writers::write_address_file(), c.expected);
     EXPECT_EQ(read_whole_file("out.st2").size(), 300 + 34 * c.records);
   }
 }
@@ -123,7 +124,7 @@ TEST_F(AddressWriterTest, AReadBackThatFailsSaysHowMuchIsMissing) {
 TEST_F(AddressWriterTest, RecordsWrittenBeforeAFailureStay) {
   stage(3, std::vector<V2Address>(3, V2Address{5, "N", 9, "", "ST"}));
   set_fault_plan({.op = v2to3::platform::FaultOp::kWrite, .path = "out.st2", .nth = 3});
-  run_phase([] { write_address_file(); });
+  run_phase([] { v2to3::writers::write_address_file(); });
   EXPECT_EQ(read_whole_file("out.st2").size(), 300U + 34U);
 }
 

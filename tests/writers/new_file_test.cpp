@@ -31,16 +31,16 @@ struct Writer {
 
 const Writer kSegments = {
     "out.st1", [](std::size_t records) { load_segments(std::vector<V2Segment>(records)); },
-    [] { write_segment_file(); }};
+    [] { v2to3::writers::write_segment_file(); }};
 const Writer kAddresses = {
     "out.st2",
     [](std::size_t records) {
       stage_addresses(2, std::vector<V2Address>(records, V2Address{5, "N", 9, "", "ST"}));
     },
-    [] { (void)write_address_file(); }};
+    [] { (void)v2to3::writers::write_address_file(); }};
 const Writer kNames = {
     "out.st3", [](std::size_t records) { load_names(std::vector<std::string>(records, "NAME")); },
-    [] { write_name_file(); }};
+    [] { v2to3::writers::write_name_file(); }};
 
 class NewFileTest : public ConversionTest {};
 
@@ -84,7 +84,7 @@ TEST_F(NewFileTest, FileErrorsOfEveryWriterEndTheRunWithTheirCodes) {
     EXPECT_EQ(outcome.out,
               "\n*** " + std::to_string(c.code) + " Read/Write Error on file: out ***");
     EXPECT_FALSE(file_present("v2to3.tmp"));
-    EXPECT_EQ(g_staging_read, nullptr);
+    EXPECT_EQ(v2to3::reader::g_staging_read, nullptr);
   }
 }
 

@@ -6,6 +6,8 @@
 #include "platform/common/folder_listing.h"
 #include "platform/common/path_names.h"
 
+namespace stinfo::command {
+
 namespace {
 
 std::string joined(const std::string& folder, const std::string& name) {
@@ -72,3 +74,5 @@ std::optional<std::vector<FolderPair>> pair_folders(const std::string& old_dir,
   }
   return pairs;
 }
+
+}  // namespace stinfo::command

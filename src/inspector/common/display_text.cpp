@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace stinfo::common {
+
 namespace {
 
 void append_latin1(std::string& out, unsigned char byte) {
@@ -184,7 +186,7 @@ std::string real_text(double value) {
   return text;
 }
 
-std::string bounds_text(const SegmentBounds& bounds) {
+std::string bounds_text(const v2to3::format::SegmentBounds& bounds) {
   std::string text(1, '(');
   text += std::to_string(bounds.min_x);
   text += ", ";
@@ -211,3 +213,5 @@ const char* file_kind_words(v2to3::platform::FileKind kind) {
       return "not a regular file";
   }
 }
+
+}  // namespace stinfo::common

@@ -11,6 +11,8 @@
 #include "format/street_set_v3.h"
 #include "platform/common/file_kind.h"
 
+namespace stinfo::common {
+
 // One byte as its Latin-1 character, in UTF-8: one byte below 128, else two.
 struct Latin1Utf8 {
   char bytes[2];
@@ -62,4 +64,6 @@ std::string xml_text(std::string_view bytes);
 std::string real_text(double value);
 
 // "(min_x, min_y) to (max_x, max_y)".
-std::string bounds_text(const SegmentBounds& bounds);
+std::string bounds_text(const v2to3::format::SegmentBounds& bounds);
+
+}  // namespace stinfo::common

@@ -7,7 +7,9 @@
 #include "inspector/driver/set_patch.h"
 #include "platform/common/input_file.h"
 
-SetEditSession::SetEditSession(StreetContent content, SetBytes bytes,
+namespace stinfo::driver {
+
+SetEditSession::SetEditSession(common::StreetContent content, SetBytes bytes,
                                std::array<std::string, 3> files)
     : published_(tables_of(std::move(content))),
       working_(published_),
@@ -74,7 +76,7 @@ std::optional<std::string> SetEditSession::publish(const SetBytes& bytes) {
     }
     for (std::size_t m = 0; m < 3; ++m) {
       if (on_disk[m] != bytes_[m]) {
-        return display_name(files_[m]) +
+        return common::display_name(files_[m]) +
                " changed on disk since the set was opened (another program wrote it): "
                "open the set again and make the changes there";
       }
@@ -97,7 +99,7 @@ std::optional<std::string> read_open_file(int fd, const std::string& name,
     reason = "not a regular file";
   }
   if (!whole) {
-    return display_name(name) + ": cannot read: " + reason;
+    return common::display_name(name) + ": cannot read: " + reason;
   }
   return std::nullopt;
 }
@@ -108,7 +110,7 @@ std::optional<std::string> read_set_files(const std::array<std::string, 3>& file
     std::string reason;
     const int fd = v2to3::platform::open_input_file(files[m], reason);
     if (fd < 0) {
-      return display_name(files[m]) + ": cannot open: " + reason;
+      return common::display_name(files[m]) + ": cannot open: " + reason;
     }
     std::optional<std::string> failure = read_open_file(fd, files[m], bytes[m]);
     v2to3::platform::close_input_file(fd);
@@ -118,3 +120,5 @@ std::optional<std::string> read_set_files(const std::array<std::string, 3>& file
   }
   return std::nullopt;
 }
+
+}  // namespace stinfo::driver

@@ -12,6 +12,8 @@
 #include "platform/common/ascii_case.h"
 #include "platform/common/output_files.h"
 
+namespace stinfo::driver {
+
 namespace {
 
 constexpr std::size_t kTitleWidth = 84;
@@ -275,3 +277,5 @@ GDALDataset* create_street_set(const char* name, CSLConstList options) {
   }
   return new StreetWriteDataset(std::move(files), std::move(list));
 }
+
+}  // namespace stinfo::driver

@@ -7,6 +7,8 @@
 #include "platform/process/child_process.h"
 #include "platform/process/helper_trust.h"
 
+namespace stinfo::exports {
+
 #ifndef V2TO3_EXPORT_HELPER_DIR
 #error "V2TO3_EXPORT_HELPER_DIR names the helper's folder relative to the install prefix"
 #endif
@@ -53,7 +55,9 @@ std::string helper_distrust(const std::string& path) {
   if (trust.trusted) {
     return {};
   }
-  const std::string shown = display_name(trust.path);
+  const std::string shown = common::display_name(trust.path);
   return trust.foreign_owner ? shown + " belongs to another user than root or you"
                              : shown + " may be written by other users than root and you";
 }
+
+}  // namespace stinfo::exports

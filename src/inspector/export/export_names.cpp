@@ -10,6 +10,8 @@
 #include "platform/common/ascii_case.h"
 #include "platform/common/path_names.h"
 
+namespace stinfo::exports {
+
 namespace {
 
 constexpr std::string_view kShapefile = "ESRI Shapefile";
@@ -235,7 +237,7 @@ std::string extension_refusal(const std::string& output, const std::string& driv
   if (!of_another || right == extension) {
     return {};
   }
-  const std::string shown = display_name(v2to3::platform::extension_part(output));
+  const std::string shown = common::display_name(v2to3::platform::extension_part(output));
   return shown + " is the extension of " + other + " files, not of " + quoted(driver) + "'s; " +
          (right.empty() ? "name the export without it" : "name the export " + right);
 }
@@ -262,3 +264,5 @@ bool export_could_write(const std::string& out, const std::string& name) {
   return side && (stem == v2to3::platform::stem_part(o) ||
                   stem == v2to3::platform::stem_part(o) + "_names");
 }
+
+}  // namespace stinfo::exports

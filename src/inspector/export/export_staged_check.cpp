@@ -5,11 +5,13 @@
 #include "inspector/common/display_text.h"
 #include "inspector/export/name_pieces.h"
 
+namespace stinfo::exports {
+
 StagedCheck check_staged(const ExportPlan& plan, bool with_srs,
                          const std::vector<v2to3::platform::FolderEntry>& entries) {
   StagedCheck check;
   const auto beside_out = [&plan](const std::string& name) {
-    return display_name(v2to3::platform::folder_prefix(plan.main) + name);
+    return common::display_name(v2to3::platform::folder_prefix(plan.main) + name);
   };
   for (const v2to3::platform::FolderEntry& entry : entries) {
     const auto file =
@@ -49,3 +51,5 @@ StagedCheck check_staged(const ExportPlan& plan, bool with_srs,
   }
   return check;
 }
+
+}  // namespace stinfo::exports

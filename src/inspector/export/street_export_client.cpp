@@ -38,6 +38,8 @@
 #include "platform/process/parent_process.h"
 #include "platform/publish/folder_entries.h"
 
+namespace stinfo::exports {
+
 namespace {
 
 // The descriptors handed to the helper (the private folder, then the input
@@ -76,9 +78,9 @@ struct PassedInput {
   }
 };
 
-void pass_input(const StreetContent& content, const std::array<OpenedFile, 3>& files,
+void pass_input(const common::StreetContent& content, const std::array<load::OpenedFile, 3>& files,
                 PassedInput& input) {
-  if (content.format == StreetFormat::kOldFile) {
+  if (content.format == common::StreetFormat::kOldFile) {
     input.args = {"--old", content.name, input.pass(files[0].fd)};
     return;
   }
@@ -162,7 +164,7 @@ std::string shadowing_refusal(const ExportPlan& plan) {
                   v2to3::platform::lead_to_one_file(name, final_name));
     }
     if (!own) {
-      return display_name(v2to3::platform::last_component(name)) +
+      return common::display_name(v2to3::platform::last_component(name)) +
              " beside it would be read in place of the export's own part; rename or remove it "
              "(--overwrite leaves it alone)";
     }
@@ -195,7 +197,7 @@ int failed_write(const std::string& output, std::string& gdal_text) {
 void note_geojson_without_srs(const ExportPlan& plan, const ExportRequest& request,
                               std::ostream& err) {
   if (request.srs.empty() && v2to3::platform::ascii_lower(plan.driver) == "geojson") {
-    err << "stinfo: " << display_name(request.output)
+    err << "stinfo: " << common::display_name(request.output)
         << ": note: programs that read GeoJSON take coordinates without a coordinate system as "
            "WGS 84 degrees, which map units are not; give one with --srs, or export to a "
            "GeoPackage (.gpkg), which keeps map units as they are\n";
@@ -210,9 +212,10 @@ std::string export_help_note() {
                                     : std::string();
 }
 
-bool export_streets(const StreetContent& content, const std::array<OpenedFile, 3>& files,
-                    const ExportRequest& request, std::ostream& err) {
-  const std::string prefix = "stinfo: " + display_name(request.output) + ": ";
+bool export_streets(const common::StreetContent& content,
+                    const std::array<load::OpenedFile, 3>& files, const ExportRequest& request,
+                    std::ostream& err) {
+  const std::string prefix = "stinfo: " + common::display_name(request.output) + ": ";
   const ExportPlan plan = plan_export(request.output, request.driver);
   if (!plan.refusal.empty()) {
     err << prefix << plan.refusal << '\n';
@@ -224,15 +227,15 @@ bool export_streets(const StreetContent& content, const std::array<OpenedFile, 3
     err << prefix << "export needs the export helper " << kExportHelperFile
         << ", which is not installed";
     if (looked.size() == 2) {
-      err << " (looked for " << display_name(looked[0]) << " and " << display_name(looked[1])
-          << ")";
+      err << " (looked for " << common::display_name(looked[0]) << " and "
+          << common::display_name(looked[1]) << ")";
     }
     err << '\n';
     return false;
   }
   std::string fault = check_helper(path);
   if (!fault.empty()) {
-    err << prefix << "the export helper " << display_name(path) << " " << fault << "\n";
+    err << prefix << "the export helper " << common::display_name(path) << " " << fault << "\n";
     return false;
   }
   if (const std::string shadowing = shadowing_refusal(plan); !shadowing.empty()) {
@@ -240,13 +243,13 @@ bool export_streets(const StreetContent& content, const std::array<OpenedFile, 3
     return false;
   }
   std::vector<v2to3::platform::FileIdentity> inputs;
-  for (const OpenedFile& file : files) {
+  for (const load::OpenedFile& file : files) {
     if (const auto identity =
             file.fd < 0 ? std::nullopt : v2to3::platform::identity_of_descriptor(file.fd)) {
       inputs.push_back(*identity);
     }
   }
-  OutputPublication publication({"the export", request.overwrite, inputs}, err);
+  publish::OutputPublication publication({"the export", request.overwrite, inputs}, err);
   if (!publication.begin(plan.final_names())) {
     return false;
   }
@@ -286,7 +289,7 @@ bool export_streets(const StreetContent& content, const std::array<OpenedFile, 3
                        : check.fault;
   }
   if (!fault.empty()) {
-    err << prefix << "the export helper " << display_name(path) << " " << fault << "\n";
+    err << prefix << "the export helper " << common::display_name(path) << " " << fault << "\n";
     return false;
   }
   std::vector<std::string> staged;
@@ -299,3 +302,5 @@ bool export_streets(const StreetContent& content, const std::array<OpenedFile, 3
   note_geojson_without_srs(plan, request, err);
   return true;
 }
+
+}  // namespace stinfo::exports

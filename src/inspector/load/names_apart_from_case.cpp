@@ -7,6 +7,8 @@
 #include "platform/common/path_names.h"
 #include "platform/common/path_separator.h"
 
+namespace stinfo::load {
+
 std::vector<std::string> spelt_apart_from_case(const std::string& path,
                                                std::initializer_list<const char*> extensions) {
   const std::string written_folder = v2to3::platform::folder_prefix(path);
@@ -36,3 +38,5 @@ std::vector<std::string> spelt_apart_from_case(const std::string& path,
   found.erase(std::unique(found.begin(), found.end()), found.end());
   return found;
 }
+
+}  // namespace stinfo::load

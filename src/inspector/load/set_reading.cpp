@@ -10,6 +10,8 @@
 #include "platform/common/path_separator.h"
 #include "platform/publish/folder_files.h"
 
+namespace stinfo::load {
+
 void OpenedInput::hold_set(const std::array<std::string, 3>& members,
                            const UnfinishedCommits* commits) {
   int folder_fd = -1;
@@ -39,3 +41,5 @@ void OpenedInput::hold_set(const std::array<std::string, 3>& members,
   }
   v2to3::platform::close_descriptor(folder_fd);
 }
+
+}  // namespace stinfo::load

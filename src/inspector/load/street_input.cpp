@@ -12,6 +12,8 @@
 #include "platform/common/output_files.h"
 #include "platform/common/path_names.h"
 
+namespace stinfo::load {
+
 namespace {
 
 const char* const kSetExtensions[3] = {".st1", ".st2", ".st3"};
@@ -44,7 +46,7 @@ class DescriptorBytes final : public ByteSource {
 
 // "it is a folder"; of any other kind, that it is not a regular file.
 std::string what_it_is(v2to3::platform::FileKind kind) {
-  const std::string words = file_kind_words(kind);
+  const std::string words = common::file_kind_words(kind);
   const bool plain =
       kind == v2to3::platform::FileKind::kFolder || kind == v2to3::platform::FileKind::kRegular ||
       kind == v2to3::platform::FileKind::kAbsent || kind == v2to3::platform::FileKind::kOther;
@@ -206,7 +208,7 @@ LoadedInput load_old_file_from(const OpenedFile& file) {
     loaded.error = file.name + ": " + reason;
     return loaded;
   }
-  StreetContent content = load_old_street_file(*bytes, file.name);
+  common::StreetContent content = load_old_street_file(*bytes, file.name);
   if (bytes->failed()) {
     loaded.error = file.name + ": " + kReadError;
     return loaded;
@@ -225,7 +227,7 @@ LoadedInput load_set_from(const std::string& base, const std::array<OpenedFile, 
     bytes[m] = regular_bytes(files[m], members[m].unreadable);
     members[m].source = bytes[m] ? &*bytes[m] : nullptr;
   }
-  StreetContent content = load_street_set(base, members);
+  common::StreetContent content = load_street_set(base, members);
   for (std::size_t m = 0; m < 3; ++m) {
     if (bytes[m] && bytes[m]->failed()) {
       loaded.error = files[m].name + ": " + kReadError;
@@ -269,7 +271,8 @@ OpenedInput::OpenedInput(const std::string& path, InputKind wanted,
       base = path;
       upper_case = !is_file(path + ".st1") && is_file(path + ".ST1");
       if (!old_file.empty()) {
-        aside_ = " (the set; the old file " + display_name(old_file) + " is read by that name)";
+        aside_ =
+            " (the set; the old file " + common::display_name(old_file) + " is read by that name)";
       }
     } else if (!other_case.empty()) {
       base = other_case;
@@ -296,7 +299,7 @@ OpenedInput::OpenedInput(const std::string& path, InputKind wanted,
       return;
     }
   }
-  format_ = StreetFormat::kNewSet;
+  format_ = common::StreetFormat::kNewSet;
   name_ = base;
   if (member < 0 || wanted == InputKind::kOldFile) {
     hold_set({member_path(base, 0, upper_case), member_path(base, 1, upper_case),
@@ -322,8 +325,8 @@ LoadedInput OpenedInput::load() const {
   if (!error_.empty()) {
     return LoadedInput{std::nullopt, error_, no_set_};
   }
-  LoadedInput loaded = format_ == StreetFormat::kOldFile ? load_old_file_from(files_[0])
-                                                         : load_set_from(name_, files_);
+  LoadedInput loaded = format_ == common::StreetFormat::kOldFile ? load_old_file_from(files_[0])
+                                                                 : load_set_from(name_, files_);
   reading_lock_.release();
   if (possibly_mixed_ != nullptr && loaded.content) {
     loaded.content->problems.push_back({files_[0].name, possibly_mixed_});
@@ -335,3 +338,5 @@ LoadedInput load_street_input(const std::string& path, InputKind wanted,
                               const UnfinishedCommits* commits) {
   return OpenedInput(path, wanted, commits).load();
 }
+
+}  // namespace stinfo::load

@@ -4,6 +4,8 @@
 #include "platform/publish/open_file_contents.h"
 #include "platform/publish/publication_guard.h"
 
+namespace stinfo::publish {
+
 namespace {
 
 // The signals wait while this lives, in a program that handles them.
@@ -84,3 +86,5 @@ bool run_commit(const CommitFolders& folders, int journal_fd, const CommitJourna
   }
   return false;
 }
+
+}  // namespace stinfo::publish

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace stinfo::publish {
+
 namespace {
 
 constexpr std::string_view kHeading = "stinfo commit journal 2\n";
@@ -168,3 +170,5 @@ JournalReading decode_journal(const std::string& text, CommitJournal& journal) {
   // A commit of no step has nothing to finish or undo.
   return journal.steps.empty() ? JournalReading::kNotBegun : JournalReading::kCommit;
 }
+
+}  // namespace stinfo::publish

@@ -29,6 +29,8 @@
 
 #include "platform/common/file_identity.h"
 
+namespace stinfo::publish {
+
 struct CommitStep {
   enum Kind : char { kPlace = 'p', kSetAside = 's' };
   Kind kind = kPlace;
@@ -59,3 +61,5 @@ enum class JournalReading {
 
 std::string encode_journal(const CommitJournal& journal);
 JournalReading decode_journal(const std::string& text, CommitJournal& journal);
+
+}  // namespace stinfo::publish

@@ -12,6 +12,8 @@
 #include "platform/publish/open_file_contents.h"
 #include "platform/publish/private_folder.h"
 
+namespace stinfo::publish {
+
 namespace {
 
 constexpr const char* kTagStart = v2to3::platform::kCommitJournalStart;
@@ -47,7 +49,7 @@ std::string listed(const std::vector<std::string>& names, const std::string& fol
     text += (i == 0                  ? ""
              : i + 1 == names.size() ? " and "
                                      : ", ") +
-            display_name(folder_shown == "." ? names[i] : folder_shown + "/" + names[i]);
+            common::display_name(folder_shown == "." ? names[i] : folder_shown + "/" + names[i]);
   }
   return text;
 }
@@ -156,7 +158,7 @@ void note_foreign_folder(int out_fd, const std::string& name, const std::string&
 void recover_folder(int out_fd, const std::string& name, const std::string& folder_shown,
                     std::ostream& err) {
   const std::string private_shown =
-      display_name(folder_shown == "." ? name : folder_shown + "/" + name);
+      common::display_name(folder_shown == "." ? name : folder_shown + "/" + name);
   OpenedJournal opened;
   if (!open_abandoned_journal(out_fd, name, opened)) {
     note_foreign_folder(out_fd, name, private_shown, err);
@@ -198,9 +200,9 @@ void recover_folder(int out_fd, const std::string& name, const std::string& fold
   const std::string words = recovery_words(commit, dropped, undone, folder_shown);
   if (!words.empty()) {
     const std::string& main = commit.steps.front().final_name;
-    err << "stinfo: " << display_name(folder_shown == "." ? main : folder_shown + "/" + main)
-        << ": " << words << (undone.whole ? "" : "; what it replaced waits in " + private_shown)
-        << '\n';
+    err << "stinfo: "
+        << common::display_name(folder_shown == "." ? main : folder_shown + "/" + main) << ": "
+        << words << (undone.whole ? "" : "; what it replaced waits in " + private_shown) << '\n';
   }
   if (!undone.whole && !undone.changed_since.empty()) {
     // All that can be done is done: what waits there is the user's to
@@ -262,3 +264,5 @@ bool unfinished_commit_on(int out_fd, const std::vector<std::string>& names) {
   }
   return false;
 }
+
+}  // namespace stinfo::publish

@@ -5,6 +5,8 @@
 #include "inspector/common/display_text.h"
 #include "platform/publish/folder_files.h"
 
+namespace stinfo::publish {
+
 namespace {
 
 // Whether link() failed because this file system, or its rules for this
@@ -39,7 +41,7 @@ int move_without_replacing(int from_folder, const std::string& from, int to_fold
 }
 
 std::string refusal_of(const v2to3::platform::EntryState& state) {
-  return std::string("it is ") + file_kind_words(state.kind);
+  return std::string("it is ") + common::file_kind_words(state.kind);
 }
 
 // The earlier file kept in the private folder by a hard link (or moved
@@ -316,3 +318,5 @@ int drop_earlier_files(const CommitFolders& folders, const std::vector<CommitSte
   }
   return dropped;
 }
+
+}  // namespace stinfo::publish

@@ -18,6 +18,8 @@
 #include "platform/publish/name_lock.h"
 #include "platform/publish/publication_guard.h"
 
+namespace stinfo::publish {
+
 namespace {
 
 std::vector<std::string> components_of(const std::vector<std::string>& names) {
@@ -94,9 +96,9 @@ bool OutputPublication::begin(const std::vector<std::string>& final_names) {
   const int error = v2to3::platform::open_folder_path(folder_, out_fd_);
   if (error == ENOENT || error == ENOTDIR) {
     // Nothing can be made there: said of the folder, which is what to mend.
-    err_ << "stinfo: " << display_name(names_.front())
+    err_ << "stinfo: " << common::display_name(names_.front())
          << ": cannot create: " << (error == ENOENT ? "no such folder '" : "not a folder: '")
-         << display_name(folder_) << "'\n";
+         << common::display_name(folder_) << "'\n";
     return false;
   }
   if (error != 0) {
@@ -176,7 +178,7 @@ bool OutputPublication::publish(const std::vector<std::string>& staged_paths,
   v2to3::platform::NameLock lock;
   const int locked =
       lock.take(out_fd_, components_of(names_), v2to3::platform::LockSide::kExclusive, [this] {
-        err_ << "stinfo: " << display_name(names_.front())
+        err_ << "stinfo: " << common::display_name(names_.front())
              << ": waiting for another publication of it to finish...\n";
       });
   if (locked != 0) {
@@ -197,8 +199,8 @@ bool OutputPublication::publish(const std::vector<std::string>& staged_paths,
   CommitJournal journal;
   bool ok = plan(staged_paths, journal);
   if (ok) {
-    const std::string note =
-        "stinfo: " + display_name(names_.front()) + ": " + rules_.what + " was written whole\n";
+    const std::string note = "stinfo: " + common::display_name(names_.front()) + ": " +
+                             rules_.what + " was written whole\n";
     CommitFailure failure;
     ok =
         run_commit(CommitFolders{out_fd_, private_fd_, slot_}, journal_fd_, journal, note, failure);
@@ -214,11 +216,11 @@ bool OutputPublication::publish(const std::vector<std::string>& staged_paths,
       refuse(*name, failure.refusal);
     }
     if (failure.journal_unsettled) {
-      err_ << "stinfo: " << display_name(private_path_)
+      err_ << "stinfo: " << common::display_name(private_path_)
            << ": the commit's journal there could not be settled, so nothing was undone; the "
               "next stinfo that writes into this folder finishes or undoes the commit\n";
     } else if (failure.folder_kept) {
-      err_ << "stinfo: " << display_name(private_path_)
+      err_ << "stinfo: " << common::display_name(private_path_)
            << ": what could not be put back waits there\n";
     }
     if (failure.folder_kept) {
@@ -240,8 +242,8 @@ bool OutputPublication::publish(const std::vector<std::string>& staged_paths,
   }
   const std::string left = private_path_;
   if ((!abandon() || !journal_gone) && ok) {
-    err_ << "stinfo: " << display_name(names_.front()) << ": " << rules_.what
-         << " was written whole, but its clean-up did not finish: " << display_name(left)
+    err_ << "stinfo: " << common::display_name(names_.front()) << ": " << rules_.what
+         << " was written whole, but its clean-up did not finish: " << common::display_name(left)
          << " is left\n";
   }
   return ok;
@@ -252,8 +254,8 @@ void OutputPublication::report_failure(const std::string& name, int error) const
 }
 
 void OutputPublication::refuse(const std::string& name, const std::string& why) const {
-  err_ << "stinfo: " << display_name(name) << ": cannot write " << rules_.what << ": " << why
-       << '\n';
+  err_ << "stinfo: " << common::display_name(name) << ": cannot write " << rules_.what << ": "
+       << why << '\n';
 }
 
 bool OutputPublication::may_write(const std::string& name) const {
@@ -310,3 +312,5 @@ void OutputPublication::close_all() {
   journal_fd_ = private_fd_ = -1;
   out_fd_ = -2;  // begun: begin() is not called again
 }
+
+}  // namespace stinfo::publish

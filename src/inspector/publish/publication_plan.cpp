@@ -10,6 +10,8 @@
 #include "platform/common/path_separator.h"
 #include "platform/publish/folder_files.h"
 
+namespace stinfo::publish {
+
 bool OutputPublication::plan(const std::vector<std::string>& staged_paths,
                              CommitJournal& journal) const {
   for (const std::string& staged : staged_paths) {
@@ -50,7 +52,7 @@ bool OutputPublication::plan(const std::vector<std::string>& staged_paths,
       // Anything but a file or a link that appeared since the check stays,
       // and the output with it.
       if (!earlier.replaceable()) {
-        refuse(*name, std::string("it is ") + file_kind_words(earlier.kind));
+        refuse(*name, std::string("it is ") + common::file_kind_words(earlier.kind));
         return false;
       }
       step.had_earlier = true;
@@ -88,3 +90,5 @@ bool OutputPublication::plan(const std::vector<std::string>& staged_paths,
   }
   return true;
 }
+
+}  // namespace stinfo::publish

@@ -15,7 +15,9 @@
 #include "inspector/publish/commit_recovery.h"
 #include "platform/publish/folder_files.h"
 
-class ReaderRecovery final : public UnfinishedCommits {
+namespace stinfo::publish {
+
+class ReaderRecovery final : public load::UnfinishedCommits {
  public:
   ReaderRecovery(bool may_recover, std::ostream& err) : may_recover_(may_recover), err_(err) {}
 
@@ -34,3 +36,5 @@ class ReaderRecovery final : public UnfinishedCommits {
   bool may_recover_;
   std::ostream& err_;
 };
+
+}  // namespace stinfo::publish

@@ -6,6 +6,8 @@
 #include "inspector/common/display_text.h"
 #include "platform/common/error_words.h"
 
+namespace stinfo::publish {
+
 std::string replace_refusal(const v2to3::platform::EntryState& state, const OutputRules& rules) {
   const std::string link = state.is_link ? "a link to " : "";
   if (state.is_link && state.kind == v2to3::platform::FileKind::kAbsent) {
@@ -13,7 +15,7 @@ std::string replace_refusal(const v2to3::platform::EntryState& state, const Outp
   }
   if (state.kind != v2to3::platform::FileKind::kAbsent &&
       state.kind != v2to3::platform::FileKind::kRegular) {
-    return "it is " + link + file_kind_words(state.kind);
+    return "it is " + link + common::file_kind_words(state.kind);
   }
   if (state.kind == v2to3::platform::FileKind::kRegular &&
       std::find(rules.inputs.begin(), rules.inputs.end(), state.target_identity) !=
@@ -30,3 +32,5 @@ std::string describe_error(int error) {
   return error == EEXIST ? "another file took the name meanwhile; it is left as it is"
                          : v2to3::platform::error_words(error, "no such folder");
 }
+
+}  // namespace stinfo::publish

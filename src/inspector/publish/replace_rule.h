@@ -15,6 +15,8 @@
 #include "platform/common/file_identity.h"
 #include "platform/publish/folder_files.h"
 
+namespace stinfo::publish {
+
 struct OutputRules {
   std::string what;  // named in messages: "the map", "the export", "the page"
   bool overwrite = false;
@@ -27,3 +29,5 @@ std::string replace_refusal(const v2to3::platform::EntryState& state, const Outp
 
 // An errno value in the words of the publication's messages.
 std::string describe_error(int error);
+
+}  // namespace stinfo::publish

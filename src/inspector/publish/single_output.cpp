@@ -8,6 +8,8 @@
 #include "inspector/publish/output_publication.h"
 #include "platform/common/output_files.h"
 
+namespace stinfo::publish {
+
 namespace {
 
 constexpr std::size_t kStagingBuffer = std::size_t{16} * 1024;
@@ -103,3 +105,5 @@ bool publish_single_output(const std::string& out, const OutputRules& rules,
   }
   return error == 0 && publication.publish({publication.staged_path(out)});
 }
+
+}  // namespace stinfo::publish

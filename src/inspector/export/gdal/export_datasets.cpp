@@ -14,6 +14,8 @@
 #include "platform/common/output_files.h"
 #include "platform/common/path_names.h"
 
+namespace stinfo::exports_gdal {
+
 namespace {
 
 // What a Shapefile's .cpg says of its .dbf: the texts are Latin-1, as the
@@ -186,7 +188,9 @@ void write_code_page(const std::string& path) {
     error = error != 0 ? error : closed;
   }
   if (error != 0) {
-    throw ExportFailure("cannot write " + display_name(v2to3::platform::last_component(path)),
-                        error);
+    throw ExportFailure(
+        "cannot write " + common::display_name(v2to3::platform::last_component(path)), error);
   }
 }
+
+}  // namespace stinfo::exports_gdal

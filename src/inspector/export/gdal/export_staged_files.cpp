@@ -11,15 +11,17 @@
 #include "inspector/export/quoted_text.h"
 #include "platform/common/output_files.h"
 
+namespace stinfo::exports_gdal {
+
 namespace {
 
-std::string driver_words(const ExportPlan& plan) {
-  return "the GDAL driver " + quoted(plan.driver);
+std::string driver_words(const exports::ExportPlan& plan) {
+  return "the GDAL driver " + exports::quoted(plan.driver);
 }
 
-std::string beside_out(const ExportPlan& plan, const std::string& file) {
-  return display_name(v2to3::platform::folder_prefix(plan.main) +
-                      v2to3::platform::last_component(file));
+std::string beside_out(const exports::ExportPlan& plan, const std::string& file) {
+  return common::display_name(v2to3::platform::folder_prefix(plan.main) +
+                              v2to3::platform::last_component(file));
 }
 
 void copy_file(const std::string& from, const std::string& to) {
@@ -34,7 +36,8 @@ void copy_file(const std::string& from, const std::string& to) {
     error = error != 0 ? error : closed;
   }
   if (error != 0) {
-    throw ExportFailure("cannot write " + display_name(v2to3::platform::last_component(to)), error);
+    throw ExportFailure("cannot write " + common::display_name(v2to3::platform::last_component(to)),
+                        error);
   }
 }
 
@@ -57,10 +60,10 @@ std::string MemoryFolder::file(const std::string& name) const {
   return name.empty() ? name : path_ + "/" + v2to3::platform::last_component(name);
 }
 
-void settle_written_names(const ExportPlan& plan, const MemoryFolder& memory) {
+void settle_written_names(const exports::ExportPlan& plan, const MemoryFolder& memory) {
   char** entries = VSIReadDir(memory.path().c_str());
   for (char** e = entries; e != nullptr && *e != nullptr; ++e) {
-    const ExportFile* file = plan.declared(*e);
+    const exports::ExportFile* file = plan.declared(*e);
     if (file != nullptr && v2to3::platform::last_component(file->name) != *e) {
       VSIRename((memory.path() + "/" + *e).c_str(), memory.file(file->name).c_str());
     }
@@ -68,7 +71,7 @@ void settle_written_names(const ExportPlan& plan, const MemoryFolder& memory) {
   CSLDestroy(entries);
 }
 
-void check_written_files(const ExportPlan& plan, const DatasetPaths& paths,
+void check_written_files(const exports::ExportPlan& plan, const DatasetPaths& paths,
                          const std::vector<GIntBig>& records) {
   const std::vector<std::string> files = dataset_files(plan.driver, paths, records);
   const auto undeclared = std::find_if(files.begin(), files.end(), [&plan](const std::string& f) {
@@ -80,7 +83,7 @@ void check_written_files(const ExportPlan& plan, const DatasetPaths& paths,
   }
 }
 
-void stage_written_files(const ExportPlan& plan, const MemoryFolder& memory,
+void stage_written_files(const exports::ExportPlan& plan, const MemoryFolder& memory,
                          const std::string& folder) {
   char** entries = VSIReadDir(memory.path().c_str());
   std::vector<std::string> names;
@@ -96,7 +99,7 @@ void stage_written_files(const ExportPlan& plan, const MemoryFolder& memory,
                           " writes a folder, not a file; --export writes "
                           "files only");
     }
-    const ExportFile* file = plan.declared(name);
+    const exports::ExportFile* file = plan.declared(name);
     if (file == nullptr) {
       throw ExportFailure(driver_words(plan) + " also wrote " + beside_out(plan, name) +
                           ", which is not a file of this export");
@@ -104,3 +107,5 @@ void stage_written_files(const ExportPlan& plan, const MemoryFolder& memory,
     copy_file(from, folder + "/" + v2to3::platform::last_component(file->name));
   }
 }
+
+}  // namespace stinfo::exports_gdal
