@@ -818,7 +818,7 @@ TEST_F(PublicationCommitTest, AReaderNeverStraddlesACommit) {
   const SetBytes later = translated_set("Later", 3);
   const ScratchDir d;
   lay_out_set(d, earlier);
-  struct Seam final : public ScriptSeam::FaultSeam {
+  struct Seam final : public v2to3::platform::FaultSeam {
     std::function<void(const char*)> hook;
     int error_for(v2to3::platform::FaultOp, const char*) override { return 0; }
     void before_open(const char* path) override { hook(path); }

@@ -32,7 +32,7 @@ TEST_F(WindowsConsoleTest, TypedLinesAreTheBytesSent) {
   std::vector<std::string> lines;
   for (;;) {
     char field[100] = {};
-    if (!console_read_line(field, sizeof field).got_line) {
+    if (!v2to3::platform::console_read_line(field, sizeof field).got_line) {
       break;
     }
     lines.emplace_back(field);
