@@ -44,14 +44,13 @@ constexpr std::size_t kMaxLineLength = run::kNameFieldSize - 1;
 
 [[noreturn]] void refuse_long_name() {
   run::take_staging_folder();
-  v2to3::platform::console_print("\nFile name too long.");
-  run::end_run_saying("\nbye!", v2to3::run::kExitFailure);
+  platform::console_print("\nFile name too long.");
+  run::end_run_saying("\nbye!", run::kExitFailure);
 }
 
 // Reads one typed name into field and cuts it before its extension.
 void read_name(char* field) {
-  const v2to3::platform::LineRead line =
-      v2to3::platform::console_read_line(field, run::kNameFieldSize);
+  const platform::LineRead line = platform::console_read_line(field, run::kNameFieldSize);
   if (line.length > kMaxLineLength) {
     refuse_long_name();
   }
@@ -62,7 +61,7 @@ bool find_input_file(char* path) {
   if (file_exists(path)) {
     return true;
   }
-  return v2to3::platform::match_name_ignoring_case(path) && file_exists(path);
+  return platform::match_name_ignoring_case(path) && file_exists(path);
 }
 
 // Refuses an output base name whose new files would overwrite the input.
@@ -70,9 +69,9 @@ void check_input_differs() {
   for (const char* extension : {".st1", ".st2", ".st3"}) {
     char path[run::kNewFilePathSize];
     run::form_new_file_path(extension, path);
-    if (v2to3::platform::is_same_file(path, run::g_run.input_file_name)) {
+    if (platform::is_same_file(path, run::g_run.input_file_name)) {
       run::end_run_saying("\n* error - input and output files must be different *",
-                          v2to3::run::kExitFailure);
+                          run::kExitFailure);
     }
   }
 }
@@ -80,43 +79,41 @@ void check_input_differs() {
 }  // namespace
 
 void cut_before_extension(char* name) {
-  v2to3::text::replace_char(name + v2to3::platform::last_component_start(name), '.', '\0');
+  text::replace_char(name + platform::last_component_start(name), '.', '\0');
 }
 
 void run_phases() {
-  v2to3::platform::console_print_progress("\nReading streets...");
+  platform::console_print_progress("\nReading streets...");
   const bool staged = reader::read_v2_street_file() == 1;
-  v2to3::platform::console_print_progress("\nWriting streets ST1 file...");
+  platform::console_print_progress("\nWriting streets ST1 file...");
   writers::write_segment_file();
-  v2to3::platform::console_print_progress("\nWriting streets ST2 file...");
+  platform::console_print_progress("\nWriting streets ST2 file...");
   const writers::AddressReadBack addresses = writers::write_address_file();
-  v2to3::platform::console_print_progress("\nWriting streets ST3 file...");
+  platform::console_print_progress("\nWriting streets ST3 file...");
   writers::write_name_file();
   // A set whose address file lacks records it should hold is no success,
   // though the other two files are whole.
   if (!staged || addresses == writers::AddressReadBack::kNone) {
-    v2to3::platform::console_print(
-        "\nIncomplete: no street addresses were written to the ST2 file.");
-    run::end_run_saying("\nbye!", v2to3::run::kExitFailure);
+    platform::console_print("\nIncomplete: no street addresses were written to the ST2 file.");
+    run::end_run_saying("\nbye!", run::kExitFailure);
   }
   if (addresses == writers::AddressReadBack::kPart) {
-    v2to3::platform::console_print(
-        "\nIncomplete: not all street addresses were written to the ST2 file.");
-    run::end_run_saying("\nbye!", v2to3::run::kExitFailure);
+    platform::console_print("\nIncomplete: not all street addresses were written to the ST2 file.");
+    run::end_run_saying("\nbye!", run::kExitFailure);
   }
-  v2to3::platform::console_print("\nComplete.");
-  run::end_run_saying("\nbye!", v2to3::run::kExitSuccess);
+  platform::console_print("\nComplete.");
+  run::end_run_saying("\nbye!", run::kExitSuccess);
 }
 
 bool file_exists(const char* path) {
-  return v2to3::platform::is_readable_regular_file(path);
+  return platform::is_readable_regular_file(path);
 }
 
 int run_conversion() {
-  v2to3::platform::ignore_file_size_signal();
+  platform::ignore_file_size_signal();
   run::set_header_texts();
   for (const char* text : kBanner) {
-    v2to3::platform::console_print(text);
+    platform::console_print(text);
   }
 
   read_name(run::g_run.input_file_name);
@@ -124,18 +121,18 @@ int run_conversion() {
     refuse_long_name();
   }
   if (run::g_run.input_file_name[0] == '\0') {
-    run::end_run_saying("\nbye!", v2to3::run::kExitSuccess);
+    run::end_run_saying("\nbye!", run::kExitSuccess);
   }
   std::strcat(run::g_run.input_file_name, ".st");
   if (!find_input_file(run::g_run.input_file_name)) {
-    run::end_run_saying("\nFile not found. \nbye!", v2to3::run::kExitFailure);
+    run::end_run_saying("\nFile not found. \nbye!", run::kExitFailure);
   }
 
-  v2to3::platform::console_print("\nOutput Street filename: (example: CHICAGO) ");
-  v2to3::platform::console_print("\nExtensions .ST1, .ST2, .ST3 will be added automatically.\n ");
+  platform::console_print("\nOutput Street filename: (example: CHICAGO) ");
+  platform::console_print("\nExtensions .ST1, .ST2, .ST3 will be added automatically.\n ");
   read_name(run::g_run.output_base_name);
   if (run::g_run.output_base_name[0] == '\0') {
-    run::end_run_saying("\nbye!", v2to3::run::kExitSuccess);
+    run::end_run_saying("\nbye!", run::kExitSuccess);
   }
   check_input_differs();
   run_phases();

@@ -115,7 +115,7 @@ AddressRangeV3 split_address_range(std::int32_t first_address, std::int32_t seco
 }
 
 void clean_tag(char* tag) {
-  v2to3::text::remove_spaces(tag);
+  text::remove_spaces(tag);
   if (tag[0] == '\0') {
     std::strcpy(tag, ".");
   }

@@ -24,8 +24,8 @@ bool is_version_read(const char* word) {
 
 V2HeaderCheck check_v2_header(const char* header_text) {
   V2HeaderCheck check{};
-  v2to3::text::extract_word(header_text, check.first_word, kFirstWord, 0);
-  v2to3::text::extract_word(header_text, check.version_word, kVersionWord, 0);
+  text::extract_word(header_text, check.first_word, kFirstWord, 0);
+  text::extract_word(header_text, check.version_word, kVersionWord, 0);
   if (std::strcmp(check.first_word, kV2FirstWord) != 0) {
     check.verdict = V2HeaderVerdict::kNotStreetFile;
   } else if (!is_version_read(check.version_word)) {

@@ -11,9 +11,9 @@
 namespace v2to3::reader {
 
 format::AddressRecordV2 g_current_address = {};
-v2to3::platform::BinaryFile* g_staging_read = nullptr;
+platform::BinaryFile* g_staging_read = nullptr;
 bool g_staging_made = false;
-v2to3::platform::FileIdentity g_staging_identity = {};
+platform::FileIdentity g_staging_identity = {};
 
 namespace {
 
@@ -32,8 +32,7 @@ void reset_current_address() {
 // The buffered copy: pieces of kCopyPieceSize bytes, one read and one write
 // each, from the current position of input to its end. Answers false at the
 // first short read or failed write.
-bool copy_pieces(v2to3::platform::BinaryFile* input, v2to3::platform::BinaryFile* staging,
-                 std::int64_t size) {
+bool copy_pieces(platform::BinaryFile* input, platform::BinaryFile* staging, std::int64_t size) {
   std::int64_t position = tell_position(input);
   for (;;) {
     const std::int64_t remaining = size > position ? size - position : 0;
@@ -54,11 +53,10 @@ bool copy_pieces(v2to3::platform::BinaryFile* input, v2to3::platform::BinaryFile
 // The whole copy: the kernel copies where it can, and where it refuses (two
 // file systems it cannot copy between, an old kernel) the pieces take over
 // from the point it reached, so no byte is copied twice.
-bool copy_area(v2to3::platform::BinaryFile* input, v2to3::platform::BinaryFile* staging,
-               std::int64_t size) {
+bool copy_area(platform::BinaryFile* input, platform::BinaryFile* staging, std::int64_t size) {
   const std::int64_t remaining = size - tell_position(input);
   if (remaining > 0) {
-    const v2to3::platform::KernelCopy kernel = copy_in_kernel(input, staging, remaining);
+    const platform::KernelCopy kernel = copy_in_kernel(input, staging, remaining);
     if (kernel.complete) {
       return true;
     }
@@ -74,14 +72,12 @@ bool copy_area(v2to3::platform::BinaryFile* input, v2to3::platform::BinaryFile* 
 std::int16_t stage_address_records(const char* input_name, std::int32_t address_start,
                                    const char* staging_name) {
   g_staging_made = false;
-  g_staging_identity = v2to3::platform::FileIdentity{};
+  g_staging_identity = platform::FileIdentity{};
   if (std::strcmp(input_name, staging_name) == 0) {
     return 0;
   }
-  v2to3::platform::BinaryFile* input =
-      open_binary_file(input_name, v2to3::platform::FileMode::kRead);
-  v2to3::platform::BinaryFile* staging =
-      open_binary_file(staging_name, v2to3::platform::FileMode::kCreateNew);
+  platform::BinaryFile* input = open_binary_file(input_name, platform::FileMode::kRead);
+  platform::BinaryFile* staging = open_binary_file(staging_name, platform::FileMode::kCreateNew);
   if (input == nullptr || staging == nullptr) {
     if (input != nullptr) {
       close_binary_file(input);
@@ -108,7 +104,7 @@ std::int16_t stage_address_records(const char* input_name, std::int32_t address_
   close_binary_file(input);
   const bool closed = close_binary_file(staging);
   if (!copied || !closed) {
-    v2to3::platform::delete_file(staging_name);
+    platform::delete_file(staging_name);
     return 0;
   }
   g_staging_made = true;
@@ -127,14 +123,14 @@ std::int16_t has_free_space(const char* path, std::int64_t needed) {
 }
 
 int drive_number_of(const char* path) {
-  if (v2to3::text::count_char(path, ':') == 0 || std::strlen(path) >= kDriveTextSize) {
+  if (text::count_char(path, ':') == 0 || std::strlen(path) >= kDriveTextSize) {
     return 0;
   }
   char drive[kDriveTextSize];
   std::strcpy(drive, path);
-  v2to3::text::replace_char(drive, ':', '\0');
-  v2to3::text::remove_spaces(drive);
-  v2to3::text::to_upper_string(drive);
+  text::replace_char(drive, ':', '\0');
+  text::remove_spaces(drive);
+  text::to_upper_string(drive);
   if (drive[0] >= 'A' && drive[0] <= 'Z' && drive[1] == '\0') {
     return drive[0] - 'A' + 1;
   }
@@ -142,7 +138,7 @@ int drive_number_of(const char* path) {
 }
 
 std::int16_t drive_free_bytes(const char* path, std::uint64_t* free_bytes) {
-  if (!v2to3::platform::query_disk_free_bytes(drive_number_of(path), free_bytes)) {
+  if (!platform::query_disk_free_bytes(drive_number_of(path), free_bytes)) {
     *free_bytes = 0;
     return 0;
   }

@@ -30,11 +30,11 @@ extern format::AddressRecordV2 g_current_address;
 // opened.
 extern bool g_staging_made;
 // The staging file this run created, so that the one read back is the same.
-extern v2to3::platform::FileIdentity g_staging_identity;
+extern platform::FileIdentity g_staging_identity;
 
 // Open on the staging file while the address file is written; the address
 // writer opens and closes it, fetch_address_record only reads through it.
-extern v2to3::platform::BinaryFile* g_staging_read;
+extern platform::BinaryFile* g_staging_read;
 
 // Copies everything from address_start to the end of the input file into a
 // new staging file, after checking the drive has room for it. The staging

@@ -20,8 +20,7 @@ namespace {
 // Reads one 100-byte text block; answers the bytes that arrived. The text
 // ends at the first zero byte among them, and never runs past 99 bytes.
 // Bytes that do not arrive read as zeros.
-std::size_t read_text_block(v2to3::platform::BinaryFile* file,
-                            char (&text)[format::kTextBlockSize]) {
+std::size_t read_text_block(platform::BinaryFile* file, char (&text)[format::kTextBlockSize]) {
   unsigned char block[format::kTextBlockSize] = {};
   const std::size_t arrived = read_items(file, block, 1, format::kTextBlockSize);
   format::decode_text_block(block, text);
@@ -33,13 +32,12 @@ std::size_t read_text_block(v2to3::platform::BinaryFile* file,
 // follows reports the short file. A read that fails before the end of the
 // file is reported with the table's code at once: the bytes behind the
 // field would otherwise be read as the table.
-void read_last_index(v2to3::platform::BinaryFile* file, std::int16_t* last_index,
-                     std::int16_t code) {
+void read_last_index(platform::BinaryFile* file, std::int16_t* last_index, std::int16_t code) {
   unsigned char raw[format::kCountFieldSize];
   format::encode_last_index(*last_index, raw);
   read_items(file, raw, format::kCountFieldSize, 1);
   if (had_read_error(file)) {
-    run::fatal_io_error(v2to3::run::g_run.input_file_name, code);
+    run::fatal_io_error(run::g_run.input_file_name, code);
   }
   *last_index = format::decode_last_index(raw);
 }
@@ -50,42 +48,42 @@ std::int16_t count_from(std::int16_t last_index) {
 
 // Loads count records straight into a table; a count outside the table's
 // capacity is refused like a short read.
-void read_table(v2to3::platform::BinaryFile* file, void* table, std::size_t record_size,
+void read_table(platform::BinaryFile* file, void* table, std::size_t record_size,
                 std::int16_t count, std::size_t capacity, std::int16_t code) {
   if (!format::count_fits_capacity(count, capacity)) {
-    run::fatal_io_error(v2to3::run::g_run.input_file_name, code);
+    run::fatal_io_error(run::g_run.input_file_name, code);
   }
   if (count == 0) {
     return;
   }
   const auto wanted = static_cast<std::size_t>(count);
   if (read_items(file, table, record_size, wanted) != wanted) {
-    run::fatal_io_error(v2to3::run::g_run.input_file_name, code);
+    run::fatal_io_error(run::g_run.input_file_name, code);
   }
 }
 
 [[noreturn]] void refuse_file() {
-  run::end_run_saying("\nbye!", v2to3::run::kExitFailure);
+  run::end_run_saying("\nbye!", run::kExitFailure);
 }
 
 void validate_header() {
   const format::V2HeaderCheck check = format::check_v2_header(g_street.header_text);
   if (check.verdict == format::V2HeaderVerdict::kNotStreetFile) {
     run::take_staging_folder();
-    v2to3::platform::console_print("\nThe input file is not a valid street file.");
+    platform::console_print("\nThe input file is not a valid street file.");
     refuse_file();
   }
   if (check.verdict == format::V2HeaderVerdict::kOtherVersion) {
     run::take_staging_folder();
-    v2to3::platform::console_print("\nThe input file is not a version 1.0 or 2.0 file.");
-    v2to3::platform::console_print("\n|");
-    v2to3::platform::console_print(check.version_word);
-    v2to3::platform::console_print("|");
+    platform::console_print("\nThe input file is not a version 1.0 or 2.0 file.");
+    platform::console_print("\n|");
+    platform::console_print(check.version_word);
+    platform::console_print("|");
     refuse_file();
   }
 }
 
-void read_parameter_line(v2to3::platform::BinaryFile* file) {
+void read_parameter_line(platform::BinaryFile* file) {
   char text[format::kTextBlockSize];
   if (read_text_block(file, text) < format::kTextBlockSize) {
     fatal_io_error(run::g_run.input_file_name, run::kReadParameterBlock);
@@ -101,7 +99,7 @@ void read_parameter_line(v2to3::platform::BinaryFile* file) {
 
 std::int16_t read_v2_street_file() {
   const char* input = run::g_run.input_file_name;
-  v2to3::platform::BinaryFile* file = open_binary_file(input, v2to3::platform::FileMode::kRead);
+  platform::BinaryFile* file = open_binary_file(input, platform::FileMode::kRead);
   if (file == nullptr) {
     fatal_io_error(input, run::kOpenInput);
   }
@@ -109,28 +107,28 @@ std::int16_t read_v2_street_file() {
   if (read_text_block(file, g_street.header_text) < format::kTextBlockSize) {
     fatal_io_error(input, run::kReadHeaderBlock);
   }
-  v2to3::platform::console_print("\n");
-  v2to3::platform::console_print(g_street.header_text);
+  platform::console_print("\n");
+  platform::console_print(g_street.header_text);
   validate_header();
 
   read_last_index(file, &g_street.segment_last_index, run::kReadSegments);
   const std::int16_t segments = count_from(g_street.segment_last_index);
-  v2to3::platform::console_printf("\nStreet segments: %d", segments);
+  platform::console_printf("\nStreet segments: %d", segments);
   read_table(file, g_street.segments, format::kSegmentRecordV2Size, segments,
              format::kSegmentCapacity, run::kReadSegments);
 
   read_last_index(file, &g_street.name_last_index, run::kReadNames);
   const std::int16_t names = count_from(g_street.name_last_index);
-  v2to3::platform::console_printf("\nUnique street names: %d", names);
+  platform::console_printf("\nUnique street names: %d", names);
   read_table(file, g_street.names, format::kNameRecordSize, names, format::kNameCapacity,
              run::kReadNames);
 
   // The title is shown as it stands, carriage return and all, before it is
   // cut and before a short block is reported.
   const std::size_t title_bytes = read_text_block(file, g_street.map_title);
-  v2to3::platform::console_print("\nMap title: ");
-  v2to3::platform::console_print(g_street.map_title);
-  v2to3::text::replace_char(g_street.map_title, '\r', '\0');
+  platform::console_print("\nMap title: ");
+  platform::console_print(g_street.map_title);
+  text::replace_char(g_street.map_title, '\r', '\0');
   if (title_bytes < format::kTextBlockSize) {
     fatal_io_error(input, run::kReadTitleBlock);
   }
@@ -143,10 +141,10 @@ std::int16_t read_v2_street_file() {
   // says so before it, and the staging failure message still continues
   // the line it belongs to.
   run::take_staging_folder();
-  v2to3::platform::console_print_progress("\nCreating a temporary file...");
+  platform::console_print_progress("\nCreating a temporary file...");
   run::remove_staging_file();
   if (stage_address_records(input, g_street.address_start, run::kStagingFileName) == 0) {
-    v2to3::platform::console_print("Can't create street temporary file or not enough disk space.");
+    platform::console_print("Can't create street temporary file or not enough disk space.");
     return 0;
   }
   return 1;

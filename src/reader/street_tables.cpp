@@ -12,10 +12,10 @@ format::SegmentRecordV2 street_segment(std::int32_t index) {
 
 void reset_reader_state() {
   g_street = StreetTables{};
-  g_current_address = v2to3::format::AddressRecordV2{};
+  g_current_address = format::AddressRecordV2{};
   g_staging_read = nullptr;
   g_staging_made = false;
-  g_staging_identity = v2to3::platform::FileIdentity{};
+  g_staging_identity = platform::FileIdentity{};
 }
 
 }  // namespace v2to3::reader

@@ -10,9 +10,9 @@ void fatal_io_error(const char* name, std::int16_t code) {
   // The name is printed as text, never as a format, and whole whatever its
   // length.
   take_staging_folder();
-  v2to3::platform::console_printf("\n*** %d Read/Write Error on file: ", code);
-  v2to3::platform::console_print(name);
-  v2to3::platform::console_print(" ***");
+  platform::console_printf("\n*** %d Read/Write Error on file: ", code);
+  platform::console_print(name);
+  platform::console_print(" ***");
   end_run(kExitFailure);
 }
 

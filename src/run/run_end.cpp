@@ -13,8 +13,8 @@ namespace {
 bool g_folder_taken = false;
 
 void say_waiting() {
-  v2to3::platform::console_print("\nWaiting for another conversion in this folder to finish...");
-  v2to3::platform::console_flush();
+  platform::console_print("\nWaiting for another conversion in this folder to finish...");
+  platform::console_flush();
 }
 
 }  // namespace
@@ -26,26 +26,26 @@ void take_staging_folder() {
   g_folder_taken = true;
   // Where the file system refuses the lock the run goes on without it; it
   // then cannot know whose staging file an interrupt would delete.
-  if (v2to3::platform::lock_current_folder(say_waiting) == v2to3::platform::FolderLock::kHeld) {
-    v2to3::platform::arm_interrupt_cleanup(kStagingFileName);
+  if (platform::lock_current_folder(say_waiting) == platform::FolderLock::kHeld) {
+    platform::arm_interrupt_cleanup(kStagingFileName);
   }
 }
 
 void remove_staging_file() {
   take_staging_folder();
-  if (!v2to3::platform::delete_file(kStagingFileName)) {
-    (void)v2to3::platform::delete_file(kStagingFileName);
+  if (!platform::delete_file(kStagingFileName)) {
+    (void)platform::delete_file(kStagingFileName);
   }
 }
 
 void end_run(int status) {
   remove_staging_file();
-  v2to3::platform::end_process(status);
+  platform::end_process(status);
 }
 
 void end_run_saying(const char* last_text, int status) {
   take_staging_folder();
-  v2to3::platform::console_print(last_text);
+  platform::console_print(last_text);
   end_run(status);
 }
 

@@ -18,8 +18,8 @@ namespace {
 
 void write_header(NewFile& file) {
   format::St2Header header{};
-  format::copy_text(header.identity, v2to3::run::g_run.identity_st2);
-  format::copy_text(header.version, v2to3::run::g_run.version_text);
+  format::copy_text(header.identity, run::g_run.identity_st2);
+  format::copy_text(header.version, run::g_run.version_text);
   unsigned char bytes[format::kV3HeaderSize];
   encode_st2_header(header, bytes);
   write_or_end(file, bytes, run::kWriteAddressHeader);

@@ -14,8 +14,8 @@ void write_name_file() {
   NewFile file = create_new_file(".st3", run::kCreateNameFile);
 
   format::St3Header header{};
-  format::copy_text(header.identity, v2to3::run::g_run.identity_st3);
-  format::copy_text(header.version, v2to3::run::g_run.version_text);
+  format::copy_text(header.identity, run::g_run.identity_st3);
+  format::copy_text(header.version, run::g_run.version_text);
   header.name_last_index = reader::g_street.name_last_index;
   unsigned char header_bytes[format::kV3HeaderSize];
   encode_st3_header(header, header_bytes);

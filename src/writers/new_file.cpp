@@ -9,9 +9,9 @@ namespace v2to3::writers {
 NewFile create_new_file(const char* extension, std::int16_t create_code) {
   char path[run::kNewFilePathSize];
   run::form_new_file_path(extension, path);
-  v2to3::platform::BinaryFile* file = open_binary_file(path, platform::FileMode::kWrite);
+  platform::BinaryFile* file = open_binary_file(path, platform::FileMode::kWrite);
   if (file == nullptr) {
-    run::fatal_io_error(v2to3::run::g_run.output_base_name, create_code);
+    run::fatal_io_error(run::g_run.output_base_name, create_code);
   }
   return NewFile{file, create_code};
 }
@@ -23,13 +23,13 @@ bool write_new_record(NewFile& file, std::span<const unsigned char> bytes, std::
 
 void write_or_end(NewFile& file, std::span<const unsigned char> bytes, std::int16_t code) {
   if (!write_new_record(file, bytes, code)) {
-    run::fatal_io_error(v2to3::run::g_run.output_base_name, code);
+    run::fatal_io_error(run::g_run.output_base_name, code);
   }
 }
 
 void close_or_end(NewFile& file) {
   if (!platform::close_binary_file(file.file)) {
-    run::fatal_io_error(v2to3::run::g_run.output_base_name, file.last_code);
+    run::fatal_io_error(run::g_run.output_base_name, file.last_code);
   }
 }
 

@@ -19,7 +19,7 @@ struct BinaryFile;
 namespace v2to3::writers {
 
 struct NewFile {
-  v2to3::platform::BinaryFile* file;
+  platform::BinaryFile* file;
   std::int16_t last_code;  // code of the last write made
 };
 

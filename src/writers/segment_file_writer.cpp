@@ -17,11 +17,11 @@ format::St1Header g_st1_header = {};
 namespace {
 
 void fill_header() {
-  format::copy_text(g_st1_header.identity, v2to3::run::g_run.identity_st1);
-  format::copy_text(g_st1_header.version, v2to3::run::g_run.version_text);
+  format::copy_text(g_st1_header.identity, run::g_run.identity_st1);
+  format::copy_text(g_st1_header.version, run::g_run.version_text);
   // A title longer than the field holds is cut to 84 characters and its
   // terminator; nothing outside the field changes.
-  format::copy_text(g_st1_header.map_title, v2to3::reader::g_street.map_title);
+  format::copy_text(g_st1_header.map_title, reader::g_street.map_title);
   g_st1_header.segment_last_index = reader::g_street.segment_last_index;
   g_st1_header.P1 = reader::g_street.P1;
 }
@@ -32,7 +32,7 @@ void compute_segment_bounds() {
   g_st1_header.bounds =
       format::compute_bounds(g_st1_header.segment_last_index + 1, [](std::int32_t i) {
         const format::SegmentRecordV2 s = reader::street_segment(i);
-        return v2to3::format::SegmentEnds{s.x1, s.y1, s.x2, s.y2};
+        return format::SegmentEnds{s.x1, s.y1, s.x2, s.y2};
       });
 }
 
@@ -54,7 +54,7 @@ void write_segment_file() {
 }
 
 void reset_writers_state() {
-  g_st1_header = v2to3::format::St1Header{};
+  g_st1_header = format::St1Header{};
   std::memset(g_address_record, 0, sizeof g_address_record);
 }
 
