@@ -17,7 +17,7 @@
    common/ alone; the inspector may use every part.
 2. System headers, <filesystem> among them, appear only in src/platform/,
    and GDAL's headers only in the rooms that talk to GDAL (GDAL_ROOMS).
-3. Every process-wide variable (g_name or s_name, defined at file scope) is
+3. Every process-wide variable (g_name or s_name, defined at namespace scope) is
    named in a reset_* or clear_* function of its folder, and every such
    function is called (from another reset, or from the tests' one reset in
    tests/support/reset_state.h), so that the tests and the fuzzer, which
