@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace v2to3::control;
+
 // Which system this test program is built for, as the build says
 // (tests/control/CMakeLists.txt, tests/windows.cmake).
 constexpr bool kWindowsBuild = V2TO3_WINDOWS_BUILD != 0;
@@ -19,7 +21,7 @@ constexpr bool kWindowsBuild = V2TO3_WINDOWS_BUILD != 0;
 std::string cut(const char* typed) {
   char name[100];
   std::strcpy(name, typed);
-  v2to3::control::cut_before_extension(name);
+  cut_before_extension(name);
   return name;
 }
 

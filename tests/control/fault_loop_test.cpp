@@ -20,6 +20,9 @@
 
 namespace {
 
+using namespace v2to3::control;
+using namespace v2to3::platform;
+
 V2StreetFile small_file() {
   V2StreetFile f;
   f.segments = {
@@ -82,16 +85,15 @@ class FaultLoopTest : public ConversionTest {
   RunResult convert(int failing_operation) {
     reset_conversion_state();
     for (const char* name : {"out.st1", "out.st2", "out.st3", "v2to3.tmp"}) {
-      v2to3::platform::delete_file(name);
+      delete_file(name);
     }
     // The typed names: "in" finds IN.ST only through the folder read.
     write_text_file("typed", "in\nout\n");
     EXPECT_NE(std::freopen("typed", "r", stdin), nullptr);
     if (failing_operation > 0) {
-      set_fault_plan(
-          {.op = v2to3::platform::FaultOp::kAny, .path = nullptr, .nth = failing_operation});
+      set_fault_plan({.op = FaultOp::kAny, .path = nullptr, .nth = failing_operation});
     }
-    const PhaseOutcome outcome = run_phase([] { (void)v2to3::control::run_conversion(); });
+    const PhaseOutcome outcome = run_phase([] { (void)run_conversion(); });
     RunResult r;
     r.out = outcome.out;
     r.status = outcome.status;

@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace v2to3::format;
+
 TEST(SegmentFlags, KindIsMappedAndSubkindCarried) {
   const struct {
     std::uint16_t attributes;
@@ -17,14 +19,13 @@ TEST(SegmentFlags, KindIsMappedAndSubkindCarried) {
       {0x0302, 0x033B}, {0xF0F0, 0x0301}, {0x0A0F, 0x03AC}, {0xFFFF, 0x03FC},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(v2to3::format::flags_from_attributes(c.attributes), c.flags)
-        << std::hex << c.attributes;
+    EXPECT_EQ(flags_from_attributes(c.attributes), c.flags) << std::hex << c.attributes;
   }
 }
 
 TEST(NormalizeBox, SwapsOnlyWhatIsReversed) {
   std::int16_t min_x = 5, min_y = 1, max_x = 2, max_y = 1;
-  v2to3::format::normalize_box(min_x, min_y, max_x, max_y);
+  normalize_box(min_x, min_y, max_x, max_y);
   EXPECT_EQ(min_x, 2);
   EXPECT_EQ(max_x, 5);
   EXPECT_EQ(min_y, 1);
@@ -34,7 +35,7 @@ TEST(NormalizeBox, SwapsOnlyWhatIsReversed) {
 TEST(SplitAddressRange, LeftGetsTheRangeRightTheRangePlusOne) {
   const struct {
     std::int32_t a, b;
-    v2to3::format::AddressRangeV3 expected;
+    AddressRangeV3 expected;
   } cases[] = {
       {100, 198, {101, 198, 102, 199}},
       {198, 100, {198, 101, 199, 102}},
@@ -46,7 +47,7 @@ TEST(SplitAddressRange, LeftGetsTheRangeRightTheRangePlusOne) {
       {INT_MAX - 1, INT_MAX, {INT_MAX, INT_MAX, INT_MIN, INT_MIN}},
   };
   for (const auto& c : cases) {
-    const v2to3::format::AddressRangeV3 r = v2to3::format::split_address_range(c.a, c.b);
+    const AddressRangeV3 r = split_address_range(c.a, c.b);
     EXPECT_EQ(r.left_from, c.expected.left_from) << c.a << ".." << c.b;
     EXPECT_EQ(r.left_to, c.expected.left_to) << c.a << ".." << c.b;
     EXPECT_EQ(r.right_from, c.expected.right_from) << c.a << ".." << c.b;
@@ -67,12 +68,11 @@ TEST(FlagsFromSomeAttributes, OnlyWhatAnOldKindCanGive) {
       {0x8301, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(v2to3::format::flags_from_some_attributes(c.flags), c.possible)
-        << std::hex << c.flags;
+    EXPECT_EQ(flags_from_some_attributes(c.flags), c.possible) << std::hex << c.flags;
   }
   for (unsigned attributes = 0; attributes <= 0xFFFF; attributes += 0x0101) {
-    EXPECT_TRUE(v2to3::format::flags_from_some_attributes(
-        v2to3::format::flags_from_attributes(static_cast<std::uint16_t>(attributes))));
+    EXPECT_TRUE(
+        flags_from_some_attributes(flags_from_attributes(static_cast<std::uint16_t>(attributes))));
   }
 }
 
@@ -84,14 +84,14 @@ TEST(CleanTag, WhitespaceGoesAndNothingBecomesADot) {
   for (const auto& c : cases) {
     char tag[8];
     std::strcpy(tag, c.stored);
-    v2to3::format::clean_tag(tag);
+    clean_tag(tag);
     EXPECT_STREQ(tag, c.cleaned) << c.stored;
   }
 }
 
 TEST(ConvertAddress, SplitsTheRangeAndCarriesTag1AndTag3) {
-  const v2to3::format::AddressRecordV2 old{100, "N", 198, "X", "ST"};
-  const v2to3::format::AddressRecordV3 r = convert_address(old);
+  const AddressRecordV2 old{100, "N", 198, "X", "ST"};
+  const AddressRecordV3 r = convert_address(old);
   EXPECT_EQ(r.left_from, 101);
   EXPECT_EQ(r.left_to, 198);
   EXPECT_EQ(r.right_from, 102);

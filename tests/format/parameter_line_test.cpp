@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace v2to3::format;
+
 TEST(ParameterLine, ScansEightNumbersAndKeepsTheFirst) {
   const struct {
     const char* text;
@@ -20,7 +22,7 @@ TEST(ParameterLine, ScansEightNumbersAndKeepsTheFirst) {
       {"abc 1 2 3 4 5 6 7", 0, 0},
   };
   for (const auto& c : cases) {
-    const v2to3::format::ParameterLine line = v2to3::format::scan_parameter_line(c.text);
+    const ParameterLine line = scan_parameter_line(c.text);
     EXPECT_EQ(line.converted, c.converted) << c.text;
     EXPECT_EQ(line.P1, c.p1) << c.text;
   }

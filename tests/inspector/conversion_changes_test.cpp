@@ -17,6 +17,10 @@
 
 namespace {
 
+using namespace stinfo::common;
+using namespace stinfo::load;
+using namespace stinfo::report;
+
 // A file the conversion carries whole: equal range ends, tags without
 // blanks, no tag 2, a short title, a parameter line of P1 and zeros,
 // kinds 0 to 2 with no other bit, one address record per segment.
@@ -30,21 +34,21 @@ V2StreetFile unchanged_file() {
   return f;
 }
 
-stinfo::common::StreetContent load(const V2StreetFile& f) {
-  return stinfo::load::load_old_street_file(build_v2_street_file(f), "in.st");
+StreetContent load(const V2StreetFile& f) {
+  return load_old_street_file(build_v2_street_file(f), "in.st");
 }
 
-std::string lines_of(const stinfo::common::StreetContent& content) {
+std::string lines_of(const StreetContent& content) {
   std::ostringstream out;
-  write_change_lines(conversion_changes(stinfo::report::conversion_counts(content)), out);
+  write_change_lines(conversion_changes(conversion_counts(content)), out);
   return out.str();
 }
 
 TEST(ConversionChanges, AFileCarriedWholeHasNone) {
-  const stinfo::common::StreetContent content = load(unchanged_file());
+  const StreetContent content = load(unchanged_file());
   EXPECT_EQ(lines_of(content), "");
   std::ostringstream json;
-  stinfo::report::write_json(content, json);
+  write_json(content, json);
   EXPECT_EQ(nlohmann::json::parse(json.str())["conversion_changes"], nlohmann::json::array());
 }
 
@@ -122,7 +126,7 @@ TEST(ConversionChanges, EachRuleAloneGivesItsEntry) {
     SCOPED_TRACE(c.line);
     V2StreetFile f = unchanged_file();
     c.change(f);
-    const stinfo::common::StreetContent content = load(f);
+    const StreetContent content = load(f);
     ASSERT_FALSE(content.refused);
     std::string expected = "change: ";
     expected += c.line;
@@ -131,7 +135,7 @@ TEST(ConversionChanges, EachRuleAloneGivesItsEntry) {
     // The old file's notes no longer say it.
     EXPECT_TRUE(content.notes.empty()) << content.notes[0].text;
     std::ostringstream json;
-    stinfo::report::write_json(content, json);
+    write_json(content, json);
     const nlohmann::json changes = nlohmann::json::parse(json.str())["conversion_changes"];
     ASSERT_EQ(changes.size(), 1U);
     EXPECT_EQ(changes[0]["rule"], c.rule);
@@ -150,8 +154,8 @@ TEST(ConversionChanges, ARefusedFileAndASetHaveNone) {
   f.addresses[0].tag2 = "X";
   f.header = "Street File Version 3.0";
   EXPECT_EQ(lines_of(load(f)), "");
-  stinfo::common::StreetContent set;
-  set.format = stinfo::common::StreetFormat::kNewSet;
+  StreetContent set;
+  set.format = StreetFormat::kNewSet;
   EXPECT_EQ(lines_of(set), "");
 }
 
@@ -165,9 +169,9 @@ TEST(ConversionChanges, TheSumOverFilesAddsEveryCount) {
   b.addresses[2].tag2 = "Z";
   b.title = std::string(95, 'T');
   b.segments[1].attributes = 0x0009;
-  stinfo::report::ConversionCounts total;
-  add_counts(total, stinfo::report::conversion_counts(load(a)));
-  add_counts(total, stinfo::report::conversion_counts(load(b)));
+  ConversionCounts total;
+  add_counts(total, conversion_counts(load(a)));
+  add_counts(total, conversion_counts(load(b)));
   std::ostringstream out;
   write_change_lines(conversion_changes(total), out);
   EXPECT_EQ(out.str(),

@@ -15,6 +15,10 @@
 
 namespace {
 
+using namespace stinfo::common;
+using namespace stinfo::load;
+using namespace stinfo::report;
+
 TEST(CountWords, OneAloneIsSingular) {
   const struct {
     std::int64_t n;
@@ -22,10 +26,10 @@ TEST(CountWords, OneAloneIsSingular) {
   } cases[] = {{0, "0 records"},   {1, "1 record"},    {2, "2 records"},
                {-1, "-1 records"}, {11, "11 records"}, {21, "21 records"}};
   for (const auto& c : cases) {
-    EXPECT_EQ(stinfo::common::count_words(c.n, "record", "records"), c.text);
+    EXPECT_EQ(count_words(c.n, "record", "records"), c.text);
   }
-  EXPECT_EQ(stinfo::common::count_words(std::size_t{1}, "segment", "segments"), "1 segment");
-  EXPECT_EQ(stinfo::common::count_words(std::size_t{3}, "segment", "segments"), "3 segments");
+  EXPECT_EQ(count_words(std::size_t{1}, "segment", "segments"), "1 segment");
+  EXPECT_EQ(count_words(std::size_t{3}, "segment", "segments"), "3 segments");
 }
 
 // One segment, one name, one address record, and one byte after it.
@@ -39,7 +43,7 @@ V2StreetFile one_of_each() {
 }
 
 std::string first_problem(const Bytes& bytes) {
-  const stinfo::common::StreetContent c = stinfo::load::load_old_street_file(bytes, "in.st");
+  const StreetContent c = load_old_street_file(bytes, "in.st");
   return c.problems.empty() ? "" : c.problems.front().text;
 }
 
@@ -60,13 +64,13 @@ TEST(CountWords, AFileOfOneOfEachIsCountedInTheSingular) {
               0U)
         << first_problem(Bytes(whole.begin(), whole.begin() + static_cast<long>(t.length)));
   }
-  const stinfo::common::StreetContent content = stinfo::load::load_old_street_file(whole, "in.st");
+  const StreetContent content = load_old_street_file(whole, "in.st");
   ASSERT_EQ(content.notes.size(), 1U);
   EXPECT_EQ(content.notes[0].text,
             "the address area of 21 bytes ends in a partial record of 1 byte, which the "
             "conversion does not use");
   std::ostringstream summary;
-  stinfo::report::write_summary(content, summary);
+  write_summary(content, summary);
   EXPECT_NE(summary.str().find("\naddresses:      1 record for 1 segment\n"), std::string::npos)
       << summary.str();
 }

@@ -11,19 +11,20 @@ using namespace std::string_literals;
 
 namespace {
 
+using namespace stinfo::common;
+
 TEST(DisplayText, EveryByteBecomesItsLatin1Character) {
-  EXPECT_EQ(stinfo::common::latin1_to_utf8("STRA\xDF"
-                                           "E"),
+  EXPECT_EQ(latin1_to_utf8("STRA\xDF"
+                           "E"),
             "STRA\xC3\x9F"
             "E");  // ß
-  EXPECT_EQ(stinfo::common::latin1_to_utf8("\x80\xFF"), "\xC2\x80\xC3\xBF");
-  EXPECT_EQ(stinfo::common::latin1_to_utf8("a\tb"), "a\tb");
+  EXPECT_EQ(latin1_to_utf8("\x80\xFF"), "\xC2\x80\xC3\xBF");
+  EXPECT_EQ(latin1_to_utf8("a\tb"), "a\tb");
 }
 
 TEST(DisplayText, TerminalAndXmlForms) {
-  EXPECT_EQ(stinfo::common::printable_text("A\r\n\\\xE9"), "A\\x0d\\x0a\\\\\xC3\xA9");
-  EXPECT_EQ(stinfo::common::xml_text("<a & \"b\">\x01\xE9"),
-            "&lt;a &amp; &quot;b&quot;&gt;\xEF\xBF\xBD\xC3\xA9");
+  EXPECT_EQ(printable_text("A\r\n\\\xE9"), "A\\x0d\\x0a\\\\\xC3\xA9");
+  EXPECT_EQ(xml_text("<a & \"b\">\x01\xE9"), "&lt;a &amp; &quot;b&quot;&gt;\xEF\xBF\xBD\xC3\xA9");
 }
 
 // A file's texts are Latin-1 bytes: every C0 control, DEL and each byte
@@ -41,12 +42,12 @@ TEST(DisplayText, FileTextsAreEscapedByteByByte) {
       {"\0"s, "\\x00"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(stinfo::common::printable_text(c.bytes), c.shown);
+    EXPECT_EQ(printable_text(c.bytes), c.shown);
   }
   // In quotes, a quote of the text is escaped too, so the text ends where
   // its quotes say.
-  EXPECT_EQ(stinfo::common::quoted_text("say \"hi\"\x9b"), "\"say \\\"hi\\\"\\x9b\"");
-  EXPECT_EQ(stinfo::common::printable_text("\""), "\"");
+  EXPECT_EQ(quoted_text("say \"hi\"\x9b"), "\"say \\\"hi\\\"\\x9b\"");
+  EXPECT_EQ(printable_text("\""), "\"");
 }
 
 // File names are the system's bytes, as a rule UTF-8: characters stay,
@@ -71,7 +72,7 @@ TEST(DisplayText, FileNamesKeepTheirCharactersAndLoseTheirControls) {
       {"a\\b", "a\\\\b"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(stinfo::common::display_name(c.name), c.shown) << c.shown;
+    EXPECT_EQ(display_name(c.name), c.shown) << c.shown;
   }
 }
 
@@ -107,10 +108,10 @@ TEST(DisplayText, TheUtf8DecoderTakesOnlyTheShortestFormOfACharacter) {
   };
   for (const auto& c : cases) {
     char32_t code_point = 0;
-    const std::size_t length = stinfo::common::decode_utf8(c.bytes, code_point);
-    EXPECT_EQ(length, c.length) << stinfo::common::printable_text(c.bytes);
+    const std::size_t length = decode_utf8(c.bytes, code_point);
+    EXPECT_EQ(length, c.length) << printable_text(c.bytes);
     if (c.length != 0) {
-      EXPECT_EQ(code_point, c.code_point) << stinfo::common::printable_text(c.bytes);
+      EXPECT_EQ(code_point, c.code_point) << printable_text(c.bytes);
     }
   }
 }

@@ -15,26 +15,28 @@
 
 namespace {
 
+using namespace stinfo::common;
+using namespace stinfo::draw;
+using namespace stinfo::load;
+
 // Segment 0 carries 1, segment 1 carries 0, segment 2 carries 2, one past
 // the last name. The second name needs escaping in XML and in the page.
-stinfo::common::StreetContent named_file() {
+StreetContent named_file() {
   V2StreetFile f;
   f.segments = {{0, 100, 0, 0, 1, 0x0001}, {0, 0, 0, 100, 0, 0x0001}, {0, 100, 0, 100, 2, 0}};
   f.names = {"WASHINGTON AVE", "<O'Hare> & \xC9"};
   f.addresses = {{200, "N", 298, "", "AVE"}, {1, "", 99, "", ""}, {5, "", 7, "", ""}};
-  return stinfo::load::load_old_street_file(build_v2_street_file(f), "named.st");
+  return load_old_street_file(build_v2_street_file(f), "named.st");
 }
 
-std::string svg_of(const stinfo::common::StreetContent& content,
-                   const stinfo::draw::DrawOptions& options) {
+std::string svg_of(const StreetContent& content, const DrawOptions& options) {
   std::ostringstream out;
   write_svg_map(content, options, out);
   return out.str();
 }
 
 // The segments array of the page's data, as written.
-std::string page_segments(const stinfo::common::StreetContent& content,
-                          const stinfo::draw::DrawOptions& options) {
+std::string page_segments(const StreetContent& content, const DrawOptions& options) {
   std::ostringstream out;
   write_html_page(content, options, out);
   const std::string page = out.str();
@@ -45,9 +47,8 @@ std::string page_segments(const stinfo::common::StreetContent& content,
 }
 
 TEST(DrawingNames, TheSvgTooltipNamesEachSegmentByItsCarriedWord) {
-  const stinfo::common::StreetContent content = named_file();
-  const std::string named =
-      svg_of(content, stinfo::draw::DrawOptions{.names_from_carried_word = true});
+  const StreetContent content = named_file();
+  const std::string named = svg_of(content, DrawOptions{.names_from_carried_word = true});
   for (const char* tooltip :
        {"<title>segment 0: (0, 0) to (100, 0), kind 3 (old 1), subkind 0; addresses 200 to 298 "
         "N AVE; name &lt;O'Hare&gt; &amp; \xC3\x89</title>",
@@ -58,7 +59,7 @@ TEST(DrawingNames, TheSvgTooltipNamesEachSegmentByItsCarriedWord) {
         "</title>"}) {
     EXPECT_NE(named.find(tooltip), std::string::npos) << tooltip;
   }
-  const std::string plain = svg_of(content, stinfo::draw::DrawOptions{});
+  const std::string plain = svg_of(content, DrawOptions{});
   EXPECT_EQ(plain.find("name"), std::string::npos);
   EXPECT_NE(plain.find("<title>segment 1: (0, 0) to (0, 100), kind 3 (old 1), subkind 0; "
                        "addresses 1 to 99  </title>"),
@@ -66,11 +67,11 @@ TEST(DrawingNames, TheSvgTooltipNamesEachSegmentByItsCarriedWord) {
 }
 
 TEST(DrawingNames, ThePageDataGivesEachSegmentItsNamesIndex) {
-  const stinfo::common::StreetContent content = named_file();
-  EXPECT_EQ(page_segments(content, stinfo::draw::DrawOptions{.names_from_carried_word = true}),
+  const StreetContent content = named_file();
+  EXPECT_EQ(page_segments(content, DrawOptions{.names_from_carried_word = true}),
             "\"segments\":[[0,0,100,0,1,1,1,0,3,1],[0,0,0,100,0,1,1,0,3,0],"
             "[0,0,100,100,2,0,0,0,1,null]]");
-  EXPECT_EQ(page_segments(content, stinfo::draw::DrawOptions{}),
+  EXPECT_EQ(page_segments(content, DrawOptions{}),
             "\"segments\":[[0,0,100,0,1,1,1,0,3],[0,0,0,100,0,1,1,0,3],[0,0,100,100,2,0,0,0,1]]");
 }
 

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace stinfo::exports;
+
 TEST(ExportHelperEnvironment, OnlyTheAllowListPassesAndPathIsFixed) {
   const struct {
     std::vector<std::string> given;
@@ -33,8 +35,7 @@ TEST(ExportHelperEnvironment, OnlyTheAllowListPassesAndPathIsFixed) {
   for (const auto& c : cases) {
     std::vector<std::string> expected = c.passed;
     expected.emplace_back("PATH=/usr/bin:/bin");
-    EXPECT_EQ(stinfo::exports::helper_environment(c.given), expected)
-        << testing::PrintToString(c.given);
+    EXPECT_EQ(helper_environment(c.given), expected) << testing::PrintToString(c.given);
   }
 }
 

@@ -18,18 +18,21 @@
 
 namespace {
 
-constexpr stinfo::exports::ExportFileDue kAlways = stinfo::exports::ExportFileDue::kAlways;
-constexpr stinfo::exports::ExportFileDue kWithSrs = stinfo::exports::ExportFileDue::kWithSrs;
+using namespace stinfo::exports;
+using namespace v2to3::platform;
+
+constexpr ExportFileDue kAlways = ExportFileDue::kAlways;
+constexpr ExportFileDue kWithSrs = ExportFileDue::kWithSrs;
 
 struct PlannedFile {
   std::string name;
-  stinfo::exports::ExportFileDue due;
+  ExportFileDue due;
   bool operator==(const PlannedFile&) const = default;
 };
 
-std::vector<PlannedFile> files_of(const stinfo::exports::ExportPlan& plan) {
+std::vector<PlannedFile> files_of(const ExportPlan& plan) {
   std::vector<PlannedFile> files;
-  for (const stinfo::exports::ExportFile& f : plan.files) {
+  for (const ExportFile& f : plan.files) {
     files.push_back({f.name, f.due});
   }
   return files;
@@ -122,7 +125,7 @@ TEST(ExportNames, EachKindOfOutGetsItsFiles) {
        {}},
   };
   for (const auto& c : cases) {
-    const stinfo::exports::ExportPlan plan = stinfo::exports::plan_export(c.out, c.driver);
+    const ExportPlan plan = plan_export(c.out, c.driver);
     EXPECT_EQ(plan.refusal, "") << c.out;
     EXPECT_EQ(plan.driver, c.planned_driver) << c.out;
     EXPECT_EQ(plan.main, c.out);
@@ -164,14 +167,14 @@ TEST(ExportNames, AnOutWithoutAKnownFormatIsRefused) {
       {"m\x1b.Shp", "", "a Shapefile's name ends in .shp or .SHP, not \".Shp\""},
   };
   for (const auto& c : cases) {
-    const stinfo::exports::ExportPlan plan = stinfo::exports::plan_export(c.out, c.driver);
+    const ExportPlan plan = plan_export(c.out, c.driver);
     EXPECT_EQ(plan.refusal, c.refusal) << c.out;
     EXPECT_TRUE(plan.files.empty()) << c.out;
   }
 }
 
 TEST(ExportNames, AFileIsKnownByItsLastComponentInEitherCase) {
-  const stinfo::exports::ExportPlan plan = stinfo::exports::plan_export("out/MAP.SHP", "");
+  const ExportPlan plan = plan_export("out/MAP.SHP", "");
   const struct {
     const char* file;
     const char* declared;  // null: none
@@ -183,7 +186,7 @@ TEST(ExportNames, AFileIsKnownByItsLastComponentInEitherCase) {
       {"MAP", nullptr},
   };
   for (const auto& c : cases) {
-    const stinfo::exports::ExportFile* file = plan.declared(c.file);
+    const ExportFile* file = plan.declared(c.file);
     if (c.declared == nullptr) {
       EXPECT_EQ(file, nullptr) << c.file;
     } else {
@@ -223,8 +226,7 @@ TEST(ExportNames, ANameThatSaysAnotherFormatIsRefusedNamingTheRightOne) {
       {"x.out", "Selafin", "", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(stinfo::exports::extension_refusal(c.out, c.driver, c.own), c.refusal)
-        << c.out << " " << c.driver;
+    EXPECT_EQ(extension_refusal(c.out, c.driver, c.own), c.refusal) << c.out << " " << c.driver;
   }
 }
 
@@ -258,8 +260,7 @@ TEST(ExportNames, TheCommandLineKnowsEveryNameAnExportMayWrite) {
       {"map.shp", "", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(stinfo::exports::export_could_write(c.out, c.name), c.may_write)
-        << c.out << " " << c.name;
+    EXPECT_EQ(export_could_write(c.out, c.name), c.may_write) << c.out << " " << c.name;
   }
 }
 
@@ -284,40 +285,40 @@ TEST(ExportNames, NamePieces) {
       {"/", "", "/", "", "", "/"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(v2to3::platform::last_component(c.path), c.last) << c.path;
-    EXPECT_EQ(v2to3::platform::folder_prefix(c.path), c.folder) << c.path;
-    EXPECT_EQ(v2to3::platform::extension_part(c.path), c.extension) << c.path;
-    EXPECT_EQ(v2to3::platform::stem_part(c.path), c.stem) << c.path;
-    EXPECT_EQ(v2to3::platform::lexically_normal_path(c.path), c.normal) << c.path;
+    EXPECT_EQ(last_component(c.path), c.last) << c.path;
+    EXPECT_EQ(folder_prefix(c.path), c.folder) << c.path;
+    EXPECT_EQ(extension_part(c.path), c.extension) << c.path;
+    EXPECT_EQ(stem_part(c.path), c.stem) << c.path;
+    EXPECT_EQ(lexically_normal_path(c.path), c.normal) << c.path;
   }
-  EXPECT_EQ(stinfo::exports::replace_extension("a/b.shp", ".dbf"), "a/b.dbf");
-  EXPECT_EQ(stinfo::exports::replace_extension("a.d/b", ".csvt"), "a.d/b.csvt");
+  EXPECT_EQ(replace_extension("a/b.shp", ".dbf"), "a/b.dbf");
+  EXPECT_EQ(replace_extension("a.d/b", ".csvt"), "a.d/b.csvt");
 }
 
-v2to3::platform::FolderEntry regular(const char* name) {
-  return {name, v2to3::platform::FileKind::kRegular, false, 1};
+FolderEntry regular(const char* name) {
+  return {name, FileKind::kRegular, false, 1};
 }
 
 TEST(ExportNames, WhatTheHelperLeftIsCheckedBeforeItIsPublished) {
-  const stinfo::exports::ExportPlan shapefile = stinfo::exports::plan_export("out/map.shp", "");
-  const std::vector<v2to3::platform::FolderEntry> parts = {
-      regular("map.shp"), regular("map.shx"),       regular("map.dbf"),
-      regular("map.cpg"), regular("map_names.dbf"), regular("map_names.cpg")};
-  const auto with = [&parts](std::vector<v2to3::platform::FolderEntry> more) {
-    std::vector<v2to3::platform::FolderEntry> all = parts;
+  const ExportPlan shapefile = plan_export("out/map.shp", "");
+  const std::vector<FolderEntry> parts = {regular("map.shp"),       regular("map.shx"),
+                                          regular("map.dbf"),       regular("map.cpg"),
+                                          regular("map_names.dbf"), regular("map_names.cpg")};
+  const auto with = [&parts](std::vector<FolderEntry> more) {
+    std::vector<FolderEntry> all = parts;
     all.insert(all.end(), more.begin(), more.end());
     return all;
   };
   const auto without = [&parts](const std::string& name) {
-    std::vector<v2to3::platform::FolderEntry> all = parts;
-    std::erase_if(all, [&name](const v2to3::platform::FolderEntry& e) { return e.name == name; });
+    std::vector<FolderEntry> all = parts;
+    std::erase_if(all, [&name](const FolderEntry& e) { return e.name == name; });
     return all;
   };
   const std::vector<std::string> written = {"out/map.shp",       "out/map.shx",
                                             "out/map.dbf",       "out/map.cpg",
                                             "out/map_names.dbf", "out/map_names.cpg"};
   const struct {
-    std::vector<v2to3::platform::FolderEntry> entries;
+    std::vector<FolderEntry> entries;
     bool with_srs;
     std::string fault;
   } cases[] = {
@@ -333,17 +334,17 @@ TEST(ExportNames, WhatTheHelperLeftIsCheckedBeforeItIsPublished) {
       {with({regular("map.shp.xml")}), false,
        "left out/map.shp.xml, which is not a file of this export"},
       {with({regular("MAP.SHP")}), false, "left out/MAP.SHP, which is not a file of this export"},
-      {with({{"map.prj", v2to3::platform::FileKind::kFolder, false, 0}}), true,
+      {with({{"map.prj", FileKind::kFolder, false, 0}}), true,
        "left out/map.prj, which is not a regular file"},
-      {with({{"map.prj", v2to3::platform::FileKind::kOther, true, 0}}), true,
+      {with({{"map.prj", FileKind::kOther, true, 0}}), true,
        "left out/map.prj, which is not a regular file"},
-      {with({{"map.prj", v2to3::platform::FileKind::kRegular, false, 0, 2}}), true,
+      {with({{"map.prj", FileKind::kRegular, false, 0, 2}}), true,
        "left out/map.prj, which has another name as well"},
-      {with({{"\x1b", v2to3::platform::FileKind::kRegular, false, 0}}), false,
+      {with({{"\x1b", FileKind::kRegular, false, 0}}), false,
        "left out/\\x1b, which is not a file of this export"},
   };
   for (const auto& c : cases) {
-    const stinfo::exports::StagedCheck check = check_staged(shapefile, c.with_srs, c.entries);
+    const StagedCheck check = check_staged(shapefile, c.with_srs, c.entries);
     EXPECT_EQ(check.fault, c.fault);
     if (c.fault.empty()) {
       std::vector<std::string> expected = written;

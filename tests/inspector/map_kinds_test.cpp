@@ -11,6 +11,10 @@
 
 namespace {
 
+using namespace stinfo::common;
+using namespace stinfo::draw;
+using namespace v2to3::format;
+
 TEST(MapKinds, LabelsNameTheOldKindsThatBecomeEachKind) {
   const struct {
     std::uint16_t kind;
@@ -27,42 +31,42 @@ TEST(MapKinds, LabelsNameTheOldKindsThatBecomeEachKind) {
       {15, "kind 15 (no old kind)"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(stinfo::draw::kind_label(c.kind), c.label) << c.kind;
+    EXPECT_EQ(kind_label(c.kind), c.label) << c.kind;
   }
 }
 
 TEST(MapKinds, AnOldFilesKindsAreMappedAndASetsKept) {
   const struct {
-    stinfo::common::StreetFormat format;
+    StreetFormat format;
     std::uint16_t word;  // attributes of an old file, flags of a set
     std::uint16_t kind;
   } cases[] = {
       // Old kinds 0, 1, 2, 3 and 15, with subkinds and unused bits that
       // must not change the kind.
-      {stinfo::common::StreetFormat::kOldFile, 0x0000, 1},
-      {stinfo::common::StreetFormat::kOldFile, 0x0101, 3},
-      {stinfo::common::StreetFormat::kOldFile, 0xF0F2, 11},
-      {stinfo::common::StreetFormat::kOldFile, 0x0203, 12},
-      {stinfo::common::StreetFormat::kOldFile, 0x000F, 12},
+      {StreetFormat::kOldFile, 0x0000, 1},
+      {StreetFormat::kOldFile, 0x0101, 3},
+      {StreetFormat::kOldFile, 0xF0F2, 11},
+      {StreetFormat::kOldFile, 0x0203, 12},
+      {StreetFormat::kOldFile, 0x000F, 12},
       // A set's kinds as they stand, those no old kind gives too.
-      {stinfo::common::StreetFormat::kNewSet, 0x0301, 1},
-      {stinfo::common::StreetFormat::kNewSet, 0x0315, 5},
-      {stinfo::common::StreetFormat::kNewSet, 0x030C, 12},
-      {stinfo::common::StreetFormat::kNewSet, 0x0300, 0},
+      {StreetFormat::kNewSet, 0x0301, 1},
+      {StreetFormat::kNewSet, 0x0315, 5},
+      {StreetFormat::kNewSet, 0x030C, 12},
+      {StreetFormat::kNewSet, 0x0300, 0},
   };
   for (const auto& c : cases) {
-    stinfo::common::StreetContent content;
+    StreetContent content;
     content.format = c.format;
-    content.old_segments.push_back(v2to3::format::SegmentRecordV2{0, 0, 0, 0, 0, c.word});
-    content.new_segments.push_back(v2to3::format::SegmentRecordV3{0, 0, 0, 0, 0, c.word});
-    EXPECT_EQ(stinfo::draw::map_kind_of_segment(content, 0), c.kind) << std::hex << c.word;
+    content.old_segments.push_back(SegmentRecordV2{0, 0, 0, 0, 0, c.word});
+    content.new_segments.push_back(SegmentRecordV3{0, 0, 0, 0, 0, c.word});
+    EXPECT_EQ(map_kind_of_segment(content, 0), c.kind) << std::hex << c.word;
   }
 }
 
 TEST(MapKinds, EveryKindHasAColourOfItsOwn) {
   std::set<std::string> colours;
   for (std::uint16_t kind = 0; kind < 16; ++kind) {
-    const std::string colour = stinfo::draw::kind_colour(kind);
+    const std::string colour = kind_colour(kind);
     EXPECT_EQ(colour.size(), 7U) << kind;
     EXPECT_EQ(colour[0], '#') << kind;
     EXPECT_NE(colour, "#ffffff") << "the background's colour, kind " << kind;

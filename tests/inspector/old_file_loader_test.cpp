@@ -14,6 +14,10 @@
 
 namespace {
 
+using namespace stinfo::common;
+using namespace stinfo::load;
+using namespace v2to3::format;
+
 V2StreetFile small_file() {
   V2StreetFile f;
   f.title = "Elm Grove\r\nold notes";
@@ -25,13 +29,13 @@ V2StreetFile small_file() {
   return f;
 }
 
-stinfo::common::StreetContent load(const Bytes& bytes) {
-  return stinfo::load::load_old_street_file(bytes, "in.st");
+StreetContent load(const Bytes& bytes) {
+  return load_old_street_file(bytes, "in.st");
 }
 
-std::string problems_of(const stinfo::common::StreetContent& c) {
+std::string problems_of(const StreetContent& c) {
   std::string all;
-  for (const stinfo::common::Finding& p : c.problems) {
+  for (const Finding& p : c.problems) {
     EXPECT_EQ(p.file, "in.st");
     all += p.text + "\n";
   }
@@ -39,7 +43,7 @@ std::string problems_of(const stinfo::common::StreetContent& c) {
 }
 
 TEST(OldFileLoader, DecodesEveryFieldOfABuiltFile) {
-  const stinfo::common::StreetContent c = load(build_v2_street_file(small_file()));
+  const StreetContent c = load(build_v2_street_file(small_file()));
   EXPECT_EQ(problems_of(c), "");
   EXPECT_FALSE(c.refused);
   EXPECT_EQ(c.header, "Street File Version 2.0");
@@ -63,7 +67,7 @@ TEST(OldFileLoader, DecodesEveryFieldOfABuiltFile) {
   EXPECT_STREQ(c.old_addresses[1].tag3, "A V E");
   EXPECT_STREQ(c.old_addresses[0].tag2, "X");
   EXPECT_EQ(c.address_area_bytes, 60);
-  const std::optional<v2to3::format::SegmentBounds> span = spanned_bounds(c);
+  const std::optional<SegmentBounds> span = spanned_bounds(c);
   ASSERT_TRUE(span);
   EXPECT_EQ(span->min_x, -5);
   EXPECT_EQ(span->min_y, -20);
@@ -90,8 +94,7 @@ TEST(OldFileLoader, EveryShorterLengthNamesTheTruncatedPartAndWhereTheFileEnds) 
   std::size_t length = 0;
   for (const auto& part : parts) {
     for (; length < part.end; ++length) {
-      const stinfo::common::StreetContent c =
-          load(Bytes(whole.begin(), whole.begin() + static_cast<long>(length)));
+      const StreetContent c = load(Bytes(whole.begin(), whole.begin() + static_cast<long>(length)));
       EXPECT_TRUE(c.refused) << length;
       ASSERT_FALSE(c.problems.empty()) << length;
       const std::string& text = c.problems.back().text;
@@ -103,8 +106,7 @@ TEST(OldFileLoader, EveryShorterLengthNamesTheTruncatedPartAndWhereTheFileEnds) 
   }
   // Inside the address area the file is read; only the records are short.
   for (; length < whole.size(); ++length) {
-    const stinfo::common::StreetContent c =
-        load(Bytes(whole.begin(), whole.begin() + static_cast<long>(length)));
+    const StreetContent c = load(Bytes(whole.begin(), whole.begin() + static_cast<long>(length)));
     EXPECT_FALSE(c.refused) << length;
     EXPECT_EQ(c.old_addresses.size(), (length - o.address_area) / 20) << length;
   }
@@ -138,7 +140,7 @@ TEST(OldFileLoader, WhatTheTranslatorRefuses) {
   for (const auto& c : cases) {
     V2StreetFile f = small_file();
     c.change(f);
-    const stinfo::common::StreetContent content = load(build_v2_street_file(f));
+    const StreetContent content = load(build_v2_street_file(f));
     EXPECT_TRUE(content.refused) << c.problem;
     EXPECT_EQ(problems_of(content), std::string(c.problem) + "\n");
   }
@@ -147,7 +149,7 @@ TEST(OldFileLoader, WhatTheTranslatorRefuses) {
 TEST(OldFileLoader, HeaderWordsAreSplitOnEveryAsciiWhitespace) {
   V2StreetFile f = small_file();
   f.header = "\t Street\vFile\fVersion\r\n1.0 extra";
-  const stinfo::common::StreetContent c = load(build_v2_street_file(f));
+  const StreetContent c = load(build_v2_street_file(f));
   EXPECT_EQ(problems_of(c), "");
   EXPECT_EQ(c.version, "1.0");
 }
@@ -172,7 +174,7 @@ TEST(OldFileLoader, NotesOfAFileTheTranslatorConverts) {
   for (const auto& c : cases) {
     V2StreetFile f = small_file();
     c.change(f);
-    const stinfo::common::StreetContent content = load(build_v2_street_file(f));
+    const StreetContent content = load(build_v2_street_file(f));
     EXPECT_FALSE(content.refused) << c.note;
     EXPECT_EQ(problems_of(content), "") << c.note;
     ASSERT_EQ(content.notes.size(), 1U) << c.note;
@@ -187,7 +189,7 @@ TEST(OldFileLoader, TheAddressRecordsBehindTheSegmentsAreCountedNotRead) {
   f.address_tail = Bytes(13, 0xFF);
   const Bytes bytes = build_v2_street_file(f);
   const WatchedBytes watched(bytes);
-  const stinfo::common::StreetContent c = load_old_street_file(watched, "in.st");
+  const StreetContent c = load_old_street_file(watched, "in.st");
   const auto area = static_cast<std::int64_t>(v2_offsets(f).address_area);
   EXPECT_EQ(watched.furthest(), area + 60);  // three records of 20 bytes
   EXPECT_EQ(c.old_addresses.size(), 3U);

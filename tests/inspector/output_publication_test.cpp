@@ -25,17 +25,19 @@
 
 namespace {
 
+using namespace stinfo::publish;
+using namespace v2to3::platform;
+
 namespace fs = std::filesystem;
 
 class OutputPublicationTest : public ::testing::Test {
  protected:
-  void TearDown() override { v2to3::platform::reset_output_signals(); }
+  void TearDown() override { reset_output_signals(); }
   ScratchDir dir_;
 };
 
-stinfo::publish::OutputRules rules(bool overwrite,
-                                   std::vector<v2to3::platform::FileIdentity> inputs = {}) {
-  return stinfo::publish::OutputRules{"the map", overwrite, std::move(inputs)};
+OutputRules rules(bool overwrite, std::vector<FileIdentity> inputs = {}) {
+  return OutputRules{"the map", overwrite, std::move(inputs)};
 }
 
 // Publishes "NEW" at out; answers what went to err (empty on success).
@@ -44,7 +46,7 @@ struct Outcome {
   std::string err;
 };
 
-Outcome publish_text(const std::string& out, const stinfo::publish::OutputRules& r,
+Outcome publish_text(const std::string& out, const OutputRules& r,
                      const std::string& text = "NEW") {
   std::ostringstream standard_output;
   std::ostringstream err;
@@ -76,10 +78,9 @@ TEST_F(OutputPublicationTest, WhatAnExistingNameMayBecome) {
   ASSERT_LT(socket_path.size(), sizeof address.sun_path);
   std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
   ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  const std::optional<v2to3::platform::FileIdentity> input =
-      v2to3::platform::identity_of_path(dir_.file("input.st"));
+  const std::optional<FileIdentity> input = identity_of_path(dir_.file("input.st"));
   ASSERT_TRUE(input.has_value());
-  const std::vector<v2to3::platform::FileIdentity> inputs = {*input};
+  const std::vector<FileIdentity> inputs = {*input};
 
   const struct {
     const char* name;
@@ -189,7 +190,7 @@ TEST_F(OutputPublicationTest, EveryFileOfAnOutputIsCheckedBeforeAnyIsWritten) {
   write_text_file(dir_.file("out.dbf"), "USER'S");
   const FolderSnapshot before = snapshot_folder(dir_.path());
   std::ostringstream err;
-  stinfo::publish::OutputPublication publication(rules(false), err);
+  OutputPublication publication(rules(false), err);
   EXPECT_FALSE(publication.begin(e.names));
   EXPECT_EQ(err.str(), "stinfo: " + dir_.file("out.dbf") +
                            ": cannot write the map: it exists (--overwrite replaces it)\n");
@@ -200,7 +201,7 @@ TEST_F(OutputPublicationTest, SeveralFilesArePublishedInOrderAndUnfinishedOnesRe
   const Export e = shapefile_names(dir_);
   std::ostringstream err;
   {
-    stinfo::publish::OutputPublication publication(rules(false), err);
+    OutputPublication publication(rules(false), err);
     ASSERT_TRUE(publication.begin(e.names));
     const std::string folder = publication.private_folder();
     EXPECT_EQ(fs::path(folder).parent_path(), fs::path(dir_.path()));
@@ -219,7 +220,7 @@ TEST_F(OutputPublicationTest, SeveralFilesArePublishedInOrderAndUnfinishedOnesRe
                 {"out.shp", "file:.shp"}, {"out.shx", "file:.shx"}, {"out.dbf", "file:.dbf"}}));
   {
     // Written but never published: nothing of it stays.
-    stinfo::publish::OutputPublication publication(rules(true), err);
+    OutputPublication publication(rules(true), err);
     ASSERT_TRUE(publication.begin(e.names));
     write_text_file(publication.staged_path(e.main), "UNFINISHED");
   }
@@ -235,7 +236,7 @@ TEST_F(OutputPublicationTest, AFailedRenameUndoesThisRunsFilesAndKeepsTheEarlier
       write_text_file(e.main, "EARLIER SHP");
     }
     std::ostringstream err;
-    stinfo::publish::OutputPublication publication(rules(overwrite), err);
+    OutputPublication publication(rules(overwrite), err);
     ASSERT_TRUE(publication.begin(e.names));
     for (const std::string& name : e.names) {
       write_text_file(publication.staged_path(name), "NEW");
@@ -280,7 +281,7 @@ TEST_F(OutputPublicationTest, AnEarlierFileThatCannotBeLinkedIsStillKept) {
       ::_exit(4);  // hard links are allowed here after all
     }
     std::ostringstream err;
-    stinfo::publish::OutputPublication publication(rules(true), err);
+    OutputPublication publication(rules(true), err);
     if (!publication.begin(e.names)) {
       ::_exit(5);
     }
@@ -307,7 +308,7 @@ TEST_F(OutputPublicationTest, AnEarlierFileThatCannotBeLinkedIsStillKept) {
 TEST_F(OutputPublicationTest, OnlyDeclaredFilesOfThePrivateFolderArePublished) {
   const Export e = shapefile_names(dir_);
   std::ostringstream err;
-  stinfo::publish::OutputPublication publication(rules(false), err);
+  OutputPublication publication(rules(false), err);
   ASSERT_TRUE(publication.begin(e.names));
   const std::string stray = publication.private_folder() + "/out.qix";
   write_text_file(stray, "INDEX");
@@ -338,7 +339,7 @@ TEST_F(OutputPublicationTest, TheFoldersAProcessLeftAreRemovedByItsNumber) {
   fs::create_directory_symlink("elsewhere", dir_.file(".stinfo-" + pid + "-link"));
   const FolderSnapshot before = snapshot_folder(dir_.path());
 
-  v2to3::platform::PrivateFolder own;
+  PrivateFolder own;
   ASSERT_EQ(make_private_folder(dir_.path(), own), 0);
   const std::string name = fs::path(own.path).filename().string();
   ASSERT_EQ(name.rfind(".stinfo-" + pid + "-", 0), 0U) << name;
@@ -354,7 +355,7 @@ TEST_F(OutputPublicationTest, TheFoldersAProcessLeftAreRemovedByItsNumber) {
   }
   fs::create_directory(second + "/empty");
 
-  v2to3::platform::remove_private_folders_of(dir_.path(), ::getpid());
+  remove_private_folders_of(dir_.path(), ::getpid());
   EXPECT_EQ(snapshot_folder(dir_.path()), before);
 }
 
@@ -364,9 +365,9 @@ TEST_F(OutputPublicationTest, ASignalRemovesThePrivateFoldersAndEndsByThatSignal
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
     EXPECT_EXIT(
         {
-          v2to3::platform::arm_output_signals();
-          v2to3::platform::PrivateFolder first;
-          v2to3::platform::PrivateFolder second;
+          arm_output_signals();
+          PrivateFolder first;
+          PrivateFolder second;
           if (make_private_folder(dir_.path(), first) != 0 ||
               make_private_folder(dir_.path(), second) != 0) {
             std::_Exit(3);
@@ -394,7 +395,7 @@ TEST_F(OutputPublicationTest, ASignalIsPassedOnToAHelperThatCleansUpItsOwnFolder
         }
         const pid_t helper = ::fork();
         if (helper == 0) {
-          v2to3::platform::PrivateFolder own;
+          PrivateFolder own;
           if (make_private_folder(dir_.path(), own) != 0) {
             std::_Exit(3);
           }
@@ -409,8 +410,8 @@ TEST_F(OutputPublicationTest, ASignalIsPassedOnToAHelperThatCleansUpItsOwnFolder
         if (helper < 0 || ::read(ready[0], &byte, 1) != 1) {
           std::_Exit(3);
         }
-        v2to3::platform::arm_output_signals();
-        v2to3::platform::pass_signals_to_child(helper);
+        arm_output_signals();
+        pass_signals_to_child(helper);
         (void)::raise(SIGTERM);
         std::_Exit(4);
       },

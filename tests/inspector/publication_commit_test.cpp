@@ -38,22 +38,25 @@
 
 namespace {
 
+using namespace stinfo::command;
+using namespace stinfo::load;
+using namespace stinfo::publish;
+using namespace v2to3::platform;
+
 namespace fs = std::filesystem;
 
 // A seam that runs a script at each fault point.
-class ScriptSeam final : public v2to3::platform::FaultSeam {
+class ScriptSeam final : public FaultSeam {
  public:
-  std::function<int(v2to3::platform::FaultOp, const char*)> script;
-  int error_for(v2to3::platform::FaultOp op, const char* path) override {
-    return script ? script(op, path) : 0;
-  }
+  std::function<int(FaultOp, const char*)> script;
+  int error_for(FaultOp op, const char* path) override { return script ? script(op, path) : 0; }
 };
 
 // Fails the nth call of op with EIO; without flags, a file system that
 // knows no rename flag. seen counts the calls of op.
-void fail_nth(ScriptSeam& seam, v2to3::platform::FaultOp op, int nth, bool flags, int& seen) {
-  seam.script = [op, nth, flags, &seen](v2to3::platform::FaultOp at, const char*) {
-    if (!flags && at == v2to3::platform::FaultOp::kRenameFlag) {
+void fail_nth(ScriptSeam& seam, FaultOp op, int nth, bool flags, int& seen) {
+  seam.script = [op, nth, flags, &seen](FaultOp at, const char*) {
+    if (!flags && at == FaultOp::kRenameFlag) {
       return EINVAL;
     }
     return at == op && ++seen == nth ? EIO : 0;
@@ -64,9 +67,9 @@ void fail_nth(ScriptSeam& seam, v2to3::platform::FaultOp op, int nth, bool flags
 class PublicationCommitTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    v2to3::platform::install_fault_seam(nullptr);
+    install_fault_seam(nullptr);
     clear_fault_plan();
-    v2to3::platform::reset_output_signals();
+    reset_output_signals();
   }
   ScratchDir dir_;
 };
@@ -77,8 +80,8 @@ std::string text_of(const std::string& path) {
 }
 
 TEST_F(PublicationCommitTest, AJournalReadsBackAsWrittenAndACutOneAsNotBegun) {
-  stinfo::publish::CommitJournal journal;
-  journal.steps.push_back({stinfo::publish::CommitStep::kPlace,
+  CommitJournal journal;
+  journal.steps.push_back({CommitStep::kPlace,
                            "a b\n.shp",
                            "a b\n.shp",
                            ".stinfo-commit.earlier-0",
@@ -86,7 +89,7 @@ TEST_F(PublicationCommitTest, AJournalReadsBackAsWrittenAndACutOneAsNotBegun) {
                            true,
                            true,
                            {{3, 4}, 20, 1600000000000000001, 0}});
-  journal.steps.push_back({stinfo::publish::CommitStep::kSetAside,
+  journal.steps.push_back({CommitStep::kSetAside,
                            "o.prj",
                            "",
                            ".stinfo-commit.unwritten-3",
@@ -96,25 +99,24 @@ TEST_F(PublicationCommitTest, AJournalReadsBackAsWrittenAndACutOneAsNotBegun) {
                            {{5, 6}, 7, 8, 0}});
   const std::string text = encode_journal(journal);
   EXPECT_EQ(text.substr(0, 25), "Pstinfo commit journal 2\n");
-  stinfo::publish::CommitJournal back;
-  ASSERT_EQ(decode_journal(text, back), stinfo::publish::JournalReading::kCommit);
+  CommitJournal back;
+  ASSERT_EQ(decode_journal(text, back), JournalReading::kCommit);
   EXPECT_FALSE(back.committed);
   ASSERT_EQ(back.steps.size(), 2U);
   EXPECT_EQ(back.steps[0].final_name, "a b\n.shp");
-  EXPECT_EQ(back.steps[0].placed.identity, (v2to3::platform::FileIdentity{1, 2}));
+  EXPECT_EQ(back.steps[0].placed.identity, (FileIdentity{1, 2}));
   EXPECT_EQ(back.steps[0].placed.modified_ns, 1700000000123456789);
   EXPECT_EQ(back.steps[0].placed.digest, 0xFEDCBA9876543210ULL);
   EXPECT_TRUE(back.steps[0].earlier.same_file_as({{3, 4}, 20, 1600000000000000001, 0}));
   EXPECT_EQ(back.steps[1].earlier.size, 7U);
-  EXPECT_EQ(back.steps[1].kind, stinfo::publish::CommitStep::kSetAside);
+  EXPECT_EQ(back.steps[1].kind, CommitStep::kSetAside);
   EXPECT_EQ(back.steps[1].aside, ".stinfo-commit.unwritten-3");
   std::string committed = text;
   committed[0] = 'C';
-  ASSERT_EQ(decode_journal(committed, back), stinfo::publish::JournalReading::kCommit);
+  ASSERT_EQ(decode_journal(committed, back), JournalReading::kCommit);
   EXPECT_TRUE(back.committed);
   for (std::size_t cut = 0; cut < text.size(); ++cut) {
-    EXPECT_EQ(decode_journal(text.substr(0, cut), back), stinfo::publish::JournalReading::kNotBegun)
-        << cut;
+    EXPECT_EQ(decode_journal(text.substr(0, cut), back), JournalReading::kNotBegun) << cut;
   }
   // What no run of this program writes is unreadable, never taken for a
   // journal cut short: a name that leads out of its folder, another
@@ -124,7 +126,7 @@ TEST_F(PublicationCommitTest, AJournalReadsBackAsWrittenAndACutOneAsNotBegun) {
                                    // the journal of the earlier version, which recorded no stamp
                                    "Pstinfo commit journal 1\n1 \np 1 x 1 x 0  1 2 1 3 4\nend\n"};
   for (const char* name : {"../o.shp", "sub/o.shp", "..", ""}) {
-    stinfo::publish::CommitJournal escaping = journal;
+    CommitJournal escaping = journal;
     escaping.steps[0].final_name = name;
     hostile.push_back(encode_journal(escaping));
   }
@@ -134,7 +136,7 @@ TEST_F(PublicationCommitTest, AJournalReadsBackAsWrittenAndACutOneAsNotBegun) {
       "Pstinfo commit journal 2\n1 \np 18446744073709551615 1 x 1 x 0 0 0 0 0 0 0 0\nend\n");
   hostile.push_back("Pstinfo commit journal 2\n1 \np 99999 o.shp ");
   for (const std::string& bad : hostile) {
-    EXPECT_EQ(decode_journal(bad, back), stinfo::publish::JournalReading::kUnreadable) << bad;
+    EXPECT_EQ(decode_journal(bad, back), JournalReading::kUnreadable) << bad;
   }
 }
 
@@ -156,8 +158,7 @@ int run(const std::vector<std::string>& args, std::string& err_text,
   }
   std::ostringstream out;
   std::ostringstream err;
-  const int status =
-      stinfo::command::run_stinfo(static_cast<int>(argv.size()), argv.data(), out, err);
+  const int status = run_stinfo(static_cast<int>(argv.size()), argv.data(), out, err);
   err_text = err.str();
   if (out_text != nullptr) {
     *out_text = out.str();
@@ -169,7 +170,7 @@ int run(const std::vector<std::string>& args, std::string& err_text,
 std::string recovery_in(const ScratchDir& dir) {
   std::ostringstream err;
   {
-    stinfo::publish::OutputPublication next({"the map", false, {}}, err);
+    OutputPublication next({"the map", false, {}}, err);
     EXPECT_TRUE(next.begin({dir.file("new.svg")}));
   }
   return err.str();
@@ -188,14 +189,11 @@ void expect_whole_with_clean_up_left(const ScratchDir& dir, const std::string& e
             "stinfo: " + main + ": it was published whole, and its clean-up had not finished\n");
 }
 
-constexpr v2to3::platform::FaultOp kPublicationOps[] = {
-    v2to3::platform::FaultOp::kLookUp,     v2to3::platform::FaultOp::kMkdir,
-    v2to3::platform::FaultOp::kCreate,     v2to3::platform::FaultOp::kWrite,
-    v2to3::platform::FaultOp::kFsync,      v2to3::platform::FaultOp::kRename,
-    v2to3::platform::FaultOp::kLink,       v2to3::platform::FaultOp::kDelete,
-    v2to3::platform::FaultOp::kLock,       v2to3::platform::FaultOp::kUnnamedFile,
-    v2to3::platform::FaultOp::kFolderRead, v2to3::platform::FaultOp::kOpen,
-    v2to3::platform::FaultOp::kModeChange,
+constexpr FaultOp kPublicationOps[] = {
+    FaultOp::kLookUp,     FaultOp::kMkdir,       FaultOp::kCreate,     FaultOp::kWrite,
+    FaultOp::kFsync,      FaultOp::kRename,      FaultOp::kLink,       FaultOp::kDelete,
+    FaultOp::kLock,       FaultOp::kUnnamedFile, FaultOp::kFolderRead, FaultOp::kOpen,
+    FaultOp::kModeChange,
 };
 
 // Every call of the publication failed in turn, on a file system with the
@@ -217,7 +215,7 @@ TEST_F(PublicationCommitTest, EveryCallOfASingleFileOutputFailedInTurn) {
     const std::string& whole = option[2] == 's' ? whole_map : whole_page;
     for (const bool overwrite : {false, true}) {
       for (const bool flags : {true, false}) {
-        for (const v2to3::platform::FaultOp op : kPublicationOps) {
+        for (const FaultOp op : kPublicationOps) {
           for (int nth = 1; nth < 100 && !HasFailure(); ++nth) {
             fs::remove(out);
             if (overwrite) {
@@ -231,7 +229,7 @@ TEST_F(PublicationCommitTest, EveryCallOfASingleFileOutputFailedInTurn) {
               args.emplace_back("--overwrite");
             }
             const int status = run(args, err);
-            v2to3::platform::install_fault_seam(nullptr);
+            install_fault_seam(nullptr);
             if (seen < nth) {
               break;  // every such call has failed once
             }
@@ -275,7 +273,7 @@ SeveralFiles shapefile(const ScratchDir& dir) {
 
 bool publish_new_files(const SeveralFiles& s, bool overwrite, std::string& err_text) {
   std::ostringstream err;
-  stinfo::publish::OutputPublication publication({"the export", overwrite, {}}, err);
+  OutputPublication publication({"the export", overwrite, {}}, err);
   bool ok = publication.begin(s.names);
   if (ok) {
     std::vector<std::string> staged;
@@ -309,7 +307,7 @@ TEST_F(PublicationCommitTest, EveryCallOfAnOutputOfSeveralFilesFailedInTurn) {
   ScriptSeam seam;
   for (const bool overwrite : {false, true}) {
     for (const bool flags : {true, false}) {
-      for (const v2to3::platform::FaultOp op : kPublicationOps) {
+      for (const FaultOp op : kPublicationOps) {
         for (int nth = 1; nth < 100 && !HasFailure(); ++nth) {
           for (const std::string& name : s.names) {
             fs::remove(name);
@@ -322,7 +320,7 @@ TEST_F(PublicationCommitTest, EveryCallOfAnOutputOfSeveralFilesFailedInTurn) {
           fail_nth(seam, op, nth, flags, seen);
           std::string err;
           const bool ok = publish_new_files(s, overwrite, err);
-          v2to3::platform::install_fault_seam(nullptr);
+          install_fault_seam(nullptr);
           if (seen < nth) {
             break;
           }
@@ -354,8 +352,7 @@ enum class ChildEnd { kKilled, kStruck, kUntouched };
 // publication into the folder finishes or undoes the commit, says so, and
 // then the folder holds the earlier files byte for byte or the new ones
 // whole, and nothing else. recovery gets what the next run said.
-ChildEnd publish_in_child(bool overwrite,
-                          const std::function<int(v2to3::platform::FaultOp)>& script,
+ChildEnd publish_in_child(bool overwrite, const std::function<int(FaultOp)>& script,
                           const std::function<bool()>& struck, std::string& recovery) {
   const ScratchDir other;
   const SeveralFiles t = shapefile(other);
@@ -366,7 +363,7 @@ ChildEnd publish_in_child(bool overwrite,
   const pid_t child = ::fork();
   if (child == 0) {
     ScriptSeam seam;
-    seam.script = [&script](v2to3::platform::FaultOp at, const char*) { return script(at); };
+    seam.script = [&script](FaultOp at, const char*) { return script(at); };
     install_fault_seam(&seam);
     std::string err;
     (void)publish_new_files(t, overwrite, err);
@@ -393,7 +390,7 @@ ChildEnd publish_in_child(bool overwrite,
   // The next publication into the folder recovers first.
   std::ostringstream err;
   {
-    stinfo::publish::OutputPublication next({"the map", false, {}}, err);
+    OutputPublication next({"the map", false, {}}, err);
     EXPECT_TRUE(next.begin({other.file("unrelated.svg")}));
   }
   recovery = err.str();
@@ -419,16 +416,14 @@ ChildEnd publish_in_child(bool overwrite,
 TEST_F(PublicationCommitTest, AProcessKilledAtEveryStepLosesNothing) {
   for (const bool overwrite : {false, true}) {
     for (const bool flags : {true, false}) {
-      for (const v2to3::platform::FaultOp op :
-           {v2to3::platform::FaultOp::kRename, v2to3::platform::FaultOp::kLink,
-            v2to3::platform::FaultOp::kDelete}) {
+      for (const FaultOp op : {FaultOp::kRename, FaultOp::kLink, FaultOp::kDelete}) {
         for (int nth = 1; nth < 40 && !HasFailure(); ++nth) {
           SCOPED_TRACE("op " + std::to_string(static_cast<int>(op)) + " nth " +
                        std::to_string(nth) + (overwrite ? " overwrite" : "") +
                        (flags ? "" : " without flags"));
           int seen = 0;
-          const auto script = [&](v2to3::platform::FaultOp at) {
-            if (!flags && at == v2to3::platform::FaultOp::kRenameFlag) {
+          const auto script = [&](FaultOp at) {
+            if (!flags && at == FaultOp::kRenameFlag) {
               return EINVAL;
             }
             if (at == op && ++seen == nth) {
@@ -463,19 +458,18 @@ TEST_F(PublicationCommitTest, AFailedSyncThenAKillLosesNothing) {
         int syncs = 0;
         int after = 0;
         int writes_after = 0;
-        const auto script = [&](v2to3::platform::FaultOp at) {
-          if (at == v2to3::platform::FaultOp::kFsync && ++syncs == nth) {
+        const auto script = [&](FaultOp at) {
+          if (at == FaultOp::kFsync && ++syncs == nth) {
             return EIO;
           }
           if (syncs < nth) {
             return 0;
           }
           if (kill_at == 0) {
-            return at == v2to3::platform::FaultOp::kWrite && ++writes_after == 1 ? EIO : 0;
+            return at == FaultOp::kWrite && ++writes_after == 1 ? EIO : 0;
           }
-          const bool step = at == v2to3::platform::FaultOp::kRename ||
-                            at == v2to3::platform::FaultOp::kLink ||
-                            at == v2to3::platform::FaultOp::kDelete;
+          const bool step =
+              at == FaultOp::kRename || at == FaultOp::kLink || at == FaultOp::kDelete;
           if (step && ++after == kill_at) {
             ::kill(::getpid(), SIGKILL);
           }
@@ -504,12 +498,12 @@ TEST_F(PublicationCommitTest, AFailedSyncThenAKillLosesNothing) {
 }
 
 // The stamp of a file of dir, with its digest, as a commit records it.
-v2to3::platform::FileStamp stamp_of(const ScratchDir& dir, const std::string& name) {
+FileStamp stamp_of(const ScratchDir& dir, const std::string& name) {
   int fd = -1;
-  EXPECT_EQ(v2to3::platform::open_folder_path(dir.path(), fd), 0);
-  v2to3::platform::FileStamp stamp;
+  EXPECT_EQ(open_folder_path(dir.path(), fd), 0);
+  FileStamp stamp;
   EXPECT_EQ(stamp_file_at(fd, name, false, stamp), 0);
-  v2to3::platform::close_descriptor(fd);
+  close_descriptor(fd);
   return stamp;
 }
 
@@ -526,15 +520,15 @@ int publish_set_in_child(const std::string& folder, const SetBytes& bytes, int k
     (void)::close_range(3, ~0U, 0);
     ScriptSeam seam;
     int renames = 0;
-    seam.script = [&](v2to3::platform::FaultOp at, const char*) {
-      if (at == v2to3::platform::FaultOp::kRename && ++renames == kill_at_rename) {
+    seam.script = [&](FaultOp at, const char*) {
+      if (at == FaultOp::kRename && ++renames == kill_at_rename) {
         ::kill(::getpid(), SIGKILL);
       }
       return 0;
     };
     install_fault_seam(&seam);
     std::ostringstream err;
-    stinfo::publish::OutputPublication set({"the set", true, {}}, err);
+    OutputPublication set({"the set", true, {}}, err);
     std::vector<std::string> staged;
     bool ok = set.begin({folder + "/m.st1", folder + "/m.st2", folder + "/m.st3"});
     for (std::size_t m = 0; ok && m < 3; ++m) {
@@ -663,7 +657,7 @@ TEST_F(PublicationCommitTest, ARecoveryNeverUndoesWhatWasWrittenSince) {
 // private folder; the next run ends the recovery.
 TEST_F(PublicationCommitTest, ARecoveryFailedAtEveryCallLosesNothing) {
   int struck = 0;
-  for (const v2to3::platform::FaultOp op : kPublicationOps) {
+  for (const FaultOp op : kPublicationOps) {
     for (int nth = 1; nth < 60 && !HasFailure(); ++nth) {
       const ScratchDir d;
       lay_out_set(d, {"EARLIER.st1", "EARLIER.st2", "EARLIER.st3"});
@@ -673,10 +667,10 @@ TEST_F(PublicationCommitTest, ARecoveryFailedAtEveryCallLosesNothing) {
       fail_nth(seam, op, nth, true, seen);
       std::ostringstream err;
       {
-        stinfo::publish::OutputPublication next({"the map", false, {}}, err);
+        OutputPublication next({"the map", false, {}}, err);
         (void)next.begin({d.file("new.svg")});
       }
-      v2to3::platform::install_fault_seam(nullptr);
+      install_fault_seam(nullptr);
       if (seen < nth) {
         break;
       }
@@ -718,12 +712,10 @@ TEST_F(PublicationCommitTest, AHalfPublishedSetIsNeverReadAsWhole) {
     lay_out_set(d, earlier);
     publish_set_killed_after_its_first_rename(d, later);
     std::ostringstream err;
-    const stinfo::publish::ReaderRecovery only_reads(false, err);
-    const stinfo::load::LoadedInput loaded =
-        stinfo::load::OpenedInput(d.file("m"), stinfo::load::InputKind::kNewSet, &only_reads)
-            .load();
+    const ReaderRecovery only_reads(false, err);
+    const LoadedInput loaded = OpenedInput(d.file("m"), InputKind::kNewSet, &only_reads).load();
     ASSERT_TRUE(loaded.content);
-    EXPECT_EQ(loaded.content->problems.back().text, stinfo::load::kPossiblyMixed);
+    EXPECT_EQ(loaded.content->problems.back().text, kPossiblyMixed);
     EXPECT_EQ(err.str(), "");
     EXPECT_EQ(text_of(d.file("m.st1")), later[0]);
   }
@@ -743,14 +735,12 @@ TEST_F(PublicationCommitTest, AHalfPublishedSetIsNeverReadAsWhole) {
     ASSERT_GE(peer, 0) << journal;
     ASSERT_EQ(::flock(peer, LOCK_EX | LOCK_NB), 0);
     std::ostringstream err;
-    const stinfo::publish::ReaderRecovery only_reads(false, err);
-    const stinfo::load::LoadedInput loaded =
-        stinfo::load::OpenedInput(d.file("m"), stinfo::load::InputKind::kNewSet, &only_reads)
-            .load();
+    const ReaderRecovery only_reads(false, err);
+    const LoadedInput loaded = OpenedInput(d.file("m"), InputKind::kNewSet, &only_reads).load();
     ::close(peer);
     ASSERT_TRUE(loaded.content);
     ASSERT_FALSE(loaded.content->problems.empty());
-    EXPECT_EQ(loaded.content->problems.back().text, stinfo::load::kPossiblyMixed);
+    EXPECT_EQ(loaded.content->problems.back().text, kPossiblyMixed);
   }
   // In a folder of its own (another user's, as root) made read-only.
   const ScratchDir d;
@@ -774,8 +764,8 @@ TEST_F(PublicationCommitTest, AHalfPublishedSetIsNeverReadAsWhole) {
     std::string out;
     const int status = run({folder + "/m"}, err, &out);
     ::_exit(status == 1 && err.empty() &&
-                    out.find("problem: " + folder + "/m.st1: " + stinfo::load::kPossiblyMixed +
-                             "\n") != std::string::npos
+                    out.find("problem: " + folder + "/m.st1: " + kPossiblyMixed + "\n") !=
+                        std::string::npos
                 ? 0
                 : 10 + status);
   }
@@ -794,13 +784,13 @@ TEST_F(PublicationCommitTest, AMemberThatCannotBeLookedAtIsUnreadable) {
   write_text_file(d.file("map.svg"), "EARLIER MAP");
   ScriptSeam seam;
   int looks = 0;
-  seam.script = [&](v2to3::platform::FaultOp at, const char* path) {
-    return at == v2to3::platform::FaultOp::kLookUp && path == nullptr && ++looks == 2 ? EIO : 0;
+  seam.script = [&](FaultOp at, const char* path) {
+    return at == FaultOp::kLookUp && path == nullptr && ++looks == 2 ? EIO : 0;
   };
   install_fault_seam(&seam);
   std::string err;
   const int status = run({"--svg", d.file("map.svg"), "--overwrite", d.file("m")}, err);
-  v2to3::platform::install_fault_seam(nullptr);
+  install_fault_seam(nullptr);
   EXPECT_EQ(status, 2);
   EXPECT_NE(err.find(d.file("m.st2") + ": unreadable: cannot read: "), std::string::npos) << err;
   EXPECT_NE(err.find("stinfo: " + d.file("m.st2") +
@@ -818,9 +808,9 @@ TEST_F(PublicationCommitTest, AReaderNeverStraddlesACommit) {
   const SetBytes later = translated_set("Later", 3);
   const ScratchDir d;
   lay_out_set(d, earlier);
-  struct Seam final : public v2to3::platform::FaultSeam {
+  struct Seam final : public FaultSeam {
     std::function<void(const char*)> hook;
-    int error_for(v2to3::platform::FaultOp, const char*) override { return 0; }
+    int error_for(FaultOp, const char*) override { return 0; }
     void before_open(const char* path) override { hook(path); }
   } seam;
   pid_t writer = -1;
@@ -830,7 +820,7 @@ TEST_F(PublicationCommitTest, AReaderNeverStraddlesACommit) {
     }
     writer = ::fork();
     if (writer == 0) {
-      v2to3::platform::install_fault_seam(nullptr);
+      install_fault_seam(nullptr);
       (void)::close_range(3, ~0U, 0);
       ::_exit(publish_set_in_child(d.path(), later, 0) == 0 ? 0 : 6);
     }
@@ -841,9 +831,8 @@ TEST_F(PublicationCommitTest, AReaderNeverStraddlesACommit) {
     }
   };
   install_fault_seam(&seam);
-  const stinfo::load::LoadedInput loaded =
-      stinfo::load::OpenedInput(d.file("m"), stinfo::load::InputKind::kNewSet).load();
-  v2to3::platform::install_fault_seam(nullptr);
+  const LoadedInput loaded = OpenedInput(d.file("m"), InputKind::kNewSet).load();
+  install_fault_seam(nullptr);
   int status = 0;
   ASSERT_GT(writer, 0);
   ASSERT_EQ(::waitpid(writer, &status, 0), writer);
@@ -867,15 +856,9 @@ TEST_F(PublicationCommitTest, AJournalPlantedWhereItMayNotBeIsNeverObeyed) {
   write_text_file(dir_.file("victim"), "KEEP");
   struct stat info {};
   ASSERT_EQ(::stat(dir_.file("victim").c_str(), &info), 0);
-  stinfo::publish::CommitJournal journal;
-  journal.steps.push_back({stinfo::publish::CommitStep::kPlace,
-                           "victim",
-                           "victim",
-                           "",
-                           stamp_of(dir_, "victim"),
-                           false,
-                           false,
-                           {}});
+  CommitJournal journal;
+  journal.steps.push_back(
+      {CommitStep::kPlace, "victim", "victim", "", stamp_of(dir_, "victim"), false, false, {}});
   const std::string planted = dir_.file(".stinfo-1-planted");
   const auto plant = [&](const std::string& folder, unsigned mode) {
     fs::create_directory(folder);
@@ -901,9 +884,9 @@ TEST_F(PublicationCommitTest, AJournalPlantedWhereItMayNotBeIsNeverObeyed) {
     if (planting.swapped) {
       fs::create_directory(planted);
       ASSERT_EQ(::chmod(planted.c_str(), 0700), 0);
-      seam.script = [&](v2to3::platform::FaultOp at, const char* path) {
-        if (at == v2to3::platform::FaultOp::kLookUp && path != nullptr &&
-            std::string(path) == ".stinfo-1-planted" && ++looks == 2) {
+      seam.script = [&](FaultOp at, const char* path) {
+        if (at == FaultOp::kLookUp && path != nullptr && std::string(path) == ".stinfo-1-planted" &&
+            ++looks == 2) {
           fs::rename(planted, dir_.file("decoy"));
           fs::rename(dir_.file("swap"), planted);
         }
@@ -912,7 +895,7 @@ TEST_F(PublicationCommitTest, AJournalPlantedWhereItMayNotBeIsNeverObeyed) {
       install_fault_seam(&seam);
     }
     const std::string said = recovery_in(dir_);
-    v2to3::platform::install_fault_seam(nullptr);
+    install_fault_seam(nullptr);
     EXPECT_EQ(said, "");
     EXPECT_EQ(text_of(dir_.file("victim")), "KEEP");
     EXPECT_EQ(looks >= 2, planting.swapped);
@@ -989,11 +972,11 @@ TEST_F(PublicationCommitTest, AJournalIsLockedBeforeItHasItsName) {
   bool inside = false;
   int looked = 0;
   std::string said = "none";
-  seam.script = [&](v2to3::platform::FaultOp at, const char*) {
-    if (at == v2to3::platform::FaultOp::kUnnamedFile) {
+  seam.script = [&](FaultOp at, const char*) {
+    if (at == FaultOp::kUnnamedFile) {
       return EOPNOTSUPP;
     }
-    if (at == v2to3::platform::FaultOp::kLock && !inside && looked++ == 0) {
+    if (at == FaultOp::kLock && !inside && looked++ == 0) {
       inside = true;
       said = recovery_in(dir_);
       inside = false;
@@ -1003,11 +986,11 @@ TEST_F(PublicationCommitTest, AJournalIsLockedBeforeItHasItsName) {
   install_fault_seam(&seam);
   std::ostringstream standard_output;
   std::ostringstream err;
-  EXPECT_TRUE(stinfo::publish::publish_single_output(
+  EXPECT_TRUE(publish_single_output(
       dir_.file("a.svg"), {"the map", false, {}}, [](std::ostream& o) { o << "NEW"; },
       standard_output, err))
       << err.str();
-  v2to3::platform::install_fault_seam(nullptr);
+  install_fault_seam(nullptr);
   EXPECT_EQ(said, "");
   EXPECT_EQ(err.str(), "");
   EXPECT_EQ(snapshot_folder(dir_.path()), (FolderSnapshot{{"a.svg", "file:NEW"}}));
@@ -1030,7 +1013,7 @@ TEST_F(PublicationCommitTest, APrivateFolderIs0700WhateverTheFolderAndTheUmask) 
     ::umask(0277);
     std::ostringstream standard_output;
     std::ostringstream err;
-    if (!stinfo::publish::publish_single_output(
+    if (!publish_single_output(
             dir_.file("a.svg"), {"the map", false, {}}, [](std::ostream& o) { o << "NEW"; },
             standard_output, err)) {
       ::_exit(4);
@@ -1039,8 +1022,8 @@ TEST_F(PublicationCommitTest, APrivateFolderIs0700WhateverTheFolderAndTheUmask) 
     if (killed == 0) {
       ScriptSeam seam;
       int renames = 0;
-      seam.script = [&](v2to3::platform::FaultOp at, const char*) {
-        if (at == v2to3::platform::FaultOp::kRename && ++renames == 2) {
+      seam.script = [&](FaultOp at, const char*) {
+        if (at == FaultOp::kRename && ++renames == 2) {
           ::kill(::getpid(), SIGKILL);
         }
         return 0;
@@ -1086,8 +1069,8 @@ TEST_F(PublicationCommitTest, WhatAppearsAtOutBeforeTheExchangeStays) {
     }
     write_text_file(out, "EARLIER");
     bool done = false;
-    seam.script = [&](v2to3::platform::FaultOp at, const char*) {
-      if (at == v2to3::platform::FaultOp::kRename && !done) {
+    seam.script = [&](FaultOp at, const char*) {
+      if (at == FaultOp::kRename && !done) {
         done = true;
         fs::remove(out);
         make();
@@ -1097,9 +1080,9 @@ TEST_F(PublicationCommitTest, WhatAppearsAtOutBeforeTheExchangeStays) {
     install_fault_seam(&seam);
     std::ostringstream standard_output;
     std::ostringstream err;
-    EXPECT_FALSE(stinfo::publish::publish_single_output(
+    EXPECT_FALSE(publish_single_output(
         out, {"the map", true, {}}, [](std::ostream& o) { o << "NEW"; }, standard_output, err));
-    v2to3::platform::install_fault_seam(nullptr);
+    install_fault_seam(nullptr);
     EXPECT_EQ(err.str(), "stinfo: " + out + ": cannot write the map: " + refusal + "\n");
     const FolderSnapshot after = snapshot_folder(dir_.path());
     EXPECT_EQ(after.size(), 1U) << refusal;
@@ -1112,7 +1095,7 @@ TEST_F(PublicationCommitTest, WhatAppearsAtOutBeforeTheExchangeStays) {
     ASSERT_EQ(::chmod(out.c_str(), mode), 0);
     std::ostringstream standard_output;
     std::ostringstream err;
-    EXPECT_TRUE(stinfo::publish::publish_single_output(
+    EXPECT_TRUE(publish_single_output(
         out, {"the map", true, {}}, [](std::ostream& o) { o << "NEW"; }, standard_output, err));
     struct stat info {};
     ASSERT_EQ(::stat(out.c_str(), &info), 0);
@@ -1130,8 +1113,8 @@ TEST_F(PublicationCommitTest, OutsFolderIsTheOneResolvedAtTheStart) {
   std::ostringstream standard_output;
   std::ostringstream err;
   const auto write = [](std::ostream& o) { o << "NEW"; };
-  EXPECT_TRUE(stinfo::publish::publish_single_output(
-      dir_.file("link/a.svg"), {"the map", false, {}}, write, standard_output, err))
+  EXPECT_TRUE(publish_single_output(dir_.file("link/a.svg"), {"the map", false, {}}, write,
+                                    standard_output, err))
       << err.str();
   EXPECT_EQ(text_of(dir_.file("real/a.svg")), "NEW");
 
@@ -1139,8 +1122,8 @@ TEST_F(PublicationCommitTest, OutsFolderIsTheOneResolvedAtTheStart) {
   fs::create_directory(dir_.file("elsewhere"));
   ScriptSeam seam;
   bool swapped = false;
-  seam.script = [&](v2to3::platform::FaultOp at, const char*) {
-    if (at == v2to3::platform::FaultOp::kCreate && !swapped) {
+  seam.script = [&](FaultOp at, const char*) {
+    if (at == FaultOp::kCreate && !swapped) {
       swapped = true;
       fs::rename(dir_.file("d"), dir_.file("d.moved"));
       fs::create_directory_symlink("elsewhere", dir_.file("d"));
@@ -1148,10 +1131,10 @@ TEST_F(PublicationCommitTest, OutsFolderIsTheOneResolvedAtTheStart) {
     return 0;
   };
   install_fault_seam(&seam);
-  EXPECT_TRUE(stinfo::publish::publish_single_output(dir_.file("d/b.svg"), {"the map", false, {}},
-                                                     write, standard_output, err))
+  EXPECT_TRUE(publish_single_output(dir_.file("d/b.svg"), {"the map", false, {}}, write,
+                                    standard_output, err))
       << err.str();
-  v2to3::platform::install_fault_seam(nullptr);
+  install_fault_seam(nullptr);
   EXPECT_TRUE(swapped);
   EXPECT_EQ(snapshot_folder(dir_.file("d.moved")), (FolderSnapshot{{"b.svg", "file:NEW"}}));
   EXPECT_EQ(snapshot_folder(dir_.file("elsewhere")), FolderSnapshot{});
@@ -1176,7 +1159,7 @@ TEST_F(PublicationCommitTest, AFolderThatCannotBeReadIsStillWritten) {
     }
     std::ostringstream standard_output;
     std::ostringstream err;
-    const bool ok = stinfo::publish::publish_single_output(
+    const bool ok = publish_single_output(
         folder + "/a.svg", {"the map", false, {}}, [](std::ostream& o) { o << "NEW"; },
         standard_output, err);
     ::_exit(ok && err.str().empty() ? 0 : 4);

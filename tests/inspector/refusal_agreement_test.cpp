@@ -16,6 +16,10 @@
 
 namespace {
 
+using namespace stinfo::load;
+using namespace v2to3::platform;
+using namespace v2to3::reader;
+
 struct Verdicts {
   bool translator = false;  // the reader ended the run
   bool stinfo = false;      // the loader calls the file refused
@@ -28,10 +32,9 @@ class RefusalAgreementTest : public ConversionTest {
     reset_conversion_state();
     write_whole_file("in.st", bytes);
     set_names("in.st", "out");
-    const PhaseOutcome outcome = run_phase([] { (void)v2to3::reader::read_v2_street_file(); });
-    v2to3::platform::delete_file("v2to3.tmp");
-    return {outcome.ended, stinfo::load::load_old_street_file(bytes, "in.st").refused,
-            outcome.status};
+    const PhaseOutcome outcome = run_phase([] { (void)read_v2_street_file(); });
+    delete_file("v2to3.tmp");
+    return {outcome.ended, load_old_street_file(bytes, "in.st").refused, outcome.status};
   }
 
   // The file, and the file cut after each of its bytes.

@@ -17,6 +17,9 @@ using namespace std::string_literals;
 
 namespace {
 
+using namespace stinfo::common;
+using namespace stinfo::load;
+
 const char* const kFiles[3] = {"t.st1", "t.st2", "t.st3"};
 
 V3Set small_set() {
@@ -40,15 +43,14 @@ V3Set small_set() {
 
 using Change = std::function<void(Bytes (&)[3])>;
 
-stinfo::common::StreetContent load(const V3Set& s, const Change& change = {}) {
+StreetContent load(const V3Set& s, const Change& change = {}) {
   Bytes bytes[3] = {build_st1(s), build_st2(s), build_st3(s)};
   if (change) {
     change(bytes);
   }
-  const stinfo::load::MemoryBytes sources[3] = {stinfo::load::MemoryBytes(bytes[0]),
-                                                stinfo::load::MemoryBytes(bytes[1]),
-                                                stinfo::load::MemoryBytes(bytes[2])};
-  stinfo::load::SetMember members[3];
+  const MemoryBytes sources[3] = {MemoryBytes(bytes[0]), MemoryBytes(bytes[1]),
+                                  MemoryBytes(bytes[2])};
+  SetMember members[3];
   for (std::size_t m = 0; m < 3; ++m) {
     members[m].file = kFiles[m];
     members[m].source = &sources[m];
@@ -56,16 +58,16 @@ stinfo::common::StreetContent load(const V3Set& s, const Change& change = {}) {
   return load_street_set("t", members);
 }
 
-std::string lines(const std::vector<stinfo::common::Finding>& findings) {
+std::string lines(const std::vector<Finding>& findings) {
   std::string all;
-  for (const stinfo::common::Finding& f : findings) {
+  for (const Finding& f : findings) {
     all += f.file + ": " + f.text + "\n";
   }
   return all;
 }
 
 TEST(SetLoader, DecodesEveryFieldOfABuiltSet) {
-  const stinfo::common::StreetContent c = load(small_set());
+  const StreetContent c = load(small_set());
   EXPECT_EQ(lines(c.problems), "");
   EXPECT_EQ(lines(c.notes), "");
   EXPECT_EQ(c.identities[1], "STREET FILE2");
@@ -171,7 +173,7 @@ TEST(SetLoader, BytesTheFormatKeepsZeroThatAreNot) {
        "t.st1: 2 segments with a reserved word (offset 10) that is not 0, the first segment 1\n"},
   };
   for (const auto& c : cases) {
-    const stinfo::common::StreetContent got = load(small_set(), [&c](Bytes(&b)[3]) {
+    const StreetContent got = load(small_set(), [&c](Bytes(&b)[3]) {
       for (const std::size_t at : c.offsets) {
         b[c.file][at] = 0x01;
       }
@@ -180,7 +182,7 @@ TEST(SetLoader, BytesTheFormatKeepsZeroThatAreNot) {
   }
   // The bytes next to the runs are fields, behind a text's terminator, or
   // a segment's carried word and flags: none of them is such a problem.
-  const stinfo::common::StreetContent beside = load(small_set(), [](Bytes(&b)[3]) {
+  const StreetContent beside = load(small_set(), [](Bytes(&b)[3]) {
     b[0][119] = 'Q';       // behind the title's terminator
     b[0][130] = 0x11;      // inside P1
     b[0][300 + 9] = 0x01;  // segment 0's carried word
@@ -192,25 +194,24 @@ TEST(SetLoader, BytesTheFormatKeepsZeroThatAreNot) {
 
 TEST(SetLoader, ShortAndMissingFiles) {
   for (std::size_t m = 0; m < 3; ++m) {
-    const stinfo::common::StreetContent cut =
-        load(small_set(), [m](Bytes(&b)[3]) { b[m].resize(299); });
+    const StreetContent cut = load(small_set(), [m](Bytes(&b)[3]) { b[m].resize(299); });
     EXPECT_EQ(lines(cut.problems), std::string(kFiles[m]) +
                                        ": truncated header: the file ends at byte 299, inside "
                                        "bytes 0 to 299\n");
   }
-  const stinfo::common::StreetContent extra =
+  const StreetContent extra =
       load(small_set(), [](Bytes(&b)[3]) { b[1].resize(b[1].size() + 10); });
   EXPECT_EQ(lines(extra.problems),
             "t.st2: file size 412 is not the header and a whole number of 34-byte records (3 "
             "records and 10 bytes)\n");
   const Bytes st1 = build_st1(small_set());
   const Bytes st3 = build_st3(small_set());
-  const stinfo::load::MemoryBytes st1_bytes(st1);
-  const stinfo::load::MemoryBytes st3_bytes(st3);
-  stinfo::load::SetMember members[3] = {{"t.st1", &st1_bytes, ""},
-                                        {"t.st2", nullptr, "cannot open: no such file"},
-                                        {"t.st3", &st3_bytes, ""}};
-  const stinfo::common::StreetContent missing = load_street_set("t", members);
+  const MemoryBytes st1_bytes(st1);
+  const MemoryBytes st3_bytes(st3);
+  SetMember members[3] = {{"t.st1", &st1_bytes, ""},
+                          {"t.st2", nullptr, "cannot open: no such file"},
+                          {"t.st3", &st3_bytes, ""}};
+  const StreetContent missing = load_street_set("t", members);
   EXPECT_EQ(lines(missing.problems), "t.st2: missing from the set: cannot open: no such file\n");
   EXPECT_EQ(missing.new_segments.size(), 3U);
 }
@@ -223,7 +224,7 @@ TEST(SetLoader, WhatTheTranslatorWritesIsNoProblem) {
   one.bounds[1] = 15000;
   one.bounds[2] = 16000;
   one.bounds[3] = 16000;
-  const stinfo::common::StreetContent fixed_box = load(one);
+  const StreetContent fixed_box = load(one);
   EXPECT_EQ(lines(fixed_box.problems), "");
   EXPECT_EQ(lines(fixed_box.notes),
             "t.st1: a map of one segment: the stored bounds are the fixed box (15000, 15000) to "
@@ -235,7 +236,7 @@ TEST(SetLoader, WhatTheTranslatorWritesIsNoProblem) {
             "t.st2: 2 address records for 3 segments: the last segments have none, as when the "
             "old file has fewer address records or the conversion ended Incomplete\n");
   V3Set empty;
-  const stinfo::common::StreetContent nothing = load(empty);
+  const StreetContent nothing = load(empty);
   EXPECT_EQ(lines(nothing.problems), "");
   EXPECT_EQ(nothing.segment_count, 0);
 }
@@ -257,11 +258,11 @@ TEST(SetLoader, EachFileIsReadOnlyAsFarAsTheTables) {
     SCOPED_TRACE(with_st1 ? "with .st1" : "without .st1");
     const WatchedBytes watched[3] = {WatchedBytes(bytes[0]), WatchedBytes(bytes[1]),
                                      WatchedBytes(bytes[2])};
-    stinfo::load::SetMember members[3] = {
+    SetMember members[3] = {
         {kFiles[0], with_st1 ? &watched[0] : nullptr, "cannot open: no such file"},
         {kFiles[1], &watched[1], ""},
         {kFiles[2], &watched[2], ""}};
-    const stinfo::common::StreetContent c = load_street_set("t", members);
+    const StreetContent c = load_street_set("t", members);
     EXPECT_EQ(watched[1].furthest(), 300 + (with_st1 ? 3 : 4001) * 34);
     EXPECT_EQ(watched[2].furthest(), 300 + 1501 * 30);
     EXPECT_EQ(c.address_records, 5000);

@@ -22,6 +22,10 @@
 
 namespace {
 
+using namespace stinfo::common;
+using namespace stinfo::load;
+using namespace stinfo::report;
+
 V2StreetFile two_segments() {
   V2StreetFile f;
   f.segments = {{0, 100, 0, 0, 0, 0x0001}, {0, 0, 0, 100, 0, 0x0000}};
@@ -55,10 +59,10 @@ struct Descriptor {
 
 // Everything stinfo shows of a content: its JSON document (every field,
 // note and problem) and its summary.
-std::string shown(const stinfo::common::StreetContent& content) {
+std::string shown(const StreetContent& content) {
   std::ostringstream out;
-  stinfo::report::write_json(content, out);
-  stinfo::report::write_summary(content, out);
+  write_json(content, out);
+  write_summary(content, out);
   return out.str();
 }
 
@@ -69,9 +73,8 @@ TEST(StreetInput, AnOldFileFromItsDescriptorIsWhatItsNameGives) {
   const Descriptor file("in.st");
   ASSERT_GE(file.fd, 0);
   ASSERT_EQ(::lseek(file.fd, 17, SEEK_SET), 17);
-  const stinfo::load::LoadedInput from_fd =
-      stinfo::load::load_old_file_from({file.fd, "in.st", ""});
-  const stinfo::load::LoadedInput by_name = stinfo::load::load_street_input("in.st");
+  const LoadedInput from_fd = load_old_file_from({file.fd, "in.st", ""});
+  const LoadedInput by_name = load_street_input("in.st");
   ASSERT_TRUE(from_fd.content && by_name.content) << from_fd.error << by_name.error;
   EXPECT_EQ(::lseek(file.fd, 0, SEEK_CUR), 17);
   EXPECT_EQ(from_fd.content->old_segments.size(), 2U);
@@ -89,10 +92,9 @@ TEST(StreetInput, ASetFromItsDescriptorsReportsTheOneThatIsMissing) {
   write_whole_file(dir.file("t.st3"), build_st3(s));
   const Descriptor st1(dir.file("t.st1"));
   const Descriptor st3(dir.file("t.st3"));
-  const stinfo::load::LoadedInput loaded = stinfo::load::load_set_from(
-      "t", {stinfo::load::OpenedFile{st1.fd, "t.st1", ""},
-            stinfo::load::OpenedFile{-1, "t.st2", "cannot open: no such file"},
-            stinfo::load::OpenedFile{st3.fd, "t.st3", ""}});
+  const LoadedInput loaded = load_set_from(
+      "t", {OpenedFile{st1.fd, "t.st1", ""}, OpenedFile{-1, "t.st2", "cannot open: no such file"},
+            OpenedFile{st3.fd, "t.st3", ""}});
   ASSERT_TRUE(loaded.content) << loaded.error;
   EXPECT_EQ(loaded.content->new_segments.size(), 1U);
   EXPECT_EQ(loaded.content->names.size(), 1U);
@@ -119,7 +121,7 @@ TEST(StreetInput, OnlyARegularFileThatCanBeReadIsLoaded) {
   };
   for (const auto& c : cases) {
     ASSERT_GE(c.fd, 0) << c.error;
-    const stinfo::load::LoadedInput loaded = stinfo::load::load_old_file_from({c.fd, "x", ""});
+    const LoadedInput loaded = load_old_file_from({c.fd, "x", ""});
     EXPECT_FALSE(loaded.content) << c.error;
     EXPECT_EQ(loaded.error, c.error);
   }

@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace v2to3::platform;
+
 using namespace std::string_literals;
 using WindowsFilesTest = ConversionTest;
 
@@ -22,14 +24,13 @@ const std::string kAwkwardBytes =
     "e\n\n\0\x1a"s;
 
 std::string read_through_layer(const char* path) {
-  v2to3::platform::BinaryFile* file =
-      v2to3::platform::open_binary_file(path, v2to3::platform::FileMode::kRead);
+  BinaryFile* file = open_binary_file(path, FileMode::kRead);
   if (file == nullptr) {
     return "(not opened)";
   }
   std::string bytes(64, '\0');
-  bytes.resize(v2to3::platform::read_items(file, bytes.data(), 1, bytes.size()));
-  v2to3::platform::close_binary_file(file);
+  bytes.resize(read_items(file, bytes.data(), 1, bytes.size()));
+  close_binary_file(file);
   return bytes;
 }
 
@@ -43,11 +44,10 @@ std::string current_folder() {
 }
 
 TEST_F(WindowsFilesTest, BytesGoAndComeUnchanged) {
-  v2to3::platform::BinaryFile* file =
-      v2to3::platform::open_binary_file("bytes.st1", v2to3::platform::FileMode::kWrite);
+  BinaryFile* file = open_binary_file("bytes.st1", FileMode::kWrite);
   ASSERT_NE(file, nullptr);
-  ASSERT_EQ(v2to3::platform::write_items(file, kAwkwardBytes.data(), kAwkwardBytes.size(), 1), 1U);
-  ASSERT_TRUE(v2to3::platform::close_binary_file(file));
+  ASSERT_EQ(write_items(file, kAwkwardBytes.data(), kAwkwardBytes.size(), 1), 1U);
+  ASSERT_TRUE(close_binary_file(file));
   const Bytes on_disk = read_whole_file("bytes.st1");
   EXPECT_EQ(std::string(on_disk.begin(), on_disk.end()), kAwkwardBytes);
   EXPECT_EQ(read_through_layer("bytes.st1"), kAwkwardBytes);
@@ -60,49 +60,45 @@ TEST_F(WindowsFilesTest, NamesAreUsedAsTypedInAnyCaseWithDriveAndBackslash) {
   ASSERT_EQ(absolute[1], ':') << absolute;
   for (const std::string& typed :
        {std::string("maps.v2\\chicago.st"), std::string("MAPS.V2/Chicago.St"), absolute}) {
-    EXPECT_TRUE(v2to3::platform::is_readable_regular_file(typed.c_str())) << typed;
+    EXPECT_TRUE(is_readable_regular_file(typed.c_str())) << typed;
     EXPECT_EQ(read_through_layer(typed.c_str()), kAwkwardBytes) << typed;
     std::string spelt = typed;
-    EXPECT_FALSE(v2to3::platform::match_name_ignoring_case(spelt.data())) << typed;
+    EXPECT_FALSE(match_name_ignoring_case(spelt.data())) << typed;
     EXPECT_EQ(spelt, typed);
-    EXPECT_TRUE(v2to3::platform::is_same_file(typed.c_str(), "Maps.V2/CHICAGO.ST")) << typed;
+    EXPECT_TRUE(is_same_file(typed.c_str(), "Maps.V2/CHICAGO.ST")) << typed;
   }
   write_text_file("other.st", kAwkwardBytes);
-  EXPECT_FALSE(v2to3::platform::is_same_file("other.st", "maps.v2/chicago.st"));
-  EXPECT_FALSE(v2to3::platform::is_same_file("absent.st", "absent.st"));
+  EXPECT_FALSE(is_same_file("other.st", "maps.v2/chicago.st"));
+  EXPECT_FALSE(is_same_file("absent.st", "absent.st"));
 }
 
 TEST_F(WindowsFilesTest, OnlyAFileOnADiskIsAFile) {
   ASSERT_TRUE(CreateDirectoryW(L"folder.st", nullptr));
   for (const char* name : {"folder.st", "NUL", "CON", "absent.st"}) {
-    EXPECT_FALSE(v2to3::platform::is_readable_regular_file(name)) << name;
-    EXPECT_EQ(v2to3::platform::open_binary_file(name, v2to3::platform::FileMode::kRead), nullptr)
-        << name;
+    EXPECT_FALSE(is_readable_regular_file(name)) << name;
+    EXPECT_EQ(open_binary_file(name, FileMode::kRead), nullptr) << name;
   }
-  EXPECT_FALSE(v2to3::platform::delete_file("folder.st"));  // a folder is never removed
-  EXPECT_TRUE(v2to3::platform::delete_file("absent.st"));
-  EXPECT_TRUE(v2to3::platform::delete_file("no folder/absent.st"));
+  EXPECT_FALSE(delete_file("folder.st"));  // a folder is never removed
+  EXPECT_TRUE(delete_file("absent.st"));
+  EXPECT_TRUE(delete_file("no folder/absent.st"));
 }
 
 TEST_F(WindowsFilesTest, StagingFileIsNewAndGoesWhileOpen) {
   write_text_file("V2TO3.TMP", "left by another run");
-  EXPECT_EQ(v2to3::platform::open_binary_file("v2to3.tmp", v2to3::platform::FileMode::kCreateNew),
-            nullptr);
-  ASSERT_TRUE(v2to3::platform::delete_file("v2to3.tmp"));
+  EXPECT_EQ(open_binary_file("v2to3.tmp", FileMode::kCreateNew), nullptr);
+  ASSERT_TRUE(delete_file("v2to3.tmp"));
   EXPECT_FALSE(file_present("V2TO3.TMP"));
 
-  v2to3::platform::BinaryFile* staging =
-      v2to3::platform::open_binary_file("v2to3.tmp", v2to3::platform::FileMode::kCreateNew);
+  BinaryFile* staging = open_binary_file("v2to3.tmp", FileMode::kCreateNew);
   ASSERT_NE(staging, nullptr);
-  ASSERT_EQ(v2to3::platform::write_items(staging, "1234", 4, 1), 1U);
-  v2to3::platform::BinaryFile* reading =
-      v2to3::platform::open_binary_file("v2to3.tmp", v2to3::platform::FileMode::kReadOwn);
+  ASSERT_EQ(write_items(staging, "1234", 4, 1), 1U);
+  BinaryFile* reading = open_binary_file("v2to3.tmp", FileMode::kReadOwn);
   ASSERT_NE(reading, nullptr);
-  EXPECT_EQ(v2to3::platform::identity_of(reading), v2to3::platform::identity_of(staging));
-  EXPECT_NE(v2to3::platform::identity_of(reading), v2to3::platform::FileIdentity{});
-  EXPECT_TRUE(v2to3::platform::delete_file("v2to3.tmp"));  // both still open
-  v2to3::platform::close_binary_file(reading);
-  v2to3::platform::close_binary_file(staging);
+  EXPECT_EQ(identity_of(reading), identity_of(staging));
+  EXPECT_NE(identity_of(reading), FileIdentity{});
+  EXPECT_TRUE(delete_file("v2to3.tmp"));  // both still open
+  close_binary_file(reading);
+  close_binary_file(staging);
   EXPECT_FALSE(file_present("v2to3.tmp"));
 }
 

@@ -21,17 +21,18 @@
 
 namespace {
 
+using namespace v2to3::platform;
+
 // In the child: a staging file open for writing, the cleanup armed, then
 // the event as the system delivers it.
 void interrupt_a_staging_copy(DWORD event) {
-  v2to3::platform::BinaryFile* staging =
-      v2to3::platform::open_binary_file("v2to3.tmp", v2to3::platform::FileMode::kCreateNew);
-  if (staging == nullptr || v2to3::platform::write_items(staging, "staged", 6, 1) != 1) {
+  BinaryFile* staging = open_binary_file("v2to3.tmp", FileMode::kCreateNew);
+  if (staging == nullptr || write_items(staging, "staged", 6, 1) != 1) {
     std::exit(2);
   }
-  v2to3::platform::arm_interrupt_cleanup("v2to3.tmp");
+  arm_interrupt_cleanup("v2to3.tmp");
   // On another thread, as the system calls it.
-  std::thread([event] { (void)v2to3::platform::handle_console_event(event); }).detach();
+  std::thread([event] { (void)handle_console_event(event); }).detach();
   Sleep(INFINITE);
 }
 
@@ -48,10 +49,10 @@ TEST(ConsoleEventsDeathTest, EndTheRunAndRemoveTheOpenStagingFile) {
 }
 
 TEST(ConsoleEventsDeathTest, OtherEventsAreLeftToTheNextHandler) {
-  v2to3::platform::arm_interrupt_cleanup("v2to3.tmp");
-  EXPECT_FALSE(v2to3::platform::handle_console_event(CTRL_LOGOFF_EVENT));
-  EXPECT_FALSE(v2to3::platform::handle_console_event(CTRL_SHUTDOWN_EVENT));
-  v2to3::platform::reset_interrupt_cleanup();
+  arm_interrupt_cleanup("v2to3.tmp");
+  EXPECT_FALSE(handle_console_event(CTRL_LOGOFF_EVENT));
+  EXPECT_FALSE(handle_console_event(CTRL_SHUTDOWN_EVENT));
+  reset_interrupt_cleanup();
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace v2to3::platform;
+
 using namespace std::string_literals;
 
 class WindowsConsoleTest : public ConversionTest {
@@ -32,7 +34,7 @@ TEST_F(WindowsConsoleTest, TypedLinesAreTheBytesSent) {
   std::vector<std::string> lines;
   for (;;) {
     char field[100] = {};
-    if (!v2to3::platform::console_read_line(field, sizeof field).got_line) {
+    if (!console_read_line(field, sizeof field).got_line) {
       break;
     }
     lines.emplace_back(field);

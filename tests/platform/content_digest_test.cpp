@@ -11,8 +11,10 @@
 
 namespace {
 
+using namespace v2to3::platform;
+
 std::uint64_t digest_in_pieces(const std::vector<unsigned char>& bytes, std::size_t piece) {
-  v2to3::platform::ContentDigest digest;
+  ContentDigest digest;
   for (std::size_t at = 0; at < bytes.size(); at += piece) {
     digest.add(bytes.data() + at, std::min(piece, bytes.size() - at));
   }

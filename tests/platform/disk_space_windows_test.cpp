@@ -13,6 +13,10 @@
 
 namespace {
 
+using namespace v2to3::platform;
+using namespace v2to3::reader;
+using namespace v2to3::run;
+
 using WindowsDiskSpaceTest = ConversionTest;
 
 int current_drive() {
@@ -35,28 +39,28 @@ int a_missing_drive() {
 
 TEST_F(WindowsDiskSpaceTest, DriveNumbersMeanTheDriveLetters) {
   std::uint64_t current = 0;
-  ASSERT_TRUE(v2to3::platform::query_disk_free_bytes(0, &current));
+  ASSERT_TRUE(query_disk_free_bytes(0, &current));
   EXPECT_GT(current, 0U);
   std::uint64_t by_letter = 0;
-  EXPECT_TRUE(v2to3::platform::query_disk_free_bytes(current_drive(), &by_letter));
+  EXPECT_TRUE(query_disk_free_bytes(current_drive(), &by_letter));
   EXPECT_GT(by_letter, 0U);
 
   const int missing = a_missing_drive();
   ASSERT_NE(missing, 0) << "every drive letter is taken";
   for (const int drive : {missing, 27, -1}) {
     std::uint64_t free_bytes = 1;
-    EXPECT_FALSE(v2to3::platform::query_disk_free_bytes(drive, &free_bytes)) << drive;
+    EXPECT_FALSE(query_disk_free_bytes(drive, &free_bytes)) << drive;
     EXPECT_EQ(free_bytes, 0U) << drive;
   }
 }
 
 TEST_F(WindowsDiskSpaceTest, TheStagingNameMeasuresTheCurrentDrive) {
   std::uint64_t free_bytes = 0;
-  EXPECT_EQ(v2to3::reader::drive_free_bytes(v2to3::run::kStagingFileName, &free_bytes), 1);
+  EXPECT_EQ(drive_free_bytes(kStagingFileName, &free_bytes), 1);
   EXPECT_GT(free_bytes, 0U);
-  EXPECT_EQ(v2to3::reader::has_free_space(v2to3::run::kStagingFileName, 5000), 1);
+  EXPECT_EQ(has_free_space(kStagingFileName, 5000), 1);
   const char missing_path[] = {static_cast<char>('A' + a_missing_drive() - 1), ':', 'x', '\0'};
-  EXPECT_EQ(v2to3::reader::drive_free_bytes(missing_path, &free_bytes), 0);
+  EXPECT_EQ(drive_free_bytes(missing_path, &free_bytes), 0);
   EXPECT_EQ(free_bytes, 0U);
 }
 

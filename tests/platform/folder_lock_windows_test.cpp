@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace v2to3::platform;
+
 constexpr int kWouldWait = 7;
 constexpr int kTookIt = 8;
 
@@ -19,35 +21,30 @@ constexpr int kTookIt = 8;
 }
 
 [[noreturn]] void take_the_folder() {
-  std::_Exit(v2to3::platform::lock_current_folder(say_it_would_wait) ==
-                     v2to3::platform::FolderLock::kHeld
-                 ? kTookIt
-                 : 1);
+  std::_Exit(lock_current_folder(say_it_would_wait) == FolderLock::kHeld ? kTookIt : 1);
 }
 
 class FolderLockDeathTest : public ::testing::Test {
  protected:
-  void TearDown() override { v2to3::platform::reset_folder_lock(); }
+  void TearDown() override { reset_folder_lock(); }
 
   DeathTestFolder dir_;
 };
 
 TEST_F(FolderLockDeathTest, AHeldFolderMakesAnotherRunWait) {
   if (!::testing::internal::InDeathTestChild()) {
-    ASSERT_EQ(v2to3::platform::lock_current_folder([] { FAIL() << "nobody held the folder"; }),
-              v2to3::platform::FolderLock::kHeld);
+    ASSERT_EQ(lock_current_folder([] { FAIL() << "nobody held the folder"; }), FolderLock::kHeld);
   }
   EXPECT_EXIT(take_the_folder(), ::testing::ExitedWithCode(kWouldWait), "");
-  v2to3::platform::reset_folder_lock();
+  reset_folder_lock();
   EXPECT_EXIT(take_the_folder(), ::testing::ExitedWithCode(kTookIt), "");
 }
 
 TEST_F(FolderLockDeathTest, AFolderItsHolderLeftIsTakenAtOnce) {
   // The child takes the folder and ends without giving it up.
   EXPECT_EXIT(take_the_folder(), ::testing::ExitedWithCode(kTookIt), "");
-  EXPECT_EQ(
-      v2to3::platform::lock_current_folder([] { ADD_FAILURE() << "waited for an ended run"; }),
-      v2to3::platform::FolderLock::kHeld);
+  EXPECT_EQ(lock_current_folder([] { ADD_FAILURE() << "waited for an ended run"; }),
+            FolderLock::kHeld);
 }
 
 }  // namespace

@@ -19,8 +19,10 @@
 
 namespace {
 
+using namespace v2to3::platform;
+
 struct Holder {
-  v2to3::platform::LockSide side;
+  LockSide side;
   const char* name;
 };
 
@@ -29,13 +31,13 @@ struct Holder {
 int times_said_waiting(const ScratchDir& dir, const Holder& first, const Holder& second,
                        bool& waited) {
   int folder = -1;
-  EXPECT_EQ(v2to3::platform::open_folder_path(dir.path(), folder), 0);
-  v2to3::platform::NameLock held;
+  EXPECT_EQ(open_folder_path(dir.path(), folder), 0);
+  NameLock held;
   EXPECT_EQ(held.take(folder, {first.name}, first.side, nullptr), 0);
   std::atomic<bool> done{false};
   int said = 0;
   std::thread other([&] {
-    v2to3::platform::NameLock lock;
+    NameLock lock;
     EXPECT_EQ(lock.take(folder, {"x.dbf", second.name}, second.side, [&] { ++said; }), 0);
     done = true;
   });
@@ -43,7 +45,7 @@ int times_said_waiting(const ScratchDir& dir, const Holder& first, const Holder&
   waited = !done;
   held.release();
   other.join();
-  v2to3::platform::close_descriptor(folder);
+  close_descriptor(folder);
   return said;
 }
 
@@ -54,25 +56,13 @@ TEST(NameLock, WritersWaitForEveryHolderOfANameAndReadersOnlyForWriters) {
     Holder second;
     bool waits;
   } rows[] = {
-      {{v2to3::platform::LockSide::kExclusive, "o.shp"},
-       {v2to3::platform::LockSide::kExclusive, "o.shp"},
-       true},
-      {{v2to3::platform::LockSide::kExclusive, "m.st1"},
-       {v2to3::platform::LockSide::kShared, "m.st1"},
-       true},
-      {{v2to3::platform::LockSide::kShared, "m.st1"},
-       {v2to3::platform::LockSide::kExclusive, "m.st1"},
-       true},
-      {{v2to3::platform::LockSide::kShared, "m.st1"},
-       {v2to3::platform::LockSide::kShared, "m.st1"},
-       false},
+      {{LockSide::kExclusive, "o.shp"}, {LockSide::kExclusive, "o.shp"}, true},
+      {{LockSide::kExclusive, "m.st1"}, {LockSide::kShared, "m.st1"}, true},
+      {{LockSide::kShared, "m.st1"}, {LockSide::kExclusive, "m.st1"}, true},
+      {{LockSide::kShared, "m.st1"}, {LockSide::kShared, "m.st1"}, false},
       // apart only by letter case: one file on a file system that folds it
-      {{v2to3::platform::LockSide::kExclusive, "O.SHP"},
-       {v2to3::platform::LockSide::kExclusive, "o.shp"},
-       true},
-      {{v2to3::platform::LockSide::kExclusive, "a.shp"},
-       {v2to3::platform::LockSide::kExclusive, "b.shp"},
-       false},
+      {{LockSide::kExclusive, "O.SHP"}, {LockSide::kExclusive, "o.shp"}, true},
+      {{LockSide::kExclusive, "a.shp"}, {LockSide::kExclusive, "b.shp"}, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.first.name) + " then " + row.second.name);
@@ -88,30 +78,29 @@ TEST(NameLock, WritersWaitForEveryHolderOfANameAndReadersOnlyForWriters) {
 TEST(NameLock, NoWaitLastsPastItsLimit) {
   const ScratchDir dir;
   int folder = -1;
-  ASSERT_EQ(v2to3::platform::open_folder_path(dir.path(), folder), 0);
-  v2to3::platform::NameLock held;
-  ASSERT_EQ(held.take(folder, {"m.st1"}, v2to3::platform::LockSide::kExclusive, nullptr), 0);
-  for (const v2to3::platform::LockSide side :
-       {v2to3::platform::LockSide::kExclusive, v2to3::platform::LockSide::kShared}) {
-    v2to3::platform::NameLock lock;
+  ASSERT_EQ(open_folder_path(dir.path(), folder), 0);
+  NameLock held;
+  ASSERT_EQ(held.take(folder, {"m.st1"}, LockSide::kExclusive, nullptr), 0);
+  for (const LockSide side : {LockSide::kExclusive, LockSide::kShared}) {
+    NameLock lock;
     EXPECT_EQ(lock.take(folder, {"m.st1"}, side, nullptr, 1), ETIMEDOUT);
   }
   held.release();
-  v2to3::platform::NameLock after;
-  EXPECT_EQ(after.take(folder, {"m.st1"}, v2to3::platform::LockSide::kExclusive, nullptr, 1), 0);
-  v2to3::platform::close_descriptor(folder);
+  NameLock after;
+  EXPECT_EQ(after.take(folder, {"m.st1"}, LockSide::kExclusive, nullptr, 1), 0);
+  close_descriptor(folder);
 }
 
 TEST(NameLock, AKilledHoldersLockGoesWithIt) {
   const ScratchDir dir;
   int folder = -1;
-  ASSERT_EQ(v2to3::platform::open_folder_path(dir.path(), folder), 0);
+  ASSERT_EQ(open_folder_path(dir.path(), folder), 0);
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   const pid_t child = ::fork();
   if (child == 0) {
-    v2to3::platform::NameLock lock;
-    (void)lock.take(folder, {"o.shp"}, v2to3::platform::LockSide::kExclusive, nullptr);
+    NameLock lock;
+    (void)lock.take(folder, {"o.shp"}, LockSide::kExclusive, nullptr);
     (void)::write(ready[1], "x", 1);
     ::pause();
     ::_exit(0);
@@ -120,14 +109,12 @@ TEST(NameLock, AKilledHoldersLockGoesWithIt) {
   ASSERT_EQ(::read(ready[0], &byte, 1), 1);
   bool said = false;
   {
-    v2to3::platform::NameLock lock;
+    NameLock lock;
     std::thread killer([child] {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       ::kill(child, SIGKILL);
     });
-    EXPECT_EQ(
-        lock.take(folder, {"o.shp"}, v2to3::platform::LockSide::kExclusive, [&] { said = true; }),
-        0);
+    EXPECT_EQ(lock.take(folder, {"o.shp"}, LockSide::kExclusive, [&] { said = true; }), 0);
     killer.join();
   }
   EXPECT_TRUE(said);
@@ -135,7 +122,7 @@ TEST(NameLock, AKilledHoldersLockGoesWithIt) {
   EXPECT_EQ(::waitpid(child, &status, 0), child);
   ::close(ready[0]);
   ::close(ready[1]);
-  v2to3::platform::close_descriptor(folder);
+  close_descriptor(folder);
   EXPECT_EQ(snapshot_folder(dir.path()), FolderSnapshot{});
 }
 

@@ -13,13 +13,15 @@
 
 namespace {
 
+using namespace v2to3::platform;
+
 int by_flag(int folder, const std::string& from, const std::string& to) {
-  return rename_entry(folder, from, folder, to, v2to3::platform::RenameMode::kNoReplace);
+  return rename_entry(folder, from, folder, to, RenameMode::kNoReplace);
 }
 
 int by_link(int folder, const std::string& from, const std::string& to) {
-  const int linked = v2to3::platform::link_entry(folder, from, folder, to);
-  return linked != 0 ? linked : v2to3::platform::unlink_entry(folder, from);
+  const int linked = link_entry(folder, from, folder, to);
+  return linked != 0 ? linked : unlink_entry(folder, from);
 }
 
 TEST(OutputFiles, RenamingWithoutReplacingRefusesAnyExistingName) {
@@ -31,7 +33,7 @@ TEST(OutputFiles, RenamingWithoutReplacingRefusesAnyExistingName) {
   for (const auto& way : ways) {
     const ScratchDir dir;
     int folder = -1;
-    ASSERT_EQ(v2to3::platform::open_folder_path(dir.path(), folder), 0);
+    ASSERT_EQ(open_folder_path(dir.path(), folder), 0);
     write_text_file(dir.file("new"), "NEW");
     write_text_file(dir.file("taken"), "TAKEN");
     write_text_file(dir.file("other"), "OTHER");
@@ -47,7 +49,7 @@ TEST(OutputFiles, RenamingWithoutReplacingRefusesAnyExistingName) {
                                                            {"other", "file:OTHER"},
                                                            {"taken", "file:TAKEN"}}))
         << way.way;
-    v2to3::platform::close_descriptor(folder);
+    close_descriptor(folder);
   }
 }
 

@@ -12,6 +12,9 @@
 
 namespace {
 
+using namespace v2to3::platform;
+using namespace v2to3::reader;
+
 using StagingTest = ConversionTest;
 
 TEST(DriveNumber, OnlyASingleLetterBeforeTheFirstColonNamesADrive) {
@@ -23,36 +26,33 @@ TEST(DriveNumber, OnlyASingleLetterBeforeTheFirstColonNamesADrive) {
       {"x:y:z", 24}, {"v2to3.tmp", 0}, {"Z:", 26}, {"\tc\r:", 3}, {"", 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(v2to3::reader::drive_number_of(c.path), c.drive) << c.path;
+    EXPECT_EQ(drive_number_of(c.path), c.drive) << c.path;
   }
 }
 
 TEST_F(StagingTest, FreeSpaceMustExceedWhatIsNeeded) {
-  v2to3::platform::set_disk_space_override(
-      {.active = true, .valid_drive = true, .free_bytes = 10000});
-  EXPECT_EQ(v2to3::reader::has_free_space("v2to3.tmp", 9999), 1);
-  EXPECT_EQ(v2to3::reader::has_free_space("v2to3.tmp", 10000), 0);  // equal is not enough
-  EXPECT_EQ(v2to3::reader::has_free_space("v2to3.tmp", 10001), 0);
-  v2to3::platform::set_disk_space_override(
-      {.active = true, .valid_drive = false, .free_bytes = 123});
+  set_disk_space_override({.active = true, .valid_drive = true, .free_bytes = 10000});
+  EXPECT_EQ(has_free_space("v2to3.tmp", 9999), 1);
+  EXPECT_EQ(has_free_space("v2to3.tmp", 10000), 0);  // equal is not enough
+  EXPECT_EQ(has_free_space("v2to3.tmp", 10001), 0);
+  set_disk_space_override({.active = true, .valid_drive = false, .free_bytes = 123});
   std::uint64_t free_bytes = 99;
-  EXPECT_EQ(v2to3::reader::drive_free_bytes("v2to3.tmp", &free_bytes), 0);
+  EXPECT_EQ(drive_free_bytes("v2to3.tmp", &free_bytes), 0);
   EXPECT_EQ(free_bytes, 0U);
-  EXPECT_EQ(v2to3::reader::has_free_space("v2to3.tmp", 0), 0);
+  EXPECT_EQ(has_free_space("v2to3.tmp", 0), 0);
 }
 
 TEST_F(StagingTest, FreeSpaceIsAWide64BitCount) {
   // More than 4 GiB free: a 32-bit product would wrap to a small number.
-  v2to3::platform::set_disk_space_override(
-      {.active = true, .valid_drive = true, .free_bytes = (1ULL << 32) + 10});
-  EXPECT_EQ(v2to3::reader::has_free_space("v2to3.tmp", 1000000), 1);
+  set_disk_space_override({.active = true, .valid_drive = true, .free_bytes = (1ULL << 32) + 10});
+  EXPECT_EQ(has_free_space("v2to3.tmp", 1000000), 1);
 }
 
 TEST_F(StagingTest, OnlyTheCurrentDriveExistsHere) {
   std::uint64_t free_bytes = 0;
-  EXPECT_EQ(v2to3::reader::drive_free_bytes("v2to3.tmp", &free_bytes), 1);
+  EXPECT_EQ(drive_free_bytes("v2to3.tmp", &free_bytes), 1);
   EXPECT_GT(free_bytes, 0U);
-  EXPECT_EQ(v2to3::reader::drive_free_bytes("c:v2to3.tmp", &free_bytes), 0);
+  EXPECT_EQ(drive_free_bytes("c:v2to3.tmp", &free_bytes), 0);
   EXPECT_EQ(free_bytes, 0U);
 }
 
@@ -72,8 +72,8 @@ std::int16_t stage(const Bytes& area) {
     std::memcpy(file.data() + 304, area.data(), area.size());
   }
   write_whole_file("in.st", file);
-  v2to3::platform::delete_file("v2to3.tmp");  // as the reader does before every copy
-  return v2to3::reader::stage_address_records("in.st", 304, "v2to3.tmp");
+  delete_file("v2to3.tmp");  // as the reader does before every copy
+  return stage_address_records("in.st", 304, "v2to3.tmp");
 }
 
 TEST_F(StagingTest, CopiesTheAddressAreaWholeByEitherPath) {
@@ -90,26 +90,20 @@ TEST_F(StagingTest, CopiesTheAddressAreaWholeByEitherPath) {
 
 TEST_F(StagingTest, APieceIs32766Bytes) {
   // 32766 bytes go in one write: failing a second write changes nothing.
-  set_fault_plan({.op = v2to3::platform::FaultOp::kWrite,
-                  .path = "v2to3.tmp",
-                  .nth = 2,
-                  .kernel_copy_refused = true});
+  set_fault_plan(
+      {.op = FaultOp::kWrite, .path = "v2to3.tmp", .nth = 2, .kernel_copy_refused = true});
   EXPECT_EQ(stage(pattern(32766)), 1);
   // 32767 bytes take two, of 32766 and 1 bytes.
-  set_fault_plan({.op = v2to3::platform::FaultOp::kWrite,
-                  .path = "v2to3.tmp",
-                  .nth = 2,
-                  .kernel_copy_refused = true});
+  set_fault_plan(
+      {.op = FaultOp::kWrite, .path = "v2to3.tmp", .nth = 2, .kernel_copy_refused = true});
   EXPECT_EQ(stage(pattern(32767)), 0);
 }
 
 TEST_F(StagingTest, AKernelCopyRefusedPartWayGoesOnInPiecesFromThere) {
   // 20000 bytes per kernel call; the second call is refused, so 80000 bytes
   // are left to the pieces. Not one byte may be copied twice or skipped.
-  set_fault_plan({.op = v2to3::platform::FaultOp::kKernelCopyRefused,
-                  .path = "in.st",
-                  .nth = 2,
-                  .kernel_copy_chunk = 20000});
+  set_fault_plan(
+      {.op = FaultOp::kKernelCopyRefused, .path = "in.st", .nth = 2, .kernel_copy_chunk = 20000});
   const Bytes area = pattern(100000);
   EXPECT_EQ(stage(area), 1);
   EXPECT_TRUE(fault_has_struck());
@@ -121,7 +115,7 @@ TEST_F(StagingTest, AnythingAlreadyUnderTheStagingNameIsLeftAlone) {
   write_text_file("v2to3.tmp", "OLD");
   for (const bool in_pieces : {false, true}) {
     set_fault_plan({.kernel_copy_refused = in_pieces});
-    EXPECT_EQ(v2to3::reader::stage_address_records("in.st", 304, "v2to3.tmp"), 0);
+    EXPECT_EQ(stage_address_records("in.st", 304, "v2to3.tmp"), 0);
     EXPECT_EQ(read_whole_file("v2to3.tmp"), (Bytes{'O', 'L', 'D'}));
   }
 }
@@ -139,30 +133,28 @@ TEST_F(StagingTest, AKernelThatCannotCopyBetweenTwoFileSystemsLeavesItToThePiece
   Bytes file(304 + area.size(), 'F');
   std::memcpy(file.data() + 304, area.data(), area.size());
   write_whole_file(input, file);
-  EXPECT_EQ(v2to3::reader::stage_address_records(input.c_str(), 304, "v2to3.tmp"), 1);
+  EXPECT_EQ(stage_address_records(input.c_str(), 304, "v2to3.tmp"), 1);
   EXPECT_EQ(read_whole_file("v2to3.tmp"), area);
   ::unlink(input.c_str());
 }
 
 TEST_F(StagingTest, SameNameIsRefusedWithoutOpeningAnything) {
   write_text_file("v2to3.tmp", "keep");
-  EXPECT_EQ(v2to3::reader::stage_address_records("v2to3.tmp", 0, "v2to3.tmp"), 0);
+  EXPECT_EQ(stage_address_records("v2to3.tmp", 0, "v2to3.tmp"), 0);
   EXPECT_EQ(read_whole_file("v2to3.tmp"), (Bytes{'k', 'e', 'e', 'p'}));
 }
 
 TEST_F(StagingTest, NoCopyWithoutRoom) {
   // needed = 100 + 5000
-  v2to3::platform::set_disk_space_override(
-      {.active = true, .valid_drive = true, .free_bytes = 5100});
+  set_disk_space_override({.active = true, .valid_drive = true, .free_bytes = 5100});
   EXPECT_EQ(stage(pattern(100)), 0);
   EXPECT_TRUE(read_whole_file("v2to3.tmp").empty());
-  v2to3::platform::set_disk_space_override(
-      {.active = true, .valid_drive = true, .free_bytes = 5101});
+  set_disk_space_override({.active = true, .valid_drive = true, .free_bytes = 5101});
   EXPECT_EQ(stage(pattern(100)), 1);
 }
 
 TEST_F(StagingTest, MissingInputLeavesAnEmptyStagingFile) {
-  EXPECT_EQ(v2to3::reader::stage_address_records("absent.st", 304, "v2to3.tmp"), 0);
+  EXPECT_EQ(stage_address_records("absent.st", 304, "v2to3.tmp"), 0);
   EXPECT_TRUE(file_present("v2to3.tmp"));
   EXPECT_TRUE(read_whole_file("v2to3.tmp").empty());
 }
@@ -174,16 +166,16 @@ TEST_F(StagingTest, StagingFileThatCannotBeOpenedIsNoCopy) {
 
 TEST_F(StagingTest, AFailedCopyLeavesNoPartialStagingFile) {
   const struct {
-    v2to3::platform::FaultOp op;
+    FaultOp op;
     const char* path;
     int nth;
     bool in_pieces;
   } faults[] = {
-      {v2to3::platform::FaultOp::kKernelCopy, "in.st", 1, false},  // the kernel's first call fails
-      {v2to3::platform::FaultOp::kKernelCopy, "in.st", 3, false},  // a later one fails
-      {v2to3::platform::FaultOp::kRead, "in.st", 2, true},         // the second piece is read short
-      {v2to3::platform::FaultOp::kWrite, "v2to3.tmp", 3, true},    // the third piece is not written
-      {v2to3::platform::FaultOp::kClose, "v2to3.tmp", 1, false},   // the disk fills at the close
+      {FaultOp::kKernelCopy, "in.st", 1, false},  // the kernel's first call fails
+      {FaultOp::kKernelCopy, "in.st", 3, false},  // a later one fails
+      {FaultOp::kRead, "in.st", 2, true},         // the second piece is read short
+      {FaultOp::kWrite, "v2to3.tmp", 3, true},    // the third piece is not written
+      {FaultOp::kClose, "v2to3.tmp", 1, false},   // the disk fills at the close
   };
   for (const auto& f : faults) {
     set_fault_plan({.op = f.op,
@@ -200,15 +192,15 @@ class FetchTest : public ConversionTest {
  protected:
   void stage_records(const Bytes& bytes) {
     write_whole_file("v2to3.tmp", bytes);
-    v2to3::reader::g_staging_read = open_binary_file("v2to3.tmp", v2to3::platform::FileMode::kRead);
-    ASSERT_NE(v2to3::reader::g_staging_read, nullptr);
+    g_staging_read = open_binary_file("v2to3.tmp", FileMode::kRead);
+    ASSERT_NE(g_staging_read, nullptr);
   }
   void expect_defaults() {
-    EXPECT_EQ(v2to3::reader::g_current_address.first_address, 0);
-    EXPECT_EQ(v2to3::reader::g_current_address.second_address, 0);
-    EXPECT_STREQ(v2to3::reader::g_current_address.tag1, ".");
-    EXPECT_STREQ(v2to3::reader::g_current_address.tag2, ".");
-    EXPECT_STREQ(v2to3::reader::g_current_address.tag3, ".");
+    EXPECT_EQ(g_current_address.first_address, 0);
+    EXPECT_EQ(g_current_address.second_address, 0);
+    EXPECT_STREQ(g_current_address.tag1, ".");
+    EXPECT_STREQ(g_current_address.tag2, ".");
+    EXPECT_STREQ(g_current_address.tag3, ".");
   }
 };
 
@@ -222,47 +214,47 @@ TEST_F(FetchTest, DecodesFieldByFieldAndCleansTheTags) {
   }
   stage_records(records);
 
-  ASSERT_EQ(v2to3::reader::fetch_address_record(0), 1);
-  EXPECT_EQ(v2to3::reader::g_current_address.first_address, -5);
-  EXPECT_EQ(v2to3::reader::g_current_address.second_address, 2147483647);  // at the odd offset 7
-  EXPECT_STREQ(v2to3::reader::g_current_address.tag1, ".");                // two spaces
-  EXPECT_STREQ(v2to3::reader::g_current_address.tag2, "N");
-  EXPECT_STREQ(v2to3::reader::g_current_address.tag3, "NW");
+  ASSERT_EQ(fetch_address_record(0), 1);
+  EXPECT_EQ(g_current_address.first_address, -5);
+  EXPECT_EQ(g_current_address.second_address, 2147483647);  // at the odd offset 7
+  EXPECT_STREQ(g_current_address.tag1, ".");                // two spaces
+  EXPECT_STREQ(g_current_address.tag2, "N");
+  EXPECT_STREQ(g_current_address.tag3, "NW");
 
-  ASSERT_EQ(v2to3::reader::fetch_address_record(1), 1);
-  EXPECT_EQ(v2to3::reader::g_current_address.first_address, 0x01020304);
-  EXPECT_EQ(v2to3::reader::g_current_address.second_address, -1);
-  EXPECT_STREQ(v2to3::reader::g_current_address.tag1, "AB");  // no terminator: cut one short
-  EXPECT_STREQ(v2to3::reader::g_current_address.tag2, ".");
-  EXPECT_STREQ(v2to3::reader::g_current_address.tag3, "LONGE");
+  ASSERT_EQ(fetch_address_record(1), 1);
+  EXPECT_EQ(g_current_address.first_address, 0x01020304);
+  EXPECT_EQ(g_current_address.second_address, -1);
+  EXPECT_STREQ(g_current_address.tag1, "AB");  // no terminator: cut one short
+  EXPECT_STREQ(g_current_address.tag2, ".");
+  EXPECT_STREQ(g_current_address.tag3, "LONGE");
 
   // Records are fetched by absolute position, in any order.
-  ASSERT_EQ(v2to3::reader::fetch_address_record(2), 1);
-  EXPECT_STREQ(v2to3::reader::g_current_address.tag1, "E");
-  EXPECT_STREQ(v2to3::reader::g_current_address.tag2, ".");
-  EXPECT_STREQ(v2to3::reader::g_current_address.tag3, "AVE");
-  ASSERT_EQ(v2to3::reader::fetch_address_record(0), 1);
-  EXPECT_EQ(v2to3::reader::g_current_address.first_address, -5);
+  ASSERT_EQ(fetch_address_record(2), 1);
+  EXPECT_STREQ(g_current_address.tag1, "E");
+  EXPECT_STREQ(g_current_address.tag2, ".");
+  EXPECT_STREQ(g_current_address.tag3, "AVE");
+  ASSERT_EQ(fetch_address_record(0), 1);
+  EXPECT_EQ(g_current_address.first_address, -5);
 }
 
 TEST_F(FetchTest, FailedFetchLeavesTheDefaults) {
   Bytes records = encode_v2_address({11, "A", 22, "B", "C"});
   records.resize(records.size() + 19, 'p');  // a partial second record
   stage_records(records);
-  ASSERT_EQ(v2to3::reader::fetch_address_record(0), 1);
-  EXPECT_EQ(v2to3::reader::fetch_address_record(1), 0);
+  ASSERT_EQ(fetch_address_record(0), 1);
+  EXPECT_EQ(fetch_address_record(1), 0);
   expect_defaults();
-  ASSERT_EQ(v2to3::reader::fetch_address_record(0), 1);
-  EXPECT_EQ(v2to3::reader::fetch_address_record(2), 0);
+  ASSERT_EQ(fetch_address_record(0), 1);
+  EXPECT_EQ(fetch_address_record(2), 0);
   expect_defaults();
-  ASSERT_EQ(v2to3::reader::fetch_address_record(0), 1);
-  EXPECT_EQ(v2to3::reader::fetch_address_record(-1), 0);
+  ASSERT_EQ(fetch_address_record(0), 1);
+  EXPECT_EQ(fetch_address_record(-1), 0);
   expect_defaults();
 }
 
 TEST_F(FetchTest, EmptyStagingFileHasNoFirstRecord) {
   stage_records({});
-  EXPECT_EQ(v2to3::reader::fetch_address_record(0), 0);
+  EXPECT_EQ(fetch_address_record(0), 0);
   expect_defaults();
 }
 

@@ -12,13 +12,16 @@
 
 namespace {
 
+using namespace v2to3::platform;
+using namespace v2to3::reader;
+
 class ReaderTest : public ConversionTest {
  protected:
   // Writes the file as "in.st" and reads it.
   PhaseOutcome read(const Bytes& bytes) {
     write_whole_file(dir_.file("in.st"), bytes);
     set_names("in.st", "out");
-    return run_phase([this] { result_ = v2to3::reader::read_v2_street_file(); });
+    return run_phase([this] { result_ = read_v2_street_file(); });
   }
   PhaseOutcome read(const V2StreetFile& file) { return read(build_v2_street_file(file)); }
 
@@ -47,13 +50,13 @@ TEST_F(ReaderTest, LoadsBothVersionsTheSameWay) {
     EXPECT_EQ(outcome.out, std::string("\nStreet File Version ") + version +
                                "\nStreet segments: 2\nUnique street names: 2"
                                "\nMap title: Springfield\r\n\nCreating a temporary file...");
-    EXPECT_EQ(v2to3::reader::g_street.segment_last_index, 1);
-    EXPECT_EQ(v2to3::reader::g_street.name_last_index, 1);
-    EXPECT_EQ(std::memcmp(v2to3::reader::g_street.segments[0], bytes.data() + 102, 24), 0);
-    EXPECT_EQ(std::memcmp(v2to3::reader::g_street.names[0], bytes.data() + 128, 60), 0);
-    EXPECT_STREQ(v2to3::reader::g_street.map_title, "Springfield");
-    EXPECT_EQ(v2to3::reader::g_street.P1, -2.25);
-    EXPECT_EQ(v2to3::reader::g_street.address_start, 304 + 24 + 60);
+    EXPECT_EQ(g_street.segment_last_index, 1);
+    EXPECT_EQ(g_street.name_last_index, 1);
+    EXPECT_EQ(std::memcmp(g_street.segments[0], bytes.data() + 102, 24), 0);
+    EXPECT_EQ(std::memcmp(g_street.names[0], bytes.data() + 128, 60), 0);
+    EXPECT_STREQ(g_street.map_title, "Springfield");
+    EXPECT_EQ(g_street.P1, -2.25);
+    EXPECT_EQ(g_street.address_start, 304 + 24 + 60);
     EXPECT_EQ(read_whole_file("v2to3.tmp"), Bytes(bytes.begin() + 388, bytes.end()));
   }
 }
@@ -66,9 +69,9 @@ TEST_F(ReaderTest, EmptyTablesAreNoError) {
   EXPECT_EQ(outcome.out,
             "\nStreet File Version 2.0\nStreet segments: 0\nUnique street names: 0"
             "\nMap title: Empty\nCreating a temporary file...");
-  EXPECT_EQ(v2to3::reader::g_street.segment_last_index, -1);
-  EXPECT_EQ(v2to3::reader::g_street.name_last_index, -1);
-  EXPECT_EQ(v2to3::reader::g_street.address_start, 304);
+  EXPECT_EQ(g_street.segment_last_index, -1);
+  EXPECT_EQ(g_street.name_last_index, -1);
+  EXPECT_EQ(g_street.address_start, 304);
   EXPECT_EQ(result_, 1);
   EXPECT_TRUE(read_whole_file("v2to3.tmp").empty());
 }
@@ -115,7 +118,7 @@ TEST_F(ReaderTest, HeaderWithoutTerminatorIsItsFirst99Bytes) {
   f.header = "Street File Version 2.0 " + std::string(100, 'x');
   const PhaseOutcome outcome = read(f);
   EXPECT_FALSE(outcome.ended);
-  EXPECT_EQ(std::strlen(v2to3::reader::g_street.header_text), 99U);
+  EXPECT_EQ(std::strlen(g_street.header_text), 99U);
   EXPECT_EQ(outcome.out.substr(0, 100), "\n" + f.header.substr(0, 99));
 }
 
@@ -193,7 +196,7 @@ TEST_F(ReaderTest, FirstParameterIsKeptExactly) {
   V2StreetFile f;
   f.parameters = "75.0 1 2 3 4 5 6 7";
   read(f);
-  EXPECT_EQ(v2to3::reader::g_street.P1, 75.0);
+  EXPECT_EQ(g_street.P1, 75.0);
 }
 
 TEST_F(ReaderTest, CountsOutsideTheTablesAreRefused) {
@@ -228,10 +231,10 @@ TEST_F(ReaderTest, FullTablesFit) {
   f.names.resize(1501, "NAME");
   const PhaseOutcome outcome = read(f);
   EXPECT_FALSE(outcome.ended);
-  EXPECT_EQ(v2to3::reader::g_street.segment_last_index, 4000);
-  EXPECT_EQ(v2to3::reader::g_street.name_last_index, 1500);
-  EXPECT_EQ(v2to3::reader::g_street.segments[4000][0], 1);
-  EXPECT_STREQ(reinterpret_cast<const char*>(v2to3::reader::g_street.names[1500]), "NAME");
+  EXPECT_EQ(g_street.segment_last_index, 4000);
+  EXPECT_EQ(g_street.name_last_index, 1500);
+  EXPECT_EQ(g_street.segments[4000][0], 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(g_street.names[1500]), "NAME");
 }
 
 TEST_F(ReaderTest, ACountFieldThatFailsToReadIsItsTablesError) {
@@ -247,7 +250,7 @@ TEST_F(ReaderTest, ACountFieldThatFailsToReadIsItsTablesError) {
   };
   for (const auto& c : cases) {
     reset_conversion_state();
-    set_fault_plan({.op = v2to3::platform::FaultOp::kRead, .path = "in.st", .nth = c.nth_read});
+    set_fault_plan({.op = FaultOp::kRead, .path = "in.st", .nth = c.nth_read});
     const PhaseOutcome outcome = read(two_by_two());
     EXPECT_TRUE(outcome.ended);
     EXPECT_EQ(outcome.out.substr(outcome.out.rfind('\n')), c.message);
@@ -256,7 +259,7 @@ TEST_F(ReaderTest, ACountFieldThatFailsToReadIsItsTablesError) {
 
 TEST_F(ReaderTest, MissingInputIsCodeOne) {
   set_names("gone.st", "out");
-  const PhaseOutcome outcome = run_phase([] { v2to3::reader::read_v2_street_file(); });
+  const PhaseOutcome outcome = run_phase([] { read_v2_street_file(); });
   EXPECT_TRUE(outcome.ended);
   EXPECT_EQ(outcome.out, "\n*** 1 Read/Write Error on file: gone.st ***");
 }

@@ -12,13 +12,15 @@
 
 namespace {
 
+using namespace v2to3::reader;
+
 using WindowsReaderTest = ConversionTest;
 
 TEST_F(WindowsReaderTest, AnInputThatDoesNotOpenIsCodeOne) {
   ASSERT_TRUE(CreateDirectoryW(L"folder.st", nullptr));
   for (const char* name : {"gone.st", "folder.st", "NUL", "no folder\\in.st"}) {
     set_names(name, "out");
-    const PhaseOutcome outcome = run_phase([] { v2to3::reader::read_v2_street_file(); });
+    const PhaseOutcome outcome = run_phase([] { read_v2_street_file(); });
     EXPECT_TRUE(outcome.ended) << name;
     EXPECT_EQ(outcome.status, 1) << name;
     EXPECT_EQ(outcome.out, std::string("\n*** 1 Read/Write Error on file: ") + name + " ***");

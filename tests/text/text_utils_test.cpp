@@ -6,10 +6,12 @@
 
 namespace {
 
+using namespace v2to3::text;
+
 std::string word(const std::string& source, int number, bool to_end) {
   std::string destination(source.size() + 1, 'X');
-  v2to3::text::extract_word(source.c_str(), destination.data(), static_cast<std::int16_t>(number),
-                            to_end ? 1 : 0);
+  extract_word(source.c_str(), destination.data(), static_cast<std::int16_t>(number),
+               to_end ? 1 : 0);
   return destination.c_str();
 }
 
@@ -46,28 +48,28 @@ TEST(ExtractWord, Cases) {
 
 TEST(ReplaceChar, CutsAtTheFirstOccurrenceWhenReplacingWithTheTerminator) {
   char text[] = "chicago.old.st";
-  v2to3::text::replace_char(text, '.', '\0');
+  replace_char(text, '.', '\0');
   EXPECT_STREQ(text, "chicago");
   EXPECT_EQ(text[11], '\0');  // later occurrences became terminators too
 
   char unchanged[] = "no dots here";
-  v2to3::text::replace_char(unchanged, '.', '\0');
+  replace_char(unchanged, '.', '\0');
   EXPECT_STREQ(unchanged, "no dots here");
 
   char swapped[] = "a:b:c";
-  v2to3::text::replace_char(swapped, ':', '-');
+  replace_char(swapped, ':', '-');
   EXPECT_STREQ(swapped, "a-b-c");
 }
 
 TEST(CountChar, CountsBeforeTheTerminator) {
-  EXPECT_EQ(v2to3::text::count_char("x:y:z", ':'), 2);
-  EXPECT_EQ(v2to3::text::count_char("plain", ':'), 0);
-  EXPECT_EQ(v2to3::text::count_char("", ':'), 0);
-  EXPECT_EQ(v2to3::text::count_char("\xFF\xFF", '\xFF'), 2);
+  EXPECT_EQ(count_char("x:y:z", ':'), 2);
+  EXPECT_EQ(count_char("plain", ':'), 0);
+  EXPECT_EQ(count_char("", ':'), 0);
+  EXPECT_EQ(count_char("\xFF\xFF", '\xFF'), 2);
 }
 
 std::string without_spaces(std::string text) {
-  v2to3::text::remove_spaces(text.data());
+  remove_spaces(text.data());
   return text.c_str();
 }
 
@@ -82,7 +84,7 @@ TEST(RemoveSpaces, DeletesEveryWhitespaceCharacter) {
 
 TEST(ToUpperString, ChangesOnlyTheLettersAToZ) {
   char text[] = "abz AZ 09 .:-_ \xE4\xFF";
-  v2to3::text::to_upper_string(text);
+  to_upper_string(text);
   EXPECT_STREQ(text, "ABZ AZ 09 .:-_ \xE4\xFF");
 }
 

@@ -17,6 +17,10 @@ using namespace std::string_literals;
 
 namespace {
 
+using namespace v2to3::platform;
+using namespace v2to3::reader;
+using namespace v2to3::writers;
+
 class AddressWriterTest : public ConversionTest {
  protected:
   void SetUp() override {
@@ -36,7 +40,7 @@ ExpectedBytes st2_header() {
 
 TEST_F(AddressWriterTest, RecordsKeepTheStaleBytesOfLongerTexts) {
   stage(3, {{100, "NW", 198, "XX", "AVE"}, {0, "", 0, "S", "  "}, {7, "E", 3, "", "BLVD"}});
-  v2to3::writers::write_address_file();
+  write_address_file();
   ExpectedBytes e = st2_header();
   e.i32(101)
       .i32(198)
@@ -70,22 +74,22 @@ TEST_F(AddressWriterTest, RecordCountIsTheSmallerOfTableAndStagingFile) {
   for (const auto& c : cases) {
     stage(c.segments, std::vector<V2Address>(static_cast<std::size_t>(c.staged), a),
           Bytes(c.extra_bytes, 'x'));
-    v2to3::writers::write_address_file();
+    write_address_file();
     EXPECT_EQ(read_whole_file("out.st2").size(), 300 + 34 * c.records)
         << c.segments << " segments, " << c.staged << " staged";
   }
 }
 
 TEST_F(AddressWriterTest, NoStagingFileGivesTheHeaderAlone) {
-  v2to3::reader::g_street.segment_last_index = 3;
-  EXPECT_EQ(v2to3::writers::write_address_file(), v2to3::writers::AddressReadBack::kNone);
+  g_street.segment_last_index = 3;
+  EXPECT_EQ(write_address_file(), AddressReadBack::kNone);
   EXPECT_EQ(read_whole_file("out.st2"), st2_header().bytes);
 }
 
 TEST_F(AddressWriterTest, AStagingFileThisRunDidNotMakeIsNeverRead) {
   stage(2, {{100, "N", 198, "", "ST"}, {1, "", 9, "", ""}});
-  v2to3::reader::g_staging_made = false;  // the copy failed; the file is another run's
-  EXPECT_EQ(v2to3::writers::write_address_file(), v2to3::writers::AddressReadBack::kNone);
+  g_staging_made = false;  // the copy failed; the file is another run's
+  EXPECT_EQ(write_address_file(), AddressReadBack::kNone);
   EXPECT_EQ(read_whole_file("out.st2"), st2_header().bytes);
 }
 
@@ -100,31 +104,30 @@ TEST_F(AddressWriterTest, OnlyTheStagingFileThisRunMadeIsReadBack) {
     } else {
       write_whole_file("v2to3.tmp", read_whole_file("made.tmp"));
     }
-    EXPECT_EQ(v2to3::writers::write_address_file(), v2to3::writers::AddressReadBack::kNone) << link;
+    EXPECT_EQ(write_address_file(), AddressReadBack::kNone) << link;
     EXPECT_EQ(read_whole_file("out.st2"), st2_header().bytes) << link;
-    v2to3::platform::delete_file("v2to3.tmp");
+    delete_file("v2to3.tmp");
   }
 }
 
 TEST_F(AddressWriterTest, AReadBackThatFailsSaysHowMuchIsMissing) {
   const struct {
     int nth_read;
-    v2to3::writers::AddressReadBack expected;
+    AddressReadBack expected;
     std::size_t records;
-  } cases[] = {{1, v2to3::writers::AddressReadBack::kNone, 0},
-               {2, v2to3::writers::AddressReadBack::kPart, 1}};
+  } cases[] = {{1, AddressReadBack::kNone, 0}, {2, AddressReadBack::kPart, 1}};
   for (const auto& c : cases) {
     stage(3, {{100, "N", 198, "", "ST"}, {1, "", 9, "", ""}, {5, "", 6, "", ""}});
-    set_fault_plan({.op = v2to3::platform::FaultOp::kRead, .path = "v2to3.tmp", .nth = c.nth_read});
-    EXPECT_EQ(v2to3::writers::write_address_file(), c.expected);
+    set_fault_plan({.op = FaultOp::kRead, .path = "v2to3.tmp", .nth = c.nth_read});
+    EXPECT_EQ(write_address_file(), c.expected);
     EXPECT_EQ(read_whole_file("out.st2").size(), 300 + 34 * c.records);
   }
 }
 
 TEST_F(AddressWriterTest, RecordsWrittenBeforeAFailureStay) {
   stage(3, std::vector<V2Address>(3, V2Address{5, "N", 9, "", "ST"}));
-  set_fault_plan({.op = v2to3::platform::FaultOp::kWrite, .path = "out.st2", .nth = 3});
-  run_phase([] { v2to3::writers::write_address_file(); });
+  set_fault_plan({.op = FaultOp::kWrite, .path = "out.st2", .nth = 3});
+  run_phase([] { write_address_file(); });
   EXPECT_EQ(read_whole_file("out.st2").size(), 300U + 34U);
 }
 

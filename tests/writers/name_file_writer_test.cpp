@@ -15,6 +15,8 @@ using namespace std::string_literals;
 
 namespace {
 
+using namespace v2to3::writers;
+
 class NameWriterTest : public ConversionTest {
  protected:
   void SetUp() override {
@@ -34,7 +36,7 @@ TEST_F(NameWriterTest, NamesAreWrittenWithZerosBehindThem) {
   const std::string name29(29, 'N');
   const std::string full30(30, 'F');
   load({"MAIN\0junk after it"s, name29, "\0hidden"s, full30, "oak St "});
-  v2to3::writers::write_name_file();
+  write_name_file();
   ExpectedBytes e = st3_header(4);
   e.text("MAIN", 30).text(name29, 30).zeros(30).text(full30.substr(0, 29), 30).text("oak St ", 30);
   EXPECT_EQ(read_whole_file("out.st3"), e.bytes);
@@ -43,7 +45,7 @@ TEST_F(NameWriterTest, NamesAreWrittenWithZerosBehindThem) {
 TEST_F(NameWriterTest, EmptyTableGivesTheHeaderAlone) {
   write_text_file("out.st3", std::string(1000, 'x'));  // replaced
   load({});
-  v2to3::writers::write_name_file();
+  write_name_file();
   const Bytes bytes = read_whole_file("out.st3");
   EXPECT_EQ(bytes, st3_header(-1).bytes);
   EXPECT_EQ(bytes.at(50), 0xFF);

@@ -22,6 +22,10 @@
 
 namespace {
 
+using namespace v2to3::platform;
+using namespace v2to3::reader;
+using namespace v2to3::writers;
+
 // Each writer with its file and a table of the given number of records.
 struct Writer {
   const char* file;
@@ -31,45 +35,45 @@ struct Writer {
 
 const Writer kSegments = {
     "out.st1", [](std::size_t records) { load_segments(std::vector<V2Segment>(records)); },
-    [] { v2to3::writers::write_segment_file(); }};
+    [] { write_segment_file(); }};
 const Writer kAddresses = {
     "out.st2",
     [](std::size_t records) {
       stage_addresses(2, std::vector<V2Address>(records, V2Address{5, "N", 9, "", "ST"}));
     },
-    [] { (void)v2to3::writers::write_address_file(); }};
+    [] { (void)write_address_file(); }};
 const Writer kNames = {
     "out.st3", [](std::size_t records) { load_names(std::vector<std::string>(records, "NAME")); },
-    [] { v2to3::writers::write_name_file(); }};
+    [] { write_name_file(); }};
 
 class NewFileTest : public ConversionTest {};
 
 TEST_F(NewFileTest, FileErrorsOfEveryWriterEndTheRunWithTheirCodes) {
   const struct {
     const Writer& writer;
-    v2to3::platform::FaultOp op;
+    FaultOp op;
     int nth;  // of that operation on the writer's file
     std::size_t records;
     int code;
   } cases[] = {
-      {kSegments, v2to3::platform::FaultOp::kOpen, 1, 2, 8},    // creating out.st1
-      {kSegments, v2to3::platform::FaultOp::kWrite, 1, 2, 9},   // its header
-      {kSegments, v2to3::platform::FaultOp::kWrite, 2, 2, 10},  // its first record
-      {kSegments, v2to3::platform::FaultOp::kWrite, 3, 2, 10},  // a later record
-      {kSegments, v2to3::platform::FaultOp::kClose, 1, 0, 9},   // closing after the header alone
-      {kSegments, v2to3::platform::FaultOp::kClose, 1, 2, 10},  // closing after records
-      {kAddresses, v2to3::platform::FaultOp::kOpen, 1, 2, 11},
-      {kAddresses, v2to3::platform::FaultOp::kWrite, 1, 2, 12},
-      {kAddresses, v2to3::platform::FaultOp::kWrite, 2, 2, 13},
-      {kAddresses, v2to3::platform::FaultOp::kWrite, 3, 2, 13},
-      {kAddresses, v2to3::platform::FaultOp::kClose, 1, 0, 12},
-      {kAddresses, v2to3::platform::FaultOp::kClose, 1, 2, 13},
-      {kNames, v2to3::platform::FaultOp::kOpen, 1, 2, 14},
-      {kNames, v2to3::platform::FaultOp::kWrite, 1, 2, 16},  // the header's code is 16 here
-      {kNames, v2to3::platform::FaultOp::kWrite, 2, 2, 15},
-      {kNames, v2to3::platform::FaultOp::kWrite, 3, 2, 15},
-      {kNames, v2to3::platform::FaultOp::kClose, 1, 0, 16},
-      {kNames, v2to3::platform::FaultOp::kClose, 1, 2, 15},
+      {kSegments, FaultOp::kOpen, 1, 2, 8},    // creating out.st1
+      {kSegments, FaultOp::kWrite, 1, 2, 9},   // its header
+      {kSegments, FaultOp::kWrite, 2, 2, 10},  // its first record
+      {kSegments, FaultOp::kWrite, 3, 2, 10},  // a later record
+      {kSegments, FaultOp::kClose, 1, 0, 9},   // closing after the header alone
+      {kSegments, FaultOp::kClose, 1, 2, 10},  // closing after records
+      {kAddresses, FaultOp::kOpen, 1, 2, 11},
+      {kAddresses, FaultOp::kWrite, 1, 2, 12},
+      {kAddresses, FaultOp::kWrite, 2, 2, 13},
+      {kAddresses, FaultOp::kWrite, 3, 2, 13},
+      {kAddresses, FaultOp::kClose, 1, 0, 12},
+      {kAddresses, FaultOp::kClose, 1, 2, 13},
+      {kNames, FaultOp::kOpen, 1, 2, 14},
+      {kNames, FaultOp::kWrite, 1, 2, 16},  // the header's code is 16 here
+      {kNames, FaultOp::kWrite, 2, 2, 15},
+      {kNames, FaultOp::kWrite, 3, 2, 15},
+      {kNames, FaultOp::kClose, 1, 0, 16},
+      {kNames, FaultOp::kClose, 1, 2, 15},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.writer.file) + " code " + std::to_string(c.code));
@@ -84,7 +88,7 @@ TEST_F(NewFileTest, FileErrorsOfEveryWriterEndTheRunWithTheirCodes) {
     EXPECT_EQ(outcome.out,
               "\n*** " + std::to_string(c.code) + " Read/Write Error on file: out ***");
     EXPECT_FALSE(file_present("v2to3.tmp"));
-    EXPECT_EQ(v2to3::reader::g_staging_read, nullptr);
+    EXPECT_EQ(g_staging_read, nullptr);
   }
 }
 

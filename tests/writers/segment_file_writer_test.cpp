@@ -14,6 +14,10 @@
 
 namespace {
 
+using namespace v2to3::format;
+using namespace v2to3::reader;
+using namespace v2to3::writers;
+
 class SegmentWriterTest : public ConversionTest {
  protected:
   void SetUp() override {
@@ -21,11 +25,11 @@ class SegmentWriterTest : public ConversionTest {
     set_names("in.st", "out");
   }
   void load(const std::vector<V2Segment>& segments) { load_segments(segments); }
-  v2to3::format::SegmentBounds bounds_of(const std::vector<V2Segment>& segments) {
+  SegmentBounds bounds_of(const std::vector<V2Segment>& segments) {
     load(segments);
-    v2to3::writers::g_st1_header.segment_last_index = v2to3::reader::g_street.segment_last_index;
-    v2to3::writers::compute_segment_bounds();
-    return v2to3::writers::g_st1_header.bounds;
+    g_st1_header.segment_last_index = g_street.segment_last_index;
+    compute_segment_bounds();
+    return g_st1_header.bounds;
   }
 };
 
@@ -42,7 +46,7 @@ TEST_F(SegmentWriterTest, Bounds) {
   struct Case {
     const char* what;
     std::vector<V2Segment> segments;
-    v2to3::format::SegmentBounds expected;
+    SegmentBounds expected;
   };
   // V2Segment fields: x1, x2, y1, y2.
   const Case cases[] = {
@@ -53,7 +57,7 @@ TEST_F(SegmentWriterTest, Bounds) {
       {"extremes", {{-32768, 32767, 32767, -32768}, {0, 0, 0, 0}}, {-32768, -32768, 32767, 32767}},
   };
   for (const Case& c : cases) {
-    const v2to3::format::SegmentBounds b = bounds_of(c.segments);
+    const SegmentBounds b = bounds_of(c.segments);
     EXPECT_EQ(b.min_x, c.expected.min_x) << c.what;
     EXPECT_EQ(b.min_y, c.expected.min_y) << c.what;
     EXPECT_EQ(b.max_x, c.expected.max_x) << c.what;
@@ -63,9 +67,9 @@ TEST_F(SegmentWriterTest, Bounds) {
 
 TEST_F(SegmentWriterTest, WritesHeaderAndRegroupedRecords) {
   load({{10, 5, 20, 40, 0xBEEF, 0x0302}, {-3, 12, 7, 8, 0x0001, 0xF0F0}});
-  std::strcpy(v2to3::reader::g_street.map_title, "Springfield");
-  v2to3::reader::g_street.P1 = 1.5;
-  v2to3::writers::write_segment_file();
+  std::strcpy(g_street.map_title, "Springfield");
+  g_street.P1 = 1.5;
+  write_segment_file();
   ExpectedBytes e = st1_header("Springfield", 1, 1.5, -3, 7, 12, 40);
   e.i16(10).i16(20).i16(5).i16(40).i16(0xBEEF).i16(0).i16(0x033B);
   e.i16(-3).i16(7).i16(12).i16(8).i16(0x0001).i16(0).i16(0x0301);
@@ -74,13 +78,13 @@ TEST_F(SegmentWriterTest, WritesHeaderAndRegroupedRecords) {
 
 TEST_F(SegmentWriterTest, EmptyAndSingleSegmentFiles) {
   load({});
-  v2to3::writers::write_segment_file();
+  write_segment_file();
   const Bytes empty = read_whole_file("out.st1");
   EXPECT_EQ(empty, st1_header("", -1, 0.0, 0, 0, 0, 0).bytes);
   EXPECT_EQ(empty.at(124), 0xFF);
 
   load({{1, 2, 3, 4, 0, 0}});
-  v2to3::writers::write_segment_file();
+  write_segment_file();
   ExpectedBytes e = st1_header("", 0, 0.0, 15000, 15000, 16000, 16000);
   e.i16(1).i16(3).i16(2).i16(4).i16(0).i16(0).i16(0x0301);
   EXPECT_EQ(read_whole_file("out.st1"), e.bytes);  // 314 bytes; an existing file is replaced
@@ -90,9 +94,9 @@ TEST_F(SegmentWriterTest, TitleFitsItsFieldAndP1TravelsBitForBit) {
   const std::string title84(84, 'T');
   for (const std::string& title : {title84, title84 + "CUT OFF HERE"}) {
     load({});
-    std::strcpy(v2to3::reader::g_street.map_title, title.c_str());
-    v2to3::reader::g_street.P1 = -0.0;
-    v2to3::writers::write_segment_file();
+    std::strcpy(g_street.map_title, title.c_str());
+    g_street.P1 = -0.0;
+    write_segment_file();
     const Bytes bytes = read_whole_file("out.st1");
     EXPECT_EQ(bytes, st1_header(title84, -1, -0.0, 0, 0, 0, 0).bytes);
     EXPECT_EQ(bytes.at(35 + 84), 0);
