@@ -36,23 +36,23 @@ void require(bool condition) {
 // The headers of an empty, sound set (last index -1: no segments, no
 // names), made by the format's encoders.
 std::vector<unsigned char> sound_header(std::size_t file) {
-  std::vector<unsigned char> bytes(kV3HeaderSize, 0);
-  const HeaderBytes header(bytes.data(), kV3HeaderSize);
+  std::vector<unsigned char> bytes(v2to3::format::kV3HeaderSize, 0);
+  const v2to3::format::HeaderBytes header(bytes.data(), v2to3::format::kV3HeaderSize);
   if (file == 0) {
-    St1Header st1{};
-    std::strcpy(st1.identity, kSt1Identity);
-    std::strcpy(st1.version, kV3VersionText);
+    v2to3::format::St1Header st1{};
+    std::strcpy(st1.identity, v2to3::format::kSt1Identity);
+    std::strcpy(st1.version, v2to3::format::kV3VersionText);
     st1.segment_last_index = -1;
     encode_st1_header(st1, header);
   } else if (file == 1) {
-    St2Header st2{};
-    std::strcpy(st2.identity, kSt2Identity);
-    std::strcpy(st2.version, kV3VersionText);
+    v2to3::format::St2Header st2{};
+    std::strcpy(st2.identity, v2to3::format::kSt2Identity);
+    std::strcpy(st2.version, v2to3::format::kV3VersionText);
     encode_st2_header(st2, header);
   } else {
-    St3Header st3{};
-    std::strcpy(st3.identity, kSt3Identity);
-    std::strcpy(st3.version, kV3VersionText);
+    v2to3::format::St3Header st3{};
+    std::strcpy(st3.identity, v2to3::format::kSt3Identity);
+    std::strcpy(st3.version, v2to3::format::kV3VersionText);
     st3.name_last_index = -1;
     encode_st3_header(st3, header);
   }
@@ -67,16 +67,16 @@ std::size_t count_of(const std::string& text, const std::string& part) {
   return n;
 }
 
-void every_output(const StreetContent& content) {
+void every_output(const stinfo::common::StreetContent& content) {
   std::ostringstream out;
-  write_summary(content, out);
-  write_records(content, out);
-  write_problem_messages(content, out);
+  stinfo::report::write_summary(content, out);
+  stinfo::report::write_records(content, out);
+  stinfo::report::write_problem_messages(content, out);
   std::ostringstream json;
-  write_json(content, json);
+  stinfo::report::write_json(content, json);
   require(!nlohmann::json::parse(json.str(), nullptr, false).is_discarded());
   std::ostringstream svg;
-  write_svg_map(content, svg);
+  stinfo::draw::write_svg_map(content, svg);
   require(count_of(svg.str(), "<line ") == segment_total(content));
 }
 
@@ -85,20 +85,21 @@ void every_output(const StreetContent& content) {
 // NOLINTNEXTLINE(readability-identifier-naming): the name libFuzzer calls
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<unsigned char> bytes(data, data + size);
-  const StreetContent old = load_old_street_file(bytes, "in.st");
+  const stinfo::common::StreetContent old = stinfo::load::load_old_street_file(bytes, "in.st");
   every_output(old);
   const std::vector<unsigned char> headers[3] = {sound_header(0), sound_header(1), sound_header(2)};
-  const MemoryBytes sound[3] = {MemoryBytes(headers[0]), MemoryBytes(headers[1]),
-                                MemoryBytes(headers[2])};
-  const MemoryBytes input(bytes);
+  const stinfo::load::MemoryBytes sound[3] = {stinfo::load::MemoryBytes(headers[0]),
+                                              stinfo::load::MemoryBytes(headers[1]),
+                                              stinfo::load::MemoryBytes(headers[2])};
+  const stinfo::load::MemoryBytes input(bytes);
   for (std::size_t m = 0; m < 3; ++m) {
-    SetMember members[3] = {
+    stinfo::load::SetMember members[3] = {
         {"in.st1", &sound[0], ""}, {"in.st2", &sound[1], ""}, {"in.st3", &sound[2], ""}};
     members[m].source = &input;
-    const StreetContent set = load_street_set("in", members);
+    const stinfo::common::StreetContent set = load_street_set("in", members);
     every_output(set);
     if (!old.refused) {
-      (void)compare_with_translation(old, set);
+      (void)stinfo::report::compare_with_translation(old, set);
     }
   }
   return 0;

@@ -64,25 +64,25 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   reset_conversion_state();
   write_input(data, size);
-  std::strcpy(g_run.input_file_name, "in.st");
-  std::strcpy(g_run.output_base_name, "out");
+  std::strcpy(v2to3::run::g_run.input_file_name, "in.st");
+  std::strcpy(v2to3::run::g_run.output_base_name, "out");
   bool read = false;
   bool complete = false;
   try {
-    read_v2_street_file();
+    v2to3::reader::read_v2_street_file();
     read = true;
-    write_segment_file();
-    write_address_file();
-    write_name_file();
+    v2to3::writers::write_segment_file();
+    v2to3::writers::write_address_file();
+    v2to3::writers::write_name_file();
     complete = true;
   } catch (const ProcessEnd& end) {
     require(end.status == 1);
   }
   // stinfo calls refused exactly the files the reader refuses.
-  require(load_old_street_file(std::span(data, size), "in.st").refused == !read);
+  require(stinfo::load::load_old_street_file(std::span(data, size), "in.st").refused == !read);
   if (complete) {
-    const long segments = g_street.segment_last_index + 1L;
-    const long names = g_street.name_last_index + 1L;
+    const long segments = v2to3::reader::g_street.segment_last_index + 1L;
+    const long names = v2to3::reader::g_street.name_last_index + 1L;
     require(segments >= 0 && segments <= 4001 && names >= 0 && names <= 1501);
     require(file_size("out.st1") == 300 + 14 * segments);
     require(file_size("out.st3") == 300 + 30 * names);

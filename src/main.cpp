@@ -2,5 +2,5 @@
 
 // Command-line arguments are ignored: the translator asks for its two names.
 int main() {
-  return run_conversion();
+  return v2to3::control::run_conversion();
 }

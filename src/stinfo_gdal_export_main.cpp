@@ -12,13 +12,13 @@
 
 int main(int argc, char** argv) {
   // First of all: ended with stinfo, never an orphan that goes on.
-  end_with_parent();
+  v2to3::platform::end_with_parent();
   try {
-    return run_export_helper(argc, argv, std::cout, std::cerr);
+    return stinfo::exports_gdal::run_export_helper(argc, argv, std::cout, std::cerr);
   } catch (const std::bad_alloc&) {
     std::cerr << "stinfo: not enough memory for the export\n";
   } catch (const std::exception& e) {
     std::cerr << "stinfo: the export failed: " << e.what() << '\n';
   }
-  return kHelperFailed;
+  return stinfo::exports::kHelperFailed;
 }

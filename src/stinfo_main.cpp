@@ -12,14 +12,14 @@ int main(int argc, char** argv) {
   // A write past the file size limit fails (EFBIG) and is reported, rather
   // than killing the process; a signal that ends a run removes its
   // unfinished outputs.
-  arm_output_signals();
+  v2to3::platform::arm_output_signals();
   try {
-    const int status = run_stinfo(argc, argv, std::cout, std::cerr);
+    const int status = stinfo::command::run_stinfo(argc, argv, std::cout, std::cerr);
     // A report that did not arrive (a full disk, a closed pipe) is no
     // report: say so rather than end as if all went well.
     if (!std::cout.flush()) {
       std::cerr << "stinfo: standard output: cannot write\n";
-      return kStatusTrouble;
+      return stinfo::command::kStatusTrouble;
     }
     return status;
   } catch (const std::bad_alloc&) {
@@ -27,5 +27,5 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::cerr << "stinfo: " << e.what() << '\n';
   }
-  return kStatusTrouble;
+  return stinfo::command::kStatusTrouble;
 }

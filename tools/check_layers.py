@@ -17,7 +17,7 @@
    common/ alone; the inspector may use every part.
 2. System headers, <filesystem> among them, appear only in src/platform/,
    and GDAL's headers only in the rooms that talk to GDAL (GDAL_ROOMS).
-3. Every process-wide variable (g_name or s_name, defined at file scope) is
+3. Every process-wide variable (g_name or s_name, defined at namespace scope) is
    named in a reset_* or clear_* function of its folder, and every such
    function is called (from another reset, or from the tests' one reset in
    tests/support/reset_state.h), so that the tests and the fuzzer, which
@@ -75,9 +75,15 @@ def room_of(parts) -> str:
     return ""
 
 
-def at_file_scope(depth: int) -> bool:
-    """File scope, or directly inside one namespace block (anonymous or named)."""
-    return depth <= 1
+# A line that opens a namespace block (named, nested or anonymous), and one
+# that closes one.
+NAMESPACE_OPEN = re.compile(r'^\s*namespace\b[^;{]*\{\s*$')
+NAMESPACE_CLOSE = re.compile(r'^\s*\}\s*// namespace\b')
+
+
+def at_file_scope(depth: int, namespaces: int) -> bool:
+    """File scope, or directly inside namespace blocks (anonymous or named)."""
+    return depth <= namespaces
 
 
 def main() -> int:
@@ -113,6 +119,7 @@ def main() -> int:
         lines = path.read_text().splitlines()
         body = None
         depth = 0  # braces open at this line, to tell file scope from a body
+        namespaces = 0  # of those, the namespace blocks
         for number, line in enumerate(lines, 1):
             for called in CALL.findall(line):
                 calls.add(called)
@@ -158,7 +165,7 @@ def main() -> int:
                 if SYSTEM.search(line) and folder != "platform":
                     problems.append(f"{path}:{number}: system header outside src/platform/")
                 if path.suffix == ".cpp":
-                    d = DEFINITION.match(line) if body is None and at_file_scope(depth) else None
+                    d = DEFINITION.match(line) if body is None and at_file_scope(depth, namespaces) else None
                     if d and "not reset:" not in line:
                         defined.setdefault(folder, []).append((path, number, d.group(1)))
                     r = RESET.match(line)
@@ -174,6 +181,10 @@ def main() -> int:
             elif SYSTEM.search(line):
                 problems.append(f"{path}:{number}: system header outside src/platform/")
             depth += line.count("{") - line.count("}")
+            if NAMESPACE_OPEN.match(line):
+                namespaces += 1
+            elif NAMESPACE_CLOSE.match(line):
+                namespaces -= 1
     for folder, names in defined.items():
         text = resets.get(folder, "")
         for path, number, name in names:

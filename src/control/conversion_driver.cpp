@@ -16,6 +16,8 @@
 #include "writers/name_file_writer.h"
 #include "writers/segment_file_writer.h"
 
+namespace v2to3::control {
+
 namespace {
 
 // One print per text, in this order.
@@ -38,17 +40,17 @@ constexpr const char* kBanner[] = {
     "\nExtension .ST will be added automatically.\n ",
 };
 
-constexpr std::size_t kMaxLineLength = kNameFieldSize - 1;
+constexpr std::size_t kMaxLineLength = run::kNameFieldSize - 1;
 
 [[noreturn]] void refuse_long_name() {
-  take_staging_folder();
-  console_print("\nFile name too long.");
-  end_run_saying("\nbye!", kExitFailure);
+  run::take_staging_folder();
+  platform::console_print("\nFile name too long.");
+  run::end_run_saying("\nbye!", run::kExitFailure);
 }
 
 // Reads one typed name into field and cuts it before its extension.
 void read_name(char* field) {
-  const LineRead line = console_read_line(field, kNameFieldSize);
+  const platform::LineRead line = platform::console_read_line(field, run::kNameFieldSize);
   if (line.length > kMaxLineLength) {
     refuse_long_name();
   }
@@ -59,16 +61,17 @@ bool find_input_file(char* path) {
   if (file_exists(path)) {
     return true;
   }
-  return match_name_ignoring_case(path) && file_exists(path);
+  return platform::match_name_ignoring_case(path) && file_exists(path);
 }
 
 // Refuses an output base name whose new files would overwrite the input.
 void check_input_differs() {
   for (const char* extension : {".st1", ".st2", ".st3"}) {
-    char path[kNewFilePathSize];
-    form_new_file_path(extension, path);
-    if (is_same_file(path, g_run.input_file_name)) {
-      end_run_saying("\n* error - input and output files must be different *", kExitFailure);
+    char path[run::kNewFilePathSize];
+    run::form_new_file_path(extension, path);
+    if (platform::is_same_file(path, run::g_run.input_file_name)) {
+      run::end_run_saying("\n* error - input and output files must be different *",
+                          run::kExitFailure);
     }
   }
 }
@@ -76,61 +79,63 @@ void check_input_differs() {
 }  // namespace
 
 void cut_before_extension(char* name) {
-  replace_char(name + last_component_start(name), '.', '\0');
+  text::replace_char(name + platform::last_component_start(name), '.', '\0');
 }
 
 void run_phases() {
-  console_print_progress("\nReading streets...");
-  const bool staged = read_v2_street_file() == 1;
-  console_print_progress("\nWriting streets ST1 file...");
-  write_segment_file();
-  console_print_progress("\nWriting streets ST2 file...");
-  const AddressReadBack addresses = write_address_file();
-  console_print_progress("\nWriting streets ST3 file...");
-  write_name_file();
+  platform::console_print_progress("\nReading streets...");
+  const bool staged = reader::read_v2_street_file() == 1;
+  platform::console_print_progress("\nWriting streets ST1 file...");
+  writers::write_segment_file();
+  platform::console_print_progress("\nWriting streets ST2 file...");
+  const writers::AddressReadBack addresses = writers::write_address_file();
+  platform::console_print_progress("\nWriting streets ST3 file...");
+  writers::write_name_file();
   // A set whose address file lacks records it should hold is no success,
   // though the other two files are whole.
-  if (!staged || addresses == AddressReadBack::kNone) {
-    console_print("\nIncomplete: no street addresses were written to the ST2 file.");
-    end_run_saying("\nbye!", kExitFailure);
+  if (!staged || addresses == writers::AddressReadBack::kNone) {
+    platform::console_print("\nIncomplete: no street addresses were written to the ST2 file.");
+    run::end_run_saying("\nbye!", run::kExitFailure);
   }
-  if (addresses == AddressReadBack::kPart) {
-    console_print("\nIncomplete: not all street addresses were written to the ST2 file.");
-    end_run_saying("\nbye!", kExitFailure);
+  if (addresses == writers::AddressReadBack::kPart) {
+    platform::console_print("\nIncomplete: not all street addresses were written to the ST2 file.");
+    run::end_run_saying("\nbye!", run::kExitFailure);
   }
-  console_print("\nComplete.");
-  end_run_saying("\nbye!", kExitSuccess);
+  platform::console_print("\nComplete.");
+  run::end_run_saying("\nbye!", run::kExitSuccess);
 }
 
 bool file_exists(const char* path) {
-  return is_readable_regular_file(path);
+  return platform::is_readable_regular_file(path);
 }
 
 int run_conversion() {
-  ignore_file_size_signal();
-  set_header_texts();
+  platform::ignore_file_size_signal();
+  run::set_header_texts();
   for (const char* text : kBanner) {
-    console_print(text);
+    platform::console_print(text);
   }
 
-  read_name(g_run.input_file_name);
-  if (std::strlen(g_run.input_file_name) > kInputBaseMaxLength) {
+  read_name(run::g_run.input_file_name);
+  if (std::strlen(run::g_run.input_file_name) > run::kInputBaseMaxLength) {
     refuse_long_name();
   }
-  if (g_run.input_file_name[0] == '\0') {
-    end_run_saying("\nbye!", kExitSuccess);
+  if (run::g_run.input_file_name[0] == '\0') {
+    run::end_run_saying("\nbye!", run::kExitSuccess);
   }
-  std::strcat(g_run.input_file_name, ".st");
-  if (!find_input_file(g_run.input_file_name)) {
-    end_run_saying("\nFile not found. \nbye!", kExitFailure);
+  std::strcat(run::g_run.input_file_name, ".st");
+  if (!find_input_file(run::g_run.input_file_name)) {
+    run::end_run_saying("\nFile not found. \nbye!", run::kExitFailure);
   }
 
-  console_print("\nOutput Street filename: (example: CHICAGO) ");
-  console_print("\nExtensions .ST1, .ST2, .ST3 will be added automatically.\n ");
-  read_name(g_run.output_base_name);
-  if (g_run.output_base_name[0] == '\0') {
-    end_run_saying("\nbye!", kExitSuccess);
+  platform::console_print("\nOutput Street filename: (example: CHICAGO) ");
+  platform::console_print("\nExtensions .ST1, .ST2, .ST3 will be added automatically.\n ");
+  read_name(run::g_run.output_base_name);
+  if (run::g_run.output_base_name[0] == '\0') {
+    run::end_run_saying("\nbye!", run::kExitSuccess);
   }
   check_input_differs();
   run_phases();
 }
+
+}  // namespace v2to3::control

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace v2to3::control {
+
 // The translator's dialogue and the order of the conversion.
 //
 // Shows the banner, asks once for the old street file and once for the base
@@ -26,3 +28,5 @@ void cut_before_extension(char* name);
 // True when path names a file that can be opened for reading. Only a
 // regular file counts: a directory, a device or a FIFO does not.
 bool file_exists(const char* path);
+
+}  // namespace v2to3::control

@@ -5,6 +5,8 @@
 
 #include "text/text_utils.h"
 
+namespace v2to3::format {
+
 namespace {
 
 constexpr std::uint16_t kFlagsFixedBits = 0x0300;
@@ -113,7 +115,7 @@ AddressRangeV3 split_address_range(std::int32_t first_address, std::int32_t seco
 }
 
 void clean_tag(char* tag) {
-  remove_spaces(tag);
+  text::remove_spaces(tag);
   if (tag[0] == '\0') {
     std::strcpy(tag, ".");
   }
@@ -138,3 +140,5 @@ AddressRecordV3 convert_address(const AddressRecordV2& cleaned) {
   std::strcpy(record.right_tag3, cleaned.tag3);
   return record;
 }
+
+}  // namespace v2to3::format

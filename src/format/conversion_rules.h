@@ -35,6 +35,8 @@
 #include "format/street_file_v2.h"
 #include "format/street_set_v3.h"
 
+namespace v2to3::format {
+
 // The new kind for an old one.
 std::uint16_t map_kind(std::uint16_t old_kind);
 
@@ -108,3 +110,5 @@ void clean_address_tags(AddressRecordV2& record);
 
 // The new record for an old one whose tags are cleaned.
 AddressRecordV3 convert_address(const AddressRecordV2& cleaned);
+
+}  // namespace v2to3::format

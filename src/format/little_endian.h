@@ -10,6 +10,8 @@
 #include <bit>
 #include <cstdint>
 
+namespace v2to3::format {
+
 inline std::uint16_t read_le16(const unsigned char* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
@@ -66,3 +68,5 @@ inline void write_le_double(unsigned char* p, double v) {
 inline double read_le_double(const unsigned char* p) {
   return std::bit_cast<double>(read_le64(p));
 }
+
+}  // namespace v2to3::format

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace v2to3::format {
+
 namespace {
 
 // P1, two integers, five more reals; the others are read only to see that
@@ -25,3 +27,5 @@ ParameterLine scan_parameter_line(const char* text) {
                        .P1 = converted >= 1 ? p1 : 0,
                        .later_not_zero = later_not_zero};
 }
+
+}  // namespace v2to3::format

@@ -7,6 +7,8 @@
 
 #include "format/street_file_v2.h"
 
+namespace v2to3::format {
+
 constexpr int kParameterLineValues = 8;
 
 struct ParameterLine {
@@ -18,3 +20,5 @@ struct ParameterLine {
 // Scans the text of a parameter block (decode_text_block) as the translator
 // reads it.
 ParameterLine scan_parameter_line(const char* text);
+
+}  // namespace v2to3::format

@@ -3,6 +3,8 @@
 #include "format/little_endian.h"
 #include "format/text_field.h"
 
+namespace v2to3::format {
+
 V2Layout v2_layout(std::int64_t segments, std::int64_t names) {
   V2Layout layout{};
   layout.segment_count = static_cast<std::int64_t>(kTextBlockSize);
@@ -83,3 +85,5 @@ void encode_address_v2(const AddressRecordV2& record,
   write_text_field(bytes.subspan<kAddressV2Tag2At, kTag2Size>(), record.tag2);
   write_text_field(bytes.subspan<kAddressV2Tag3At, kTag3Size>(), record.tag3);
 }
+
+}  // namespace v2to3::format

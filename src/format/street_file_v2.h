@@ -56,6 +56,8 @@
 #include <cstdint>
 #include <span>
 
+namespace v2to3::format {
+
 constexpr std::size_t kTextBlockSize = 100;  // header, title and parameter blocks
 constexpr std::size_t kCountFieldSize = 2;
 constexpr std::size_t kSegmentRecordV2Size = 12;
@@ -158,3 +160,5 @@ struct AddressRecordV2 {
 AddressRecordV2 decode_address_v2(std::span<const unsigned char, kAddressRecordV2Size> bytes);
 void encode_address_v2(const AddressRecordV2& record,
                        std::span<unsigned char, kAddressRecordV2Size> bytes);
+
+}  // namespace v2to3::format

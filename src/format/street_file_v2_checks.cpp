@@ -4,6 +4,8 @@
 
 #include "text/text_utils.h"
 
+namespace v2to3::format {
+
 namespace {
 
 constexpr std::int16_t kFirstWord = 1;
@@ -22,8 +24,8 @@ bool is_version_read(const char* word) {
 
 V2HeaderCheck check_v2_header(const char* header_text) {
   V2HeaderCheck check{};
-  extract_word(header_text, check.first_word, kFirstWord, 0);
-  extract_word(header_text, check.version_word, kVersionWord, 0);
+  text::extract_word(header_text, check.first_word, kFirstWord, 0);
+  text::extract_word(header_text, check.version_word, kVersionWord, 0);
   if (std::strcmp(check.first_word, kV2FirstWord) != 0) {
     check.verdict = V2HeaderVerdict::kNotStreetFile;
   } else if (!is_version_read(check.version_word)) {
@@ -41,3 +43,5 @@ bool count_fits_capacity(std::int64_t count, std::size_t capacity) {
 bool is_complete_parameter_line(const ParameterLine& line) {
   return line.converted == kParameterLineValues;
 }
+
+}  // namespace v2to3::format

@@ -14,6 +14,8 @@
 #include "format/parameter_line.h"
 #include "format/street_file_v2.h"
 
+namespace v2to3::format {
+
 enum class V2HeaderVerdict {
   kAccepted,
   kNotStreetFile,  // the first word is not "Street"
@@ -37,3 +39,5 @@ bool count_fits_capacity(std::int64_t count, std::size_t capacity);
 
 // Whether the parameter block gave all eight of its numbers.
 bool is_complete_parameter_line(const ParameterLine& line);
+
+}  // namespace v2to3::format

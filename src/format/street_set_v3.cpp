@@ -5,6 +5,8 @@
 #include "format/little_endian.h"
 #include "format/text_field.h"
 
+namespace v2to3::format {
+
 namespace {
 
 // The end of the reserved reals of the segment header.
@@ -141,3 +143,5 @@ NonZeroBytes nonzero_bytes(std::span<const unsigned char> bytes, std::span<const
   }
   return found;
 }
+
+}  // namespace v2to3::format

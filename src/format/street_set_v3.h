@@ -69,6 +69,8 @@
 #include <cstdint>
 #include <span>
 
+namespace v2to3::format {
+
 constexpr std::size_t kV3HeaderSize = 300;
 constexpr std::size_t kSt1IdentitySize = 25;
 constexpr std::size_t kSt1TitleSize = 85;
@@ -266,3 +268,5 @@ struct St3Header {
 
 St3Header decode_st3_header(ConstHeaderBytes bytes);
 void encode_st3_header(const St3Header& header, HeaderBytes bytes);
+
+}  // namespace v2to3::format

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace v2to3::format {
+
 namespace {
 
 // Writes text into a field of bytes or of characters, cut so that its
@@ -42,3 +44,5 @@ void write_text_field(std::span<unsigned char> field, const char* text, FieldFil
 void copy_text(std::span<char> field, const char* text) {
   put_text(field, text, FieldFill::kZeros);
 }
+
+}  // namespace v2to3::format

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <span>
 
+namespace v2to3::format {
+
 // Copies the field's text into text, which has room for field.size() bytes:
 // up to the first zero byte, at most field.size() - 1 characters.
 void read_text_field(std::span<const unsigned char> field, char* text);
@@ -32,3 +34,5 @@ void write_text_field(std::span<unsigned char> field, const char* text,
 // Copies text into the character field of a decoded record, cut to
 // field.size() - 1 characters, with zeros behind its terminator.
 void copy_text(std::span<char> field, const char* text);
+
+}  // namespace v2to3::format

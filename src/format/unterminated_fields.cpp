@@ -2,6 +2,8 @@
 
 #include "format/text_field.h"
 
+namespace v2to3::format {
+
 namespace {
 
 void note_field(FieldNames& names, std::span<const unsigned char> field, const char* name) {
@@ -45,3 +47,5 @@ FieldNames unterminated_st23_texts(ConstHeaderBytes bytes) {
   note_field(names, bytes.subspan<kSt23VersionAt, kVersionFieldSize>(), "version");
   return names;
 }
+
+}  // namespace v2to3::format

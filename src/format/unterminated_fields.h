@@ -13,6 +13,8 @@
 #include "format/street_file_v2.h"
 #include "format/street_set_v3.h"
 
+namespace v2to3::format {
+
 // The names of the fields found, in their order; no allocation.
 struct FieldNames {
   const char* names[4] = {};
@@ -35,3 +37,5 @@ FieldNames unterminated_st1_texts(ConstHeaderBytes bytes);
 // "identity", "version" of the address or street-name file's header; both
 // headers place them alike.
 FieldNames unterminated_st23_texts(ConstHeaderBytes bytes);
+
+}  // namespace v2to3::format

@@ -8,10 +8,12 @@
 #include "platform/common/kernel_copy.h"
 #include "text/text_utils.h"
 
-AddressRecordV2 g_current_address = {};
-BinaryFile* g_staging_read = nullptr;
+namespace v2to3::reader {
+
+format::AddressRecordV2 g_current_address = {};
+platform::BinaryFile* g_staging_read = nullptr;
 bool g_staging_made = false;
-FileIdentity g_staging_identity = {};
+platform::FileIdentity g_staging_identity = {};
 
 namespace {
 
@@ -30,7 +32,7 @@ void reset_current_address() {
 // The buffered copy: pieces of kCopyPieceSize bytes, one read and one write
 // each, from the current position of input to its end. Answers false at the
 // first short read or failed write.
-bool copy_pieces(BinaryFile* input, BinaryFile* staging, std::int64_t size) {
+bool copy_pieces(platform::BinaryFile* input, platform::BinaryFile* staging, std::int64_t size) {
   std::int64_t position = tell_position(input);
   for (;;) {
     const std::int64_t remaining = size > position ? size - position : 0;
@@ -51,10 +53,10 @@ bool copy_pieces(BinaryFile* input, BinaryFile* staging, std::int64_t size) {
 // The whole copy: the kernel copies where it can, and where it refuses (two
 // file systems it cannot copy between, an old kernel) the pieces take over
 // from the point it reached, so no byte is copied twice.
-bool copy_area(BinaryFile* input, BinaryFile* staging, std::int64_t size) {
+bool copy_area(platform::BinaryFile* input, platform::BinaryFile* staging, std::int64_t size) {
   const std::int64_t remaining = size - tell_position(input);
   if (remaining > 0) {
-    const KernelCopy kernel = copy_in_kernel(input, staging, remaining);
+    const platform::KernelCopy kernel = copy_in_kernel(input, staging, remaining);
     if (kernel.complete) {
       return true;
     }
@@ -70,12 +72,12 @@ bool copy_area(BinaryFile* input, BinaryFile* staging, std::int64_t size) {
 std::int16_t stage_address_records(const char* input_name, std::int32_t address_start,
                                    const char* staging_name) {
   g_staging_made = false;
-  g_staging_identity = FileIdentity{};
+  g_staging_identity = platform::FileIdentity{};
   if (std::strcmp(input_name, staging_name) == 0) {
     return 0;
   }
-  BinaryFile* input = open_binary_file(input_name, FileMode::kRead);
-  BinaryFile* staging = open_binary_file(staging_name, FileMode::kCreateNew);
+  platform::BinaryFile* input = open_binary_file(input_name, platform::FileMode::kRead);
+  platform::BinaryFile* staging = open_binary_file(staging_name, platform::FileMode::kCreateNew);
   if (input == nullptr || staging == nullptr) {
     if (input != nullptr) {
       close_binary_file(input);
@@ -102,7 +104,7 @@ std::int16_t stage_address_records(const char* input_name, std::int32_t address_
   close_binary_file(input);
   const bool closed = close_binary_file(staging);
   if (!copied || !closed) {
-    delete_file(staging_name);
+    platform::delete_file(staging_name);
     return 0;
   }
   g_staging_made = true;
@@ -121,14 +123,14 @@ std::int16_t has_free_space(const char* path, std::int64_t needed) {
 }
 
 int drive_number_of(const char* path) {
-  if (count_char(path, ':') == 0 || std::strlen(path) >= kDriveTextSize) {
+  if (text::count_char(path, ':') == 0 || std::strlen(path) >= kDriveTextSize) {
     return 0;
   }
   char drive[kDriveTextSize];
   std::strcpy(drive, path);
-  replace_char(drive, ':', '\0');
-  remove_spaces(drive);
-  to_upper_string(drive);
+  text::replace_char(drive, ':', '\0');
+  text::remove_spaces(drive);
+  text::to_upper_string(drive);
   if (drive[0] >= 'A' && drive[0] <= 'Z' && drive[1] == '\0') {
     return drive[0] - 'A' + 1;
   }
@@ -136,7 +138,7 @@ int drive_number_of(const char* path) {
 }
 
 std::int16_t drive_free_bytes(const char* path, std::uint64_t* free_bytes) {
-  if (!query_disk_free_bytes(drive_number_of(path), free_bytes)) {
+  if (!platform::query_disk_free_bytes(drive_number_of(path), free_bytes)) {
     *free_bytes = 0;
     return 0;
   }
@@ -148,14 +150,16 @@ std::int16_t fetch_address_record(std::int16_t index) {
   if (g_staging_read == nullptr || index < 0) {
     return 0;
   }
-  unsigned char record[kAddressRecordV2Size];
+  unsigned char record[format::kAddressRecordV2Size];
   const std::int64_t offset =
-      static_cast<std::int64_t>(index) * static_cast<std::int64_t>(kAddressRecordV2Size);
+      static_cast<std::int64_t>(index) * static_cast<std::int64_t>(format::kAddressRecordV2Size);
   if (!seek_from_start(g_staging_read, offset) ||
-      read_items(g_staging_read, record, kAddressRecordV2Size, 1) != 1) {
+      read_items(g_staging_read, record, format::kAddressRecordV2Size, 1) != 1) {
     return 0;
   }
-  g_current_address = decode_address_v2(record);
+  g_current_address = format::decode_address_v2(record);
   clean_address_tags(g_current_address);
   return 1;
 }
+
+}  // namespace v2to3::reader

@@ -13,6 +13,8 @@
 
 #include "platform/common/binary_file.h"
 
+namespace v2to3::reader {
+
 // Pieces of the copy; one buffer of this size serves every piece.
 constexpr std::size_t kCopyPieceSize = 32766;
 // Room asked for on the drive beyond the length of the address area.
@@ -20,7 +22,7 @@ constexpr std::int64_t kFreeSpaceMargin = 5000;
 
 // The decoded fields of the last record fetched. After a fetch no tag is
 // empty or holds whitespace: "." stands for no text.
-extern AddressRecordV2 g_current_address;
+extern format::AddressRecordV2 g_current_address;
 
 // True once this run's copy is in the staging file. Only then is the
 // staging file read back: after a failed copy, whatever else has its name
@@ -28,11 +30,11 @@ extern AddressRecordV2 g_current_address;
 // opened.
 extern bool g_staging_made;
 // The staging file this run created, so that the one read back is the same.
-extern FileIdentity g_staging_identity;
+extern platform::FileIdentity g_staging_identity;
 
 // Open on the staging file while the address file is written; the address
 // writer opens and closes it, fetch_address_record only reads through it.
-extern BinaryFile* g_staging_read;
+extern platform::BinaryFile* g_staging_read;
 
 // Copies everything from address_start to the end of the input file into a
 // new staging file, after checking the drive has room for it. The staging
@@ -60,3 +62,5 @@ int drive_number_of(const char* path);
 // cannot be read whole. had_read_error(g_staging_read) tells a failed read
 // from the end of the staging file.
 std::int16_t fetch_address_record(std::int16_t index);
+
+}  // namespace v2to3::reader

@@ -13,15 +13,17 @@
 #include "run/run_names.h"
 #include "text/text_utils.h"
 
+namespace v2to3::reader {
+
 namespace {
 
 // Reads one 100-byte text block; answers the bytes that arrived. The text
 // ends at the first zero byte among them, and never runs past 99 bytes.
 // Bytes that do not arrive read as zeros.
-std::size_t read_text_block(BinaryFile* file, char (&text)[kTextBlockSize]) {
-  unsigned char block[kTextBlockSize] = {};
-  const std::size_t arrived = read_items(file, block, 1, kTextBlockSize);
-  decode_text_block(block, text);
+std::size_t read_text_block(platform::BinaryFile* file, char (&text)[format::kTextBlockSize]) {
+  unsigned char block[format::kTextBlockSize] = {};
+  const std::size_t arrived = read_items(file, block, 1, format::kTextBlockSize);
+  format::decode_text_block(block, text);
   return arrived;
 }
 
@@ -30,14 +32,14 @@ std::size_t read_text_block(BinaryFile* file, char (&text)[kTextBlockSize]) {
 // follows reports the short file. A read that fails before the end of the
 // file is reported with the table's code at once: the bytes behind the
 // field would otherwise be read as the table.
-void read_last_index(BinaryFile* file, std::int16_t* last_index, std::int16_t code) {
-  unsigned char raw[kCountFieldSize];
-  encode_last_index(*last_index, raw);
-  read_items(file, raw, kCountFieldSize, 1);
+void read_last_index(platform::BinaryFile* file, std::int16_t* last_index, std::int16_t code) {
+  unsigned char raw[format::kCountFieldSize];
+  format::encode_last_index(*last_index, raw);
+  read_items(file, raw, format::kCountFieldSize, 1);
   if (had_read_error(file)) {
-    fatal_io_error(g_run.input_file_name, code);
+    run::fatal_io_error(run::g_run.input_file_name, code);
   }
-  *last_index = decode_last_index(raw);
+  *last_index = format::decode_last_index(raw);
 }
 
 std::int16_t count_from(std::int16_t last_index) {
@@ -46,49 +48,49 @@ std::int16_t count_from(std::int16_t last_index) {
 
 // Loads count records straight into a table; a count outside the table's
 // capacity is refused like a short read.
-void read_table(BinaryFile* file, void* table, std::size_t record_size, std::int16_t count,
-                std::size_t capacity, std::int16_t code) {
-  if (!count_fits_capacity(count, capacity)) {
-    fatal_io_error(g_run.input_file_name, code);
+void read_table(platform::BinaryFile* file, void* table, std::size_t record_size,
+                std::int16_t count, std::size_t capacity, std::int16_t code) {
+  if (!format::count_fits_capacity(count, capacity)) {
+    run::fatal_io_error(run::g_run.input_file_name, code);
   }
   if (count == 0) {
     return;
   }
   const auto wanted = static_cast<std::size_t>(count);
   if (read_items(file, table, record_size, wanted) != wanted) {
-    fatal_io_error(g_run.input_file_name, code);
+    run::fatal_io_error(run::g_run.input_file_name, code);
   }
 }
 
 [[noreturn]] void refuse_file() {
-  end_run_saying("\nbye!", kExitFailure);
+  run::end_run_saying("\nbye!", run::kExitFailure);
 }
 
 void validate_header() {
-  const V2HeaderCheck check = check_v2_header(g_street.header_text);
-  if (check.verdict == V2HeaderVerdict::kNotStreetFile) {
-    take_staging_folder();
-    console_print("\nThe input file is not a valid street file.");
+  const format::V2HeaderCheck check = format::check_v2_header(g_street.header_text);
+  if (check.verdict == format::V2HeaderVerdict::kNotStreetFile) {
+    run::take_staging_folder();
+    platform::console_print("\nThe input file is not a valid street file.");
     refuse_file();
   }
-  if (check.verdict == V2HeaderVerdict::kOtherVersion) {
-    take_staging_folder();
-    console_print("\nThe input file is not a version 1.0 or 2.0 file.");
-    console_print("\n|");
-    console_print(check.version_word);
-    console_print("|");
+  if (check.verdict == format::V2HeaderVerdict::kOtherVersion) {
+    run::take_staging_folder();
+    platform::console_print("\nThe input file is not a version 1.0 or 2.0 file.");
+    platform::console_print("\n|");
+    platform::console_print(check.version_word);
+    platform::console_print("|");
     refuse_file();
   }
 }
 
-void read_parameter_line(BinaryFile* file) {
-  char text[kTextBlockSize];
-  if (read_text_block(file, text) < kTextBlockSize) {
-    fatal_io_error(g_run.input_file_name, kReadParameterBlock);
+void read_parameter_line(platform::BinaryFile* file) {
+  char text[format::kTextBlockSize];
+  if (read_text_block(file, text) < format::kTextBlockSize) {
+    fatal_io_error(run::g_run.input_file_name, run::kReadParameterBlock);
   }
-  const ParameterLine line = scan_parameter_line(text);
+  const format::ParameterLine line = format::scan_parameter_line(text);
   if (!is_complete_parameter_line(line)) {
-    fatal_io_error(g_run.input_file_name, kScanParameters);
+    fatal_io_error(run::g_run.input_file_name, run::kScanParameters);
   }
   g_street.P1 = line.P1;
 }
@@ -96,38 +98,39 @@ void read_parameter_line(BinaryFile* file) {
 }  // namespace
 
 std::int16_t read_v2_street_file() {
-  const char* input = g_run.input_file_name;
-  BinaryFile* file = open_binary_file(input, FileMode::kRead);
+  const char* input = run::g_run.input_file_name;
+  platform::BinaryFile* file = open_binary_file(input, platform::FileMode::kRead);
   if (file == nullptr) {
-    fatal_io_error(input, kOpenInput);
+    fatal_io_error(input, run::kOpenInput);
   }
 
-  if (read_text_block(file, g_street.header_text) < kTextBlockSize) {
-    fatal_io_error(input, kReadHeaderBlock);
+  if (read_text_block(file, g_street.header_text) < format::kTextBlockSize) {
+    fatal_io_error(input, run::kReadHeaderBlock);
   }
-  console_print("\n");
-  console_print(g_street.header_text);
+  platform::console_print("\n");
+  platform::console_print(g_street.header_text);
   validate_header();
 
-  read_last_index(file, &g_street.segment_last_index, kReadSegments);
+  read_last_index(file, &g_street.segment_last_index, run::kReadSegments);
   const std::int16_t segments = count_from(g_street.segment_last_index);
-  console_printf("\nStreet segments: %d", segments);
-  read_table(file, g_street.segments, kSegmentRecordV2Size, segments, kSegmentCapacity,
-             kReadSegments);
+  platform::console_printf("\nStreet segments: %d", segments);
+  read_table(file, g_street.segments, format::kSegmentRecordV2Size, segments,
+             format::kSegmentCapacity, run::kReadSegments);
 
-  read_last_index(file, &g_street.name_last_index, kReadNames);
+  read_last_index(file, &g_street.name_last_index, run::kReadNames);
   const std::int16_t names = count_from(g_street.name_last_index);
-  console_printf("\nUnique street names: %d", names);
-  read_table(file, g_street.names, kNameRecordSize, names, kNameCapacity, kReadNames);
+  platform::console_printf("\nUnique street names: %d", names);
+  read_table(file, g_street.names, format::kNameRecordSize, names, format::kNameCapacity,
+             run::kReadNames);
 
   // The title is shown as it stands, carriage return and all, before it is
   // cut and before a short block is reported.
   const std::size_t title_bytes = read_text_block(file, g_street.map_title);
-  console_print("\nMap title: ");
-  console_print(g_street.map_title);
-  replace_char(g_street.map_title, '\r', '\0');
-  if (title_bytes < kTextBlockSize) {
-    fatal_io_error(input, kReadTitleBlock);
+  platform::console_print("\nMap title: ");
+  platform::console_print(g_street.map_title);
+  text::replace_char(g_street.map_title, '\r', '\0');
+  if (title_bytes < format::kTextBlockSize) {
+    fatal_io_error(input, run::kReadTitleBlock);
   }
 
   read_parameter_line(file);
@@ -137,12 +140,14 @@ std::int16_t read_v2_street_file() {
   // The folder is taken before the line, so that a run that has to wait
   // says so before it, and the staging failure message still continues
   // the line it belongs to.
-  take_staging_folder();
-  console_print_progress("\nCreating a temporary file...");
-  remove_staging_file();
-  if (stage_address_records(input, g_street.address_start, kStagingFileName) == 0) {
-    console_print("Can't create street temporary file or not enough disk space.");
+  run::take_staging_folder();
+  platform::console_print_progress("\nCreating a temporary file...");
+  run::remove_staging_file();
+  if (stage_address_records(input, g_street.address_start, run::kStagingFileName) == 0) {
+    platform::console_print("Can't create street temporary file or not enough disk space.");
     return 0;
   }
   return 1;
 }
+
+}  // namespace v2to3::reader

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+namespace v2to3::run {
+
 enum FatalCode : std::int16_t {
   kOpenInput = 1,
   kReadHeaderBlock = 2,
@@ -33,3 +35,5 @@ enum FatalCode : std::int16_t {
 };
 
 [[noreturn]] void fatal_io_error(const char* name, std::int16_t code);
+
+}  // namespace v2to3::run

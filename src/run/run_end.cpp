@@ -6,13 +6,15 @@
 #include "platform/common/interrupt_cleanup.h"
 #include "platform/common/process_end.h"
 
+namespace v2to3::run {
+
 namespace {
 
 bool g_folder_taken = false;
 
 void say_waiting() {
-  console_print("\nWaiting for another conversion in this folder to finish...");
-  console_flush();
+  platform::console_print("\nWaiting for another conversion in this folder to finish...");
+  platform::console_flush();
 }
 
 }  // namespace
@@ -24,29 +26,31 @@ void take_staging_folder() {
   g_folder_taken = true;
   // Where the file system refuses the lock the run goes on without it; it
   // then cannot know whose staging file an interrupt would delete.
-  if (lock_current_folder(say_waiting) == FolderLock::kHeld) {
-    arm_interrupt_cleanup(kStagingFileName);
+  if (platform::lock_current_folder(say_waiting) == platform::FolderLock::kHeld) {
+    platform::arm_interrupt_cleanup(kStagingFileName);
   }
 }
 
 void remove_staging_file() {
   take_staging_folder();
-  if (!delete_file(kStagingFileName)) {
-    (void)delete_file(kStagingFileName);
+  if (!platform::delete_file(kStagingFileName)) {
+    (void)platform::delete_file(kStagingFileName);
   }
 }
 
 void end_run(int status) {
   remove_staging_file();
-  end_process(status);
+  platform::end_process(status);
 }
 
 void end_run_saying(const char* last_text, int status) {
   take_staging_folder();
-  console_print(last_text);
+  platform::console_print(last_text);
   end_run(status);
 }
 
 void reset_run_end() {
   g_folder_taken = false;
 }
+
+}  // namespace v2to3::run

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace v2to3::run {
+
 // The staging file and the one end of a run.
 //
 // The staging file holds the address area of the old street file while the
@@ -35,3 +37,5 @@ void remove_staging_file();
 
 // Forgets that the folder was taken (the platform state gives the lock up).
 void reset_run_end();
+
+}  // namespace v2to3::run

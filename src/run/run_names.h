@@ -9,6 +9,8 @@
 
 #include <cstddef>
 
+namespace v2to3::run {
+
 constexpr std::size_t kNameFieldSize = 100;      // 99 characters and the terminator
 constexpr std::size_t kInputBaseMaxLength = 96;  // leaves room for ".st"
 constexpr std::size_t kIdentityFieldSize = 30;
@@ -38,3 +40,5 @@ constexpr std::size_t kNewFilePathSize = kNameFieldSize + 4;
 // Writes the path of the new file with that extension (".st1", ".st2",
 // ".st3") into path.
 void form_new_file_path(const char* extension, char* path);
+
+}  // namespace v2to3::run

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace v2to3::text {
+
 bool is_whitespace(char c) {
   const auto u = static_cast<unsigned char>(c);
   return u == ' ' || (u >= '\t' && u <= '\r');
@@ -68,3 +70,5 @@ void to_upper_string(char* text) {
     }
   }
 }
+
+}  // namespace v2to3::text

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace v2to3::text {
+
 // Writes word number word_number (1 for the first; 0 or less counts as 1) of
 // source into destination, which must be at least as long as source. Words
 // are runs of non-whitespace; leading whitespace is skipped. With to_end not
@@ -30,3 +32,5 @@ void remove_spaces(char* text);
 void to_upper_string(char* text);
 
 bool is_whitespace(char c);
+
+}  // namespace v2to3::text

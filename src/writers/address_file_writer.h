@@ -13,8 +13,10 @@
 
 #include "format/street_set_v3.h"
 
+namespace v2to3::writers {
+
 // The record being built; zero at program start and never cleared.
-extern unsigned char g_address_record[kAddressRecordV3Size];
+extern unsigned char g_address_record[format::kAddressRecordV3Size];
 
 // How much of the staging file reached the address file.
 enum class AddressReadBack {
@@ -28,3 +30,5 @@ enum class AddressReadBack {
 // cannot be read back is no file error of the new set: the records read
 // before it are written and the answer says what is missing.
 AddressReadBack write_address_file();
+
+}  // namespace v2to3::writers

@@ -8,21 +8,25 @@
 #include "run/run_names.h"
 #include "writers/new_file.h"
 
+namespace v2to3::writers {
+
 void write_name_file() {
-  NewFile file = create_new_file(".st3", kCreateNameFile);
+  NewFile file = create_new_file(".st3", run::kCreateNameFile);
 
-  St3Header header{};
-  copy_text(header.identity, g_run.identity_st3);
-  copy_text(header.version, g_run.version_text);
-  header.name_last_index = g_street.name_last_index;
-  unsigned char header_bytes[kV3HeaderSize];
+  format::St3Header header{};
+  format::copy_text(header.identity, run::g_run.identity_st3);
+  format::copy_text(header.version, run::g_run.version_text);
+  header.name_last_index = reader::g_street.name_last_index;
+  unsigned char header_bytes[format::kV3HeaderSize];
   encode_st3_header(header, header_bytes);
-  write_or_end(file, header_bytes, kWriteNameHeader);
+  write_or_end(file, header_bytes, run::kWriteNameHeader);
 
-  for (std::int32_t i = 0; i <= g_street.name_last_index; ++i) {
-    unsigned char record[kNameRecordSize];
-    encode_name_record(decode_name_record(g_street.names[i]), record);
-    write_or_end(file, record, kWriteNameRecord);
+  for (std::int32_t i = 0; i <= reader::g_street.name_last_index; ++i) {
+    unsigned char record[format::kNameRecordSize];
+    encode_name_record(format::decode_name_record(reader::g_street.names[i]), record);
+    write_or_end(file, record, run::kWriteNameRecord);
   }
   close_or_end(file);
 }
+
+}  // namespace v2to3::writers

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace v2to3::writers {
+
 // Writer of the street-name file (.st3) of the new street file set: the
 // St3Header, then one 30-byte record per name of the old table, in table
 // order. Each record is the name, its terminator and zeros to the end of
@@ -11,3 +13,5 @@
 // the run through the fatal report (14 for the open, 16 for the header, 15
 // for a record).
 void write_name_file();
+
+}  // namespace v2to3::writers

@@ -12,10 +12,14 @@
 #include <cstdint>
 #include <span>
 
+namespace v2to3::platform {
 struct BinaryFile;
+}  // namespace v2to3::platform
+
+namespace v2to3::writers {
 
 struct NewFile {
-  BinaryFile* file;
+  platform::BinaryFile* file;
   std::int16_t last_code;  // code of the last write made
 };
 
@@ -32,3 +36,5 @@ void write_or_end(NewFile& file, std::span<const unsigned char> bytes, std::int1
 
 // Closes the file, or ends the run with the code of the last write made.
 void close_or_end(NewFile& file);
+
+}  // namespace v2to3::writers

@@ -8,8 +8,10 @@
 
 #include "format/street_set_v3.h"
 
+namespace v2to3::writers {
+
 // Filled and written once per run.
-extern St1Header g_st1_header;
+extern format::St1Header g_st1_header;
 
 // Writes the whole segment file from the street tables; a file error ends
 // the run through the fatal report (codes 8, 9, 10).
@@ -20,3 +22,5 @@ void write_segment_file();
 void compute_segment_bounds();
 
 void reset_writers_state();
+
+}  // namespace v2to3::writers

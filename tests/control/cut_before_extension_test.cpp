@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace v2to3::control;
+
 // Which system this test program is built for, as the build says
 // (tests/control/CMakeLists.txt, tests/windows.cmake).
 constexpr bool kWindowsBuild = V2TO3_WINDOWS_BUILD != 0;

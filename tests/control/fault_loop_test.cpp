@@ -20,6 +20,9 @@
 
 namespace {
 
+using namespace v2to3::control;
+using namespace v2to3::platform;
+
 V2StreetFile small_file() {
   V2StreetFile f;
   f.segments = {

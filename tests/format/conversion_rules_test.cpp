@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace v2to3::format;
+
 TEST(SegmentFlags, KindIsMappedAndSubkindCarried) {
   const struct {
     std::uint16_t attributes;

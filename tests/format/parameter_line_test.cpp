@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace v2to3::format;
+
 TEST(ParameterLine, ScansEightNumbersAndKeepsTheFirst) {
   const struct {
     const char* text;

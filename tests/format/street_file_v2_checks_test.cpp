@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace v2to3::format;
+
 TEST(V2HeaderCheck, TheFirstWordIsStreetAndTheFourthAVersionRead) {
   const std::string longest = "Street File Version" + std::string(77, ' ') + "1.0";  // 99
   const struct {

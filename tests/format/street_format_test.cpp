@@ -16,6 +16,8 @@ using namespace std::string_literals;
 
 namespace {
 
+using namespace v2to3::format;
+
 TEST(TextField, ReadStopsAtTheTerminatorOrOneShortOfTheWidth) {
   const struct {
     std::string field;

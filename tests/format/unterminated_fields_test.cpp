@@ -13,6 +13,8 @@ using namespace std::string_literals;
 
 namespace {
 
+using namespace v2to3::format;
+
 std::vector<std::string> names(const FieldNames& list) {
   return {list.begin(), list.end()};
 }

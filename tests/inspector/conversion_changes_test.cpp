@@ -17,6 +17,10 @@
 
 namespace {
 
+using namespace stinfo::common;
+using namespace stinfo::load;
+using namespace stinfo::report;
+
 // A file the conversion carries whole: equal range ends, tags without
 // blanks, no tag 2, a short title, a parameter line of P1 and zeros,
 // kinds 0 to 2 with no other bit, one address record per segment.

@@ -15,6 +15,10 @@
 
 namespace {
 
+using namespace stinfo::common;
+using namespace stinfo::load;
+using namespace stinfo::report;
+
 TEST(CountWords, OneAloneIsSingular) {
   const struct {
     std::int64_t n;

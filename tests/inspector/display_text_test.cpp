@@ -11,6 +11,8 @@ using namespace std::string_literals;
 
 namespace {
 
+using namespace stinfo::common;
+
 TEST(DisplayText, EveryByteBecomesItsLatin1Character) {
   EXPECT_EQ(latin1_to_utf8("STRA\xDF"
                            "E"),

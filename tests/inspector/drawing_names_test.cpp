@@ -15,6 +15,10 @@
 
 namespace {
 
+using namespace stinfo::common;
+using namespace stinfo::draw;
+using namespace stinfo::load;
+
 // Segment 0 carries 1, segment 1 carries 0, segment 2 carries 2, one past
 // the last name. The second name needs escaping in XML and in the page.
 StreetContent named_file() {

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace stinfo::exports;
+
 TEST(ExportHelperEnvironment, OnlyTheAllowListPassesAndPathIsFixed) {
   const struct {
     std::vector<std::string> given;

@@ -18,6 +18,9 @@
 
 namespace {
 
+using namespace stinfo::exports;
+using namespace v2to3::platform;
+
 constexpr ExportFileDue kAlways = ExportFileDue::kAlways;
 constexpr ExportFileDue kWithSrs = ExportFileDue::kWithSrs;
 

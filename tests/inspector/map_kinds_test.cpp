@@ -11,6 +11,10 @@
 
 namespace {
 
+using namespace stinfo::common;
+using namespace stinfo::draw;
+using namespace v2to3::format;
+
 TEST(MapKinds, LabelsNameTheOldKindsThatBecomeEachKind) {
   const struct {
     std::uint16_t kind;

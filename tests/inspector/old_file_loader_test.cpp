@@ -14,6 +14,10 @@
 
 namespace {
 
+using namespace stinfo::common;
+using namespace stinfo::load;
+using namespace v2to3::format;
+
 V2StreetFile small_file() {
   V2StreetFile f;
   f.title = "Elm Grove\r\nold notes";

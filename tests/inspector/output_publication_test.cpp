@@ -25,6 +25,9 @@
 
 namespace {
 
+using namespace stinfo::publish;
+using namespace v2to3::platform;
+
 namespace fs = std::filesystem;
 
 class OutputPublicationTest : public ::testing::Test {

@@ -38,6 +38,11 @@
 
 namespace {
 
+using namespace stinfo::command;
+using namespace stinfo::load;
+using namespace stinfo::publish;
+using namespace v2to3::platform;
+
 namespace fs = std::filesystem;
 
 // A seam that runs a script at each fault point.

@@ -16,6 +16,10 @@
 
 namespace {
 
+using namespace stinfo::load;
+using namespace v2to3::platform;
+using namespace v2to3::reader;
+
 struct Verdicts {
   bool translator = false;  // the reader ended the run
   bool stinfo = false;      // the loader calls the file refused

@@ -17,6 +17,9 @@ using namespace std::string_literals;
 
 namespace {
 
+using namespace stinfo::common;
+using namespace stinfo::load;
+
 const char* const kFiles[3] = {"t.st1", "t.st2", "t.st3"};
 
 V3Set small_set() {

@@ -22,6 +22,10 @@
 
 namespace {
 
+using namespace stinfo::common;
+using namespace stinfo::load;
+using namespace stinfo::report;
+
 V2StreetFile two_segments() {
   V2StreetFile f;
   f.segments = {{0, 100, 0, 0, 0, 0x0001}, {0, 0, 0, 100, 0, 0x0000}};

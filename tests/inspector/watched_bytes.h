@@ -9,7 +9,7 @@
 #include "inspector/load/byte_source.h"
 #include "street_file_builder.h"
 
-class WatchedBytes final : public ByteSource {
+class WatchedBytes final : public stinfo::load::ByteSource {
  public:
   explicit WatchedBytes(const Bytes& bytes) : bytes_(bytes) {}
   std::int64_t size() const override { return bytes_.size(); }
@@ -22,6 +22,6 @@ class WatchedBytes final : public ByteSource {
   std::int64_t furthest() const { return furthest_; }
 
  private:
-  MemoryBytes bytes_;
+  stinfo::load::MemoryBytes bytes_;
   mutable std::int64_t furthest_ = 0;
 };

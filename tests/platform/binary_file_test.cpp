@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace v2to3::platform;
+
 using BinaryFileTest = ConversionTest;
 
 Bytes numbered(std::size_t length) {

@@ -21,6 +21,8 @@
 
 namespace {
 
+using namespace v2to3::platform;
+
 // In the child: a staging file open for writing, the cleanup armed, then
 // the event as the system delivers it.
 void interrupt_a_staging_copy(DWORD event) {

@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace v2to3::platform;
+
 using namespace std::string_literals;
 
 class WindowsConsoleTest : public ConversionTest {

@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace v2to3::platform;
+
 std::uint64_t digest_in_pieces(const std::vector<unsigned char>& bytes, std::size_t piece) {
   ContentDigest digest;
   for (std::size_t at = 0; at < bytes.size(); at += piece) {

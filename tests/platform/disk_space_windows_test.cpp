@@ -13,6 +13,10 @@
 
 namespace {
 
+using namespace v2to3::platform;
+using namespace v2to3::reader;
+using namespace v2to3::run;
+
 using WindowsDiskSpaceTest = ConversionTest;
 
 int current_drive() {

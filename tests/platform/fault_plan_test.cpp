@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace v2to3::platform;
+
 using FaultPlanTest = ConversionTest;
 
 TEST_F(FaultPlanTest, NoSeamFailsNothing) {

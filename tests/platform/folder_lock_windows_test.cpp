@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace v2to3::platform;
+
 constexpr int kWouldWait = 7;
 constexpr int kTookIt = 8;
 

@@ -19,6 +19,8 @@
 
 namespace {
 
+using namespace v2to3::platform;
+
 struct Holder {
   LockSide side;
   const char* name;

@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace v2to3::platform;
+
 int by_flag(int folder, const std::string& from, const std::string& to) {
   return rename_entry(folder, from, folder, to, RenameMode::kNoReplace);
 }

@@ -12,6 +12,9 @@
 
 namespace {
 
+using namespace v2to3::platform;
+using namespace v2to3::reader;
+
 using StagingTest = ConversionTest;
 
 TEST(DriveNumber, OnlyASingleLetterBeforeTheFirstColonNamesADrive) {

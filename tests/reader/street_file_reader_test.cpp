@@ -12,6 +12,9 @@
 
 namespace {
 
+using namespace v2to3::platform;
+using namespace v2to3::reader;
+
 class ReaderTest : public ConversionTest {
  protected:
   // Writes the file as "in.st" and reads it.

@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace v2to3::reader;
+
 using WindowsReaderTest = ConversionTest;
 
 TEST_F(WindowsReaderTest, AnInputThatDoesNotOpenIsCodeOne) {

@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace v2to3::run;
+
 using FatalReportTest = ConversionTest;
 
 TEST_F(FatalReportTest, PrintsTheNumberedMessageAndEnds) {

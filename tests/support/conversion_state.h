@@ -29,7 +29,7 @@ struct PhaseOutcome {
 
 inline PhaseOutcome run_phase(const std::function<void()>& phase) {
   PhaseOutcome outcome;
-  console_flush();
+  v2to3::platform::console_flush();
   ::testing::internal::CaptureStdout();
   try {
     phase();
@@ -37,7 +37,7 @@ inline PhaseOutcome run_phase(const std::function<void()>& phase) {
     outcome.ended = true;
     outcome.status = end.status;
   }
-  console_flush();
+  v2to3::platform::console_flush();
   outcome.out = ::testing::internal::GetCapturedStdout();
   return outcome;
 }
@@ -52,8 +52,8 @@ class ConversionTest : public ::testing::Test {
   void TearDown() override { reset_conversion_state(); }
 
   void set_names(const char* input, const char* output) {
-    std::strcpy(g_run.input_file_name, input);
-    std::strcpy(g_run.output_base_name, output);
+    std::strcpy(v2to3::run::g_run.input_file_name, input);
+    std::strcpy(v2to3::run::g_run.output_base_name, output);
   }
 
   ScratchDir dir_;

@@ -21,14 +21,15 @@ bool path_matches(const char* pattern, const char* path) {
          std::strcmp(path + whole - part, pattern) == 0;
 }
 
-class PlanSeam final : public FaultSeam {
+class PlanSeam final : public v2to3::platform::FaultSeam {
  public:
-  int error_for(FaultOp op, const char* path) override {
-    if (op == FaultOp::kKernelCopyRefused && plan.kernel_copy_refused) {
+  int error_for(v2to3::platform::FaultOp op, const char* path) override {
+    if (op == v2to3::platform::FaultOp::kKernelCopyRefused && plan.kernel_copy_refused) {
       return EXDEV;
     }
     // A refused kernel copy is no failure of the run, so kAny leaves it out.
-    const bool any = plan.op == FaultOp::kAny && op != FaultOp::kKernelCopyRefused;
+    const bool any = plan.op == v2to3::platform::FaultOp::kAny &&
+                     op != v2to3::platform::FaultOp::kKernelCopyRefused;
     if (plan.nth <= 0 || (!any && op != plan.op) || !path_matches(plan.path, path)) {
       return 0;
     }
@@ -58,7 +59,7 @@ void set_fault_plan(const FaultPlan& plan) {
 void clear_fault_plan() {
   g_plan_seam.plan = FaultPlan{};
   g_plan_seam.seen = 0;
-  reset_fault_seam();
+  v2to3::platform::reset_fault_seam();
 }
 
 bool fault_has_struck() {

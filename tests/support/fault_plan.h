@@ -9,7 +9,7 @@
 #include "platform/common/fault_seam.h"
 
 struct FaultPlan {
-  FaultOp op = FaultOp::kOpen;
+  v2to3::platform::FaultOp op = v2to3::platform::FaultOp::kOpen;
   // File the fault is for: the whole path, or its last component; nullptr
   // for any file.
   const char* path = nullptr;

@@ -8,10 +8,10 @@
 #include "support/fault_plan.h"
 
 void reset_platform_state() {
-  reset_binary_files();
+  v2to3::platform::reset_binary_files();
   clear_fault_plan();
-  reset_disk_space_override();
-  reset_folder_lock();
-  reset_interrupt_cleanup();
-  reset_process_end_hook();
+  v2to3::platform::reset_disk_space_override();
+  v2to3::platform::reset_folder_lock();
+  v2to3::platform::reset_interrupt_cleanup();
+  v2to3::platform::reset_process_end_hook();
 }

@@ -24,8 +24,8 @@ struct ProcessEnd {
 
 inline void reset_conversion_state() {
   reset_platform_state();
-  reset_run_state();
-  reset_reader_state();
-  reset_writers_state();
-  set_process_end_hook(throw_process_end);
+  v2to3::run::reset_run_state();
+  v2to3::reader::reset_reader_state();
+  v2to3::writers::reset_writers_state();
+  v2to3::platform::set_process_end_hook(throw_process_end);
 }

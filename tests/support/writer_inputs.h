@@ -17,20 +17,22 @@
 
 // The segment table holds these segments.
 inline void load_segments(const std::vector<V2Segment>& segments) {
-  g_street.segment_last_index = static_cast<std::int16_t>(static_cast<int>(segments.size()) - 1);
+  v2to3::reader::g_street.segment_last_index =
+      static_cast<std::int16_t>(static_cast<int>(segments.size()) - 1);
   for (std::size_t i = 0; i < segments.size(); ++i) {
     const Bytes record = encode_v2_segment(segments[i]);
-    std::memcpy(g_street.segments[i], record.data(), record.size());
+    std::memcpy(v2to3::reader::g_street.segments[i], record.data(), record.size());
   }
 }
 
 // The name table holds these records, each padded or cut to its 30 bytes.
 inline void load_names(const std::vector<std::string>& raw_records) {
-  g_street.name_last_index = static_cast<std::int16_t>(static_cast<int>(raw_records.size()) - 1);
+  v2to3::reader::g_street.name_last_index =
+      static_cast<std::int16_t>(static_cast<int>(raw_records.size()) - 1);
   for (std::size_t i = 0; i < raw_records.size(); ++i) {
     Bytes record;
     append_field(record, raw_records[i], 30);
-    std::memcpy(g_street.names[i], record.data(), 30);
+    std::memcpy(v2to3::reader::g_street.names[i], record.data(), 30);
   }
 }
 
@@ -39,7 +41,7 @@ inline void load_names(const std::vector<std::string>& raw_records) {
 // by its identity.
 inline void stage_addresses(int segments, const std::vector<V2Address>& addresses,
                             const Bytes& tail = {}) {
-  g_street.segment_last_index = static_cast<std::int16_t>(segments - 1);
+  v2to3::reader::g_street.segment_last_index = static_cast<std::int16_t>(segments - 1);
   Bytes bytes;
   for (const V2Address& a : addresses) {
     const Bytes r = encode_v2_address(a);
@@ -47,9 +49,10 @@ inline void stage_addresses(int segments, const std::vector<V2Address>& addresse
   }
   bytes.insert(bytes.end(), tail.begin(), tail.end());
   write_whole_file("v2to3.tmp", bytes);
-  g_staging_made = true;
-  BinaryFile* made = open_binary_file("v2to3.tmp", FileMode::kRead);
+  v2to3::reader::g_staging_made = true;
+  v2to3::platform::BinaryFile* made =
+      open_binary_file("v2to3.tmp", v2to3::platform::FileMode::kRead);
   ASSERT_NE(made, nullptr);
-  g_staging_identity = identity_of(made);
+  v2to3::reader::g_staging_identity = identity_of(made);
   close_binary_file(made);
 }

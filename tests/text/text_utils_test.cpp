@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace v2to3::text;
+
 std::string word(const std::string& source, int number, bool to_end) {
   std::string destination(source.size() + 1, 'X');
   extract_word(source.c_str(), destination.data(), static_cast<std::int16_t>(number),

@@ -17,6 +17,10 @@ using namespace std::string_literals;
 
 namespace {
 
+using namespace v2to3::platform;
+using namespace v2to3::reader;
+using namespace v2to3::writers;
+
 class AddressWriterTest : public ConversionTest {
  protected:
   void SetUp() override {

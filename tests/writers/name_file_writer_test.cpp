@@ -15,6 +15,8 @@ using namespace std::string_literals;
 
 namespace {
 
+using namespace v2to3::writers;
+
 class NameWriterTest : public ConversionTest {
  protected:
   void SetUp() override {

@@ -22,6 +22,10 @@
 
 namespace {
 
+using namespace v2to3::platform;
+using namespace v2to3::reader;
+using namespace v2to3::writers;
+
 // Each writer with its file and a table of the given number of records.
 struct Writer {
   const char* file;

@@ -14,6 +14,10 @@
 
 namespace {
 
+using namespace v2to3::format;
+using namespace v2to3::reader;
+using namespace v2to3::writers;
+
 class SegmentWriterTest : public ConversionTest {
  protected:
   void SetUp() override {

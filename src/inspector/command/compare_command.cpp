@@ -17,6 +17,8 @@
 #include "inspector/report/summary_report.h"
 #include "platform/common/path_names.h"
 
+namespace stinfo::command {
+
 namespace {
 
 enum class Verdict { kTranslation, kDifferences, kNoSet, kRefused, kUnreadable };
@@ -31,18 +33,18 @@ struct PairResult {
   bool whole_set = true;
   std::string fewer_addresses;  // why the set has fewer address records, or ""
   std::string error;            // what could not be read, for kUnreadable
-  ConversionCounts counts;
+  report::ConversionCounts counts;
   int status = kStatusSound;
 };
 
 // Why a set has fewer address records than segments, which the old file
 // tells: it had fewer itself, or the conversion ended Incomplete.
-std::string fewer_addresses(const StreetContent& old, const StreetContent& set) {
+std::string fewer_addresses(const common::StreetContent& old, const common::StreetContent& set) {
   if (!set.set_files_read[0] || !set.set_files_read[1] ||
       set.address_records >= static_cast<std::int64_t>(set.new_segments.size())) {
     return "";
   }
-  return "note: " + display_name(set.set_files[1]) + ": " +
+  return "note: " + common::display_name(set.set_files[1]) + ": " +
          (old.address_records < old.segment_count
               ? "fewer address records than segments, as the old file has"
               : "fewer address records than segments, though the old file has one for every "
@@ -50,8 +52,9 @@ std::string fewer_addresses(const StreetContent& old, const StreetContent& set) 
 }
 
 // The problems of both inputs go to err as they are found.
-PairResult compare_pair(const std::string& old_name, const LoadedInput& old,
-                        const std::string& set_name, const LoadedInput& set, std::ostream& err) {
+PairResult compare_pair(const std::string& old_name, const load::LoadedInput& old,
+                        const std::string& set_name, const load::LoadedInput& set,
+                        std::ostream& err) {
   PairResult r;
   r.old_name = old_name;
   r.set_name = set_name;
@@ -61,22 +64,22 @@ PairResult compare_pair(const std::string& old_name, const LoadedInput& old,
     r.error = old.content ? set.error : old.error;
     r.status = kStatusTrouble;
     if (old.content && !old.content->refused) {
-      r.counts = conversion_counts(*old.content);
+      r.counts = report::conversion_counts(*old.content);
     }
     return r;
   }
   if (old.content->refused) {
-    write_problem_messages(*old.content, err);
+    report::write_problem_messages(*old.content, err);
     r.verdict = Verdict::kRefused;
     r.status = kStatusTrouble;
     return r;
   }
-  r.counts = conversion_counts(*old.content);
-  write_problem_messages(*set.content, err);
+  r.counts = report::conversion_counts(*old.content);
+  report::write_problem_messages(*set.content, err);
   r.fewer_addresses = fewer_addresses(*old.content, *set.content);
-  r.differences = compare_with_translation(*old.content, *set.content);
+  r.differences = report::compare_with_translation(*old.content, *set.content);
   r.set_problems = set.content->problems.size();
-  r.whole_set = whole_set_read(*set.content);
+  r.whole_set = report::whole_set_read(*set.content);
   const bool sound = r.differences.empty() && r.set_problems == 0;
   r.verdict = sound ? Verdict::kTranslation : Verdict::kDifferences;
   r.status = sound ? kStatusSound : kStatusProblems;
@@ -90,17 +93,17 @@ PairResult without_set(const std::string& old_name, std::ostream& err) {
   r.old_name = old_name;
   r.verdict = Verdict::kNoSet;
   r.status = kStatusProblems;
-  const LoadedInput old = load_street_input(old_name, InputKind::kOldFile);
+  const load::LoadedInput old = load_street_input(old_name, load::InputKind::kOldFile);
   if (!old.content) {
     r.verdict = Verdict::kUnreadable;
     r.error = old.error;
     r.status = kStatusTrouble;
   } else if (old.content->refused) {
-    write_problem_messages(*old.content, err);
+    report::write_problem_messages(*old.content, err);
     r.verdict = Verdict::kRefused;
     r.status = kStatusTrouble;
   } else {
-    r.counts = conversion_counts(*old.content);
+    r.counts = report::conversion_counts(*old.content);
   }
   return r;
 }
@@ -144,13 +147,13 @@ std::string pair_json(const PairResult& r) {
   return text + ", \"conversion_changes\": " + changes_json(conversion_changes(r.counts)) + "}";
 }
 
-int one_pair(const Options& o, const LoadedInput& old, const LoadedInput& set, std::ostream& out,
-             std::ostream& err) {
+int one_pair(const Options& o, const load::LoadedInput& old, const load::LoadedInput& set,
+             std::ostream& out, std::ostream& err) {
   const PairResult r = compare_pair(o.files[0], old, o.files[1], set, err);
-  const std::string old_name = display_name(r.old_name);
-  const std::string set_name = display_name(r.set_name);
+  const std::string old_name = common::display_name(r.old_name);
+  const std::string set_name = common::display_name(r.set_name);
   if (!r.error.empty()) {
-    err << "stinfo: " << display_name(r.error) << '\n';
+    err << "stinfo: " << common::display_name(r.error) << '\n';
   } else if (r.verdict == Verdict::kRefused) {
     err << "stinfo: " << old_name
         << ": the translator does not read this file, so no set is its translation\n";
@@ -165,12 +168,14 @@ int one_pair(const Options& o, const LoadedInput& old, const LoadedInput& set, s
   if (!r.fewer_addresses.empty()) {
     out << r.fewer_addresses << '\n';
   }
-  write_difference_lines(r.differences, o.limit, out);
-  const std::vector<ConversionChange> changes = conversion_changes(r.counts);
+  report::write_difference_lines(r.differences, o.limit, out);
+  const std::vector<report::ConversionChange> changes = conversion_changes(r.counts);
   const std::string beyond = changes.empty() ? "" : " beyond the conversion's rules";
   // Problems are only on standard error; the verdict counts them.
   const std::string problems =
-      r.set_problems == 0 ? "" : count_words(r.set_problems, "problem", "problems") + " in the set";
+      r.set_problems == 0
+          ? ""
+          : common::count_words(r.set_problems, "problem", "problems") + " in the set";
   if (r.differences.empty() && r.whole_set && problems.empty()) {
     out << set_name << " is the translation of " << old_name << ": no differences" << beyond;
   } else if (r.differences.empty()) {
@@ -179,8 +184,9 @@ int one_pair(const Options& o, const LoadedInput& old, const LoadedInput& set, s
                         : " in the files that could be read" + (beyond.empty() ? "" : "," + beyond))
         << (problems.empty() ? "" : ", but " + problems);
   } else {
-    out << count_words(r.differences.size(), "difference", "differences") << " between " << set_name
-        << " and the translation of " << old_name << (problems.empty() ? "" : ", and " + problems);
+    out << common::count_words(r.differences.size(), "difference", "differences") << " between "
+        << set_name << " and the translation of " << old_name
+        << (problems.empty() ? "" : ", and " + problems);
   }
   out << '\n';
   write_change_lines(changes, out);
@@ -195,19 +201,19 @@ std::string pair_line(const PairResult& r) {
     case Verdict::kRefused:
       return "a file the translator refuses";
     case Verdict::kUnreadable:
-      return "unreadable: " + display_name(r.error);
+      return "unreadable: " + common::display_name(r.error);
     case Verdict::kTranslation:
     case Verdict::kDifferences:
       break;
   }
   std::string text = r.differences.empty()
                          ? "no differences"
-                         : count_words(r.differences.size(), "difference", "differences");
+                         : common::count_words(r.differences.size(), "difference", "differences");
   if (!r.whole_set && r.differences.empty()) {
     text += " in the files that could be read";
   }
   if (r.set_problems > 0) {
-    text += ", " + count_words(r.set_problems, "problem", "problems") + " in the set";
+    text += ", " + common::count_words(r.set_problems, "problem", "problems") + " in the set";
   }
   return text;
 }
@@ -216,12 +222,12 @@ int folders(const Options& o, std::ostream& out, std::ostream& err) {
   std::string reason;
   const std::optional<std::vector<FolderPair>> pairs = pair_folders(o.files[0], o.files[1], reason);
   if (!pairs) {
-    err << "stinfo: " << display_name(reason) << '\n';
+    err << "stinfo: " << common::display_name(reason) << '\n';
     return kStatusTrouble;
   }
-  const ReaderRecovery commits(true, err);  // a set a killed run left half published
+  const publish::ReaderRecovery commits(true, err);  // a set a killed run left half published
   std::vector<PairResult> results;
-  ConversionCounts total;
+  report::ConversionCounts total;
   int status = kStatusSound;
   std::size_t tally[5] = {};
   for (const FolderPair& pair : *pairs) {
@@ -229,8 +235,9 @@ int folders(const Options& o, std::ostream& out, std::ostream& err) {
     if (pair.set.empty()) {
       r = without_set(pair.old_file, err);
     } else {
-      r = compare_pair(pair.old_file, load_street_input(pair.old_file, InputKind::kOldFile),
-                       pair.set, load_street_input(pair.set, InputKind::kNewSet, &commits), err);
+      r = compare_pair(pair.old_file, load_street_input(pair.old_file, load::InputKind::kOldFile),
+                       pair.set, load_street_input(pair.set, load::InputKind::kNewSet, &commits),
+                       err);
     }
     add_counts(total, r.counts);
     status = std::max(status, r.status);
@@ -249,7 +256,7 @@ int folders(const Options& o, std::ostream& out, std::ostream& err) {
     return status;
   }
   for (const PairResult& r : results) {
-    out << display_name(r.old_name) << ": " << pair_line(r) << '\n';
+    out << common::display_name(r.old_name) << ": " << pair_line(r) << '\n';
   }
   const char* const words[5] = {"without differences", "with differences or problems",
                                 "without a set", "refused by the translator", "unreadable"};
@@ -259,18 +266,19 @@ int folders(const Options& o, std::ostream& out, std::ostream& err) {
       parts += (parts.empty() ? ": " : ", ") + std::to_string(tally[v]) + " " + words[v];
     }
   }
-  out << count_words(results.size(), "old file", "old files") << " in " << display_name(o.files[0])
-      << parts << '\n';
+  out << common::count_words(results.size(), "old file", "old files") << " in "
+      << common::display_name(o.files[0]) << parts << '\n';
   write_change_lines(conversion_changes(total), out);
   return status;
 }
 
 // What OLD names: the old file the translator reads by that name, or else
 // a set. A name without an extension that leads to both is the old file.
-LoadedInput load_first(const std::string& name, const UnfinishedCommits& commits) {
-  LoadedInput any = load_street_input(name, InputKind::kAny, &commits);
-  if (any.content && any.content->format == StreetFormat::kNewSet && extension_part(name).empty()) {
-    LoadedInput old = load_street_input(name, InputKind::kOldFile);
+load::LoadedInput load_first(const std::string& name, const load::UnfinishedCommits& commits) {
+  load::LoadedInput any = load_street_input(name, load::InputKind::kAny, &commits);
+  if (any.content && any.content->format == common::StreetFormat::kNewSet &&
+      v2to3::platform::extension_part(name).empty()) {
+    load::LoadedInput old = load_street_input(name, load::InputKind::kOldFile);
     if (old.content) {
       return old;
     }
@@ -281,32 +289,34 @@ LoadedInput load_first(const std::string& name, const UnfinishedCommits& commits
 // True when NEW, which names no set, leads to an old file the translator
 // reads.
 bool names_old_file(const std::string& name) {
-  const LoadedInput old = load_street_input(name, InputKind::kOldFile);
+  const load::LoadedInput old = load_street_input(name, load::InputKind::kOldFile);
   return old.content && !old.content->refused;
 }
 
 }  // namespace
 
 int compare(const Options& o, std::ostream& out, std::ostream& err) {
-  const bool old_folder = is_folder_name(o.files[0]);
-  if (old_folder && is_folder_name(o.files[1])) {
+  const bool old_folder = v2to3::platform::is_folder_name(o.files[0]);
+  if (old_folder && v2to3::platform::is_folder_name(o.files[1])) {
     return folders(o, out, err);
   }
   // A folder's old files are compared with a folder of sets only.
   if (old_folder) {
-    err << "stinfo: " << display_name(o.files[1]) << ": "
-        << (name_exists(o.files[1]) ? "not a folder" : "no such folder") << "; OLD "
-        << display_name(o.files[0]) << " is a folder, so NEW must be a folder of sets too\n";
+    err << "stinfo: " << common::display_name(o.files[1]) << ": "
+        << (v2to3::platform::name_exists(o.files[1]) ? "not a folder" : "no such folder")
+        << "; OLD " << common::display_name(o.files[0])
+        << " is a folder, so NEW must be a folder of sets too\n";
     return kStatusTrouble;
   }
-  const ReaderRecovery commits(true, err);  // a set a killed run left half published
-  const LoadedInput first = load_first(o.files[0], commits);
-  const LoadedInput second = load_street_input(o.files[1], InputKind::kNewSet, &commits);
-  const bool first_is_set = first.content && first.content->format == StreetFormat::kNewSet;
+  const publish::ReaderRecovery commits(true, err);  // a set a killed run left half published
+  const load::LoadedInput first = load_first(o.files[0], commits);
+  const load::LoadedInput second =
+      load_street_input(o.files[1], load::InputKind::kNewSet, &commits);
+  const bool first_is_set = first.content && first.content->format == common::StreetFormat::kNewSet;
   const bool first_read = first.content && (first_is_set || !first.content->refused);
   if (first_read && second.no_set && names_old_file(o.files[1])) {
-    const std::string a = display_name(o.files[0]);
-    const std::string b = display_name(o.files[1]);
+    const std::string a = common::display_name(o.files[0]);
+    const std::string b = common::display_name(o.files[1]);
     err << "stinfo: " << b << ": an old file, not a set: "
         << (first_is_set ? "name the old file first (stinfo --compare " + b + " " + a + ")"
                          : std::string("--compare takes an old file and a set, or two sets; "
@@ -317,3 +327,5 @@ int compare(const Options& o, std::ostream& out, std::ostream& err) {
   return first_is_set ? compare_two_sets(o, first, second, out, err)
                       : one_pair(o, first, second, out, err);
 }
+
+}  // namespace stinfo::command

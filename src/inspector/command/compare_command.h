@@ -11,4 +11,8 @@
 
 #include "inspector/command/stinfo_options.h"
 
+namespace stinfo::command {
+
 int compare(const Options& o, std::ostream& out, std::ostream& err);
+
+}  // namespace stinfo::command

@@ -6,6 +6,8 @@
 #include "platform/common/folder_listing.h"
 #include "platform/common/path_names.h"
 
+namespace stinfo::command {
+
 namespace {
 
 std::string joined(const std::string& folder, const std::string& name) {
@@ -17,9 +19,9 @@ std::string joined(const std::string& folder, const std::string& name) {
 std::set<std::string> set_bases(const std::vector<std::string>& entries) {
   std::set<std::string> bases;
   for (const std::string& entry : entries) {
-    const std::string ext = ascii_lower(extension_part(entry));
+    const std::string ext = v2to3::platform::ascii_lower(v2to3::platform::extension_part(entry));
     if (ext == ".st1" || ext == ".st2" || ext == ".st3") {
-      bases.insert(stem_part(entry));
+      bases.insert(v2to3::platform::stem_part(entry));
     }
   }
   return bases;
@@ -33,7 +35,7 @@ std::string set_for(const std::string& base, const std::set<std::string>& bases)
   }
   std::string found;
   for (const std::string& candidate : bases) {
-    if (ascii_lower(candidate) == ascii_lower(base)) {
+    if (v2to3::platform::ascii_lower(candidate) == v2to3::platform::ascii_lower(base)) {
       if (!found.empty()) {
         return "";
       }
@@ -49,12 +51,12 @@ std::optional<std::vector<FolderPair>> pair_folders(const std::string& old_dir,
                                                     const std::string& new_dir,
                                                     std::string& reason) {
   std::string why;
-  const auto old_entries = folder_entry_names(old_dir, why);
+  const auto old_entries = v2to3::platform::folder_entry_names(old_dir, why);
   if (!old_entries) {
     reason = old_dir + ": cannot read the folder: " + why;
     return std::nullopt;
   }
-  const auto new_entries = folder_entry_names(new_dir, why);
+  const auto new_entries = v2to3::platform::folder_entry_names(new_dir, why);
   if (!new_entries) {
     reason = new_dir + ": cannot read the folder: " + why;
     return std::nullopt;
@@ -63,11 +65,14 @@ std::optional<std::vector<FolderPair>> pair_folders(const std::string& old_dir,
   std::vector<FolderPair> pairs;
   for (const std::string& entry : *old_entries) {
     const std::string path = joined(old_dir, entry);
-    if (ascii_lower(extension_part(entry)) != ".st" || is_folder_name(path)) {
+    if (v2to3::platform::ascii_lower(v2to3::platform::extension_part(entry)) != ".st" ||
+        v2to3::platform::is_folder_name(path)) {
       continue;
     }
-    const std::string set = set_for(stem_part(entry), bases);
+    const std::string set = set_for(v2to3::platform::stem_part(entry), bases);
     pairs.push_back({path, set.empty() ? "" : joined(new_dir, set)});
   }
   return pairs;
 }
+
+}  // namespace stinfo::command

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace stinfo::command {
+
 struct FolderPair {
   std::string old_file;  // OLD_DIR/NAME.st
   std::string set;       // NEW_DIR/NAME, the set's base; "" when there is none
@@ -20,3 +22,5 @@ struct FolderPair {
 std::optional<std::vector<FolderPair>> pair_folders(const std::string& old_dir,
                                                     const std::string& new_dir,
                                                     std::string& reason);
+
+}  // namespace stinfo::command

@@ -7,4 +7,8 @@
 
 #include "inspector/command/stinfo_options.h"
 
+namespace stinfo::command {
+
 int inspect(const Options& o, std::ostream& out, std::ostream& err);
+
+}  // namespace stinfo::command

@@ -12,6 +12,8 @@
 #include "inspector/common/display_text.h"
 #include "inspector/export/street_export.h"
 
+namespace stinfo::command {
+
 #ifndef V2TO3_VERSION
 #define V2TO3_VERSION "unknown"
 #endif
@@ -117,12 +119,12 @@ int run_stinfo(int argc, const char* const* argv, std::ostream& out, std::ostrea
       ->type_name("OUT.html");
   const std::string export_text =
       "write the segments and street names into a GIS file: .gpkg, .geojson, .shp or .csv; " +
-      export_fields_text();
+      exports::export_fields_text();
   auto* export_option =
       app.add_option("--export", o.export_request.output, export_text)->type_name("OUT");
   app.add_option("--format", o.export_request.driver,
-                 "with --export: the format, as GDAL names its driver: " + offered_formats_text() +
-                     " (default: from OUT's extension)")
+                 "with --export: the format, as GDAL names its driver: " +
+                     exports::offered_formats_text() + " (default: from OUT's extension)")
       ->type_name("NAME");
   app.add_flag("--overwrite", o.export_request.overwrite,
                std::string("let an output (") + kOutputOptions + ") replace an existing OUT");
@@ -142,19 +144,20 @@ int run_stinfo(int argc, const char* const* argv, std::ostream& out, std::ostrea
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     // Only help looks for the export helper, to say when it is missing.
-    export_option->description(export_text + export_help_note());
+    export_option->description(export_text + exports::export_help_note());
     out << app.help();
     return kStatusSound;
   } catch (const CLI::CallForVersion&) {
     out << app.version() << '\n';
     return kStatusSound;
   } catch (const CLI::ParseError& e) {
-    return usage_error(err, display_name(e.what()));
+    return usage_error(err, common::display_name(e.what()));
   }
   if (app.count("--limit") > 0) {
     const std::optional<std::size_t> limit = count_of(limit_text);
     if (!limit) {
-      return usage_error(err, "--limit: a count of 0 or more, not " + display_name(limit_text));
+      return usage_error(err,
+                         "--limit: a count of 0 or more, not " + common::display_name(limit_text));
     }
     o.limit = *limit;
   }
@@ -163,3 +166,5 @@ int run_stinfo(int argc, const char* const* argv, std::ostream& out, std::ostrea
   }
   return o.compare ? compare(o, out, err) : inspect(o, out, err);
 }
+
+}  // namespace stinfo::command

@@ -8,8 +8,12 @@
 
 #include <ostream>
 
+namespace stinfo::command {
+
 constexpr int kStatusSound = 0;
 constexpr int kStatusProblems = 1;
 constexpr int kStatusTrouble = 2;
 
 int run_stinfo(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+}  // namespace stinfo::command

@@ -8,6 +8,8 @@
 
 #include "inspector/export/street_export.h"
 
+namespace stinfo::command {
+
 inline constexpr std::size_t kDefaultLimit = 20;
 
 struct Options {
@@ -19,8 +21,10 @@ struct Options {
   std::string svg;
   std::string html;  // "-" for standard output
   // Its names_from_carried_word is the user's word for every output.
-  ExportRequest export_request;
+  exports::ExportRequest export_request;
 };
 
 // The options that write an output file, which --overwrite belongs to.
 inline constexpr const char* kOutputOptions = "--svg, --html or --export";
+
+}  // namespace stinfo::command

@@ -10,6 +10,8 @@
 #include "inspector/report/set_comparison.h"
 #include "inspector/report/summary_report.h"
 
+namespace stinfo::command {
+
 namespace {
 
 // "1 problem in a and 2 problems in b", naming only a set that has some.
@@ -18,8 +20,8 @@ std::string problems_text(std::size_t first, const std::string& a, std::size_t s
   std::string text;
   for (const auto& [count, name] : {std::pair{first, a}, std::pair{second, b}}) {
     if (count > 0) {
-      text +=
-          (text.empty() ? "" : " and ") + count_words(count, "problem", "problems") + " in " + name;
+      text += (text.empty() ? "" : " and ") + common::count_words(count, "problem", "problems") +
+              " in " + name;
     }
   }
   return text;
@@ -44,21 +46,21 @@ void write_json(const Options& o, const char* verdict, int status,
 
 }  // namespace
 
-int compare_two_sets(const Options& o, const LoadedInput& first, const LoadedInput& second,
-                     std::ostream& out, std::ostream& err) {
+int compare_two_sets(const Options& o, const load::LoadedInput& first,
+                     const load::LoadedInput& second, std::ostream& out, std::ostream& err) {
   if (!second.content) {
-    err << "stinfo: " << display_name(second.error) << '\n';
+    err << "stinfo: " << common::display_name(second.error) << '\n';
     if (o.json) {
       write_json(o, second.no_set ? "no set" : "unreadable", kStatusTrouble, {}, 0, 0, second.error,
                  out);
     }
     return kStatusTrouble;
   }
-  const StreetContent& a = *first.content;
-  const StreetContent& b = *second.content;
-  write_problem_messages(a, err);
-  write_problem_messages(b, err);
-  const std::vector<std::string> differences = compare_sets(a, b);
+  const common::StreetContent& a = *first.content;
+  const common::StreetContent& b = *second.content;
+  report::write_problem_messages(a, err);
+  report::write_problem_messages(b, err);
+  const std::vector<std::string> differences = report::compare_sets(a, b);
   const bool same = differences.empty() && a.problems.empty() && b.problems.empty();
   const int status = same ? kStatusSound : kStatusProblems;
   if (o.json) {
@@ -66,14 +68,14 @@ int compare_two_sets(const Options& o, const LoadedInput& first, const LoadedInp
                b.problems.size(), "", out);
     return status;
   }
-  write_difference_lines(differences, o.limit, out);
-  const std::string a_name = display_name(a.name);
-  const std::string b_name = display_name(b.name);
+  report::write_difference_lines(differences, o.limit, out);
+  const std::string a_name = common::display_name(a.name);
+  const std::string b_name = common::display_name(b.name);
   const std::string problems = problems_text(a.problems.size(), a_name, b.problems.size(), b_name);
   if (!differences.empty()) {
-    out << count_words(differences.size(), "difference", "differences") << " between " << a_name
-        << " and " << b_name << (problems.empty() ? "" : ", and " + problems);
-  } else if (whole_set_read(a) && whole_set_read(b)) {
+    out << common::count_words(differences.size(), "difference", "differences") << " between "
+        << a_name << " and " << b_name << (problems.empty() ? "" : ", and " + problems);
+  } else if (report::whole_set_read(a) && report::whole_set_read(b)) {
     out << a_name << " and " << b_name << " are the same, field by field"
         << (problems.empty() ? "" : ", but " + problems);
   } else {
@@ -83,3 +85,5 @@ int compare_two_sets(const Options& o, const LoadedInput& first, const LoadedInp
   out << '\n';
   return status;
 }
+
+}  // namespace stinfo::command

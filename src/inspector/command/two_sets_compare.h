@@ -13,6 +13,10 @@
 #include "inspector/command/stinfo_options.h"
 #include "inspector/load/street_input.h"
 
+namespace stinfo::command {
+
 // first holds a set; second is NEW as loaded, a set or what went wrong.
-int compare_two_sets(const Options& o, const LoadedInput& first, const LoadedInput& second,
-                     std::ostream& out, std::ostream& err);
+int compare_two_sets(const Options& o, const load::LoadedInput& first,
+                     const load::LoadedInput& second, std::ostream& out, std::ostream& err);
+
+}  // namespace stinfo::command

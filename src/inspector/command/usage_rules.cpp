@@ -10,6 +10,8 @@
 #include "platform/common/ascii_case.h"
 #include "platform/common/path_names.h"
 
+namespace stinfo::command {
+
 namespace {
 
 // Whether two names lead to one file: the same path, or one existing file.
@@ -17,7 +19,8 @@ bool same_file_name(const std::string& a, const std::string& b) {
   if (b.empty()) {
     return false;
   }
-  return lexically_normal_path(a) == lexically_normal_path(b) || lead_to_one_file(a, b);
+  return v2to3::platform::lexically_normal_path(a) == v2to3::platform::lexically_normal_path(b) ||
+         v2to3::platform::lead_to_one_file(a, b);
 }
 
 // Extensions of formats other than the map's and the page's, with the
@@ -64,7 +67,7 @@ std::optional<std::string> wrong_format(const char* option, const std::string& o
   if (out.empty() || out == "-") {
     return std::nullopt;
   }
-  const std::string ext = ascii_lower(extension_part(out));
+  const std::string ext = v2to3::platform::ascii_lower(v2to3::platform::extension_part(out));
   if (ext == own || (std::string(own) == ".html" && ext == ".htm")) {
     return std::nullopt;
   }
@@ -74,8 +77,8 @@ std::optional<std::string> wrong_format(const char* option, const std::string& o
     return std::nullopt;
   }
   return std::string(option) + " writes " + own_format + ", not " + format->what + ": " +
-         display_name(out) + " ends in " + display_name(extension_part(out)) + "; name it with " +
-         own;
+         common::display_name(out) + " ends in " +
+         common::display_name(v2to3::platform::extension_part(out)) + "; name it with " + own;
 }
 
 std::optional<std::string> output_misuse(const CLI::App& app, const Options& o) {
@@ -95,11 +98,11 @@ std::optional<std::string> output_misuse(const CLI::App& app, const Options& o) 
       const bool into_export = b == 2 && first != "-" && export_may_write(second, first);
       if (!first.empty() && first != "-" && same_file_name(first, second)) {
         return std::string(outputs[a].first) + " and " + outputs[b].first + " name one OUT, " +
-               display_name(first);
+               common::display_name(first);
       }
       if (into_export) {
-        return std::string(outputs[a].first) + ": " + display_name(first) +
-               " is one of the files --export " + display_name(second) + " writes";
+        return std::string(outputs[a].first) + ": " + common::display_name(first) +
+               " is one of the files --export " + common::display_name(second) + " writes";
       }
     }
   }
@@ -138,7 +141,7 @@ std::optional<std::size_t> count_of(const std::string& text) {
 // itself, a Shapefile's or a CSV's side files, or the street names' file
 // (OUT's name with "_names"), each in either letter case.
 bool export_may_write(const std::string& out, const std::string& name) {
-  return export_could_write(out, name);
+  return exports::export_could_write(out, name);
 }
 
 std::optional<std::string> misuse(const CLI::App& app, const Options& o) {
@@ -151,8 +154,8 @@ std::optional<std::string> misuse(const CLI::App& app, const Options& o) {
       return std::string(option) + " needs --export";
     }
   }
-  if (given("--format") && !format_refusal(o.export_request.driver).empty()) {
-    return format_refusal(o.export_request.driver);
+  if (given("--format") && !exports::format_refusal(o.export_request.driver).empty()) {
+    return exports::format_refusal(o.export_request.driver);
   }
   if (given("--overwrite") && !given("--svg") && !given("--html") && !given("--export")) {
     return std::string("--overwrite needs an output option: ") + kOutputOptions;
@@ -183,8 +186,10 @@ std::optional<std::string> misuse(const CLI::App& app, const Options& o) {
     return std::string("no FILE named");
   }
   if (o.files.size() > 1) {
-    return "one FILE only, not also " + display_name(o.files[1]) +
+    return "one FILE only, not also " + common::display_name(o.files[1]) +
            "; to check a set against an old file: --compare OLD.st NEW";
   }
   return std::nullopt;
 }
+
+}  // namespace stinfo::command

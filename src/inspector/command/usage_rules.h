@@ -11,6 +11,8 @@
 
 #include "inspector/command/stinfo_options.h"
 
+namespace stinfo::command {
+
 // The usage error of options that make no sense together, or none.
 std::optional<std::string> misuse(const CLI::App& app, const Options& o);
 
@@ -19,3 +21,5 @@ std::optional<std::size_t> count_of(const std::string& text);
 
 // Whether the export into out may write a file named name beside it.
 bool export_may_write(const std::string& out, const std::string& name);
+
+}  // namespace stinfo::command

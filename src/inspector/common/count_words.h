@@ -6,7 +6,11 @@
 #include <concepts>
 #include <string>
 
+namespace stinfo::common {
+
 template <std::integral Count>
 std::string count_words(Count n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
+
+}  // namespace stinfo::common

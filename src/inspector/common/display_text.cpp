@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace stinfo::common {
+
 namespace {
 
 void append_latin1(std::string& out, unsigned char byte) {
@@ -184,7 +186,7 @@ std::string real_text(double value) {
   return text;
 }
 
-std::string bounds_text(const SegmentBounds& bounds) {
+std::string bounds_text(const v2to3::format::SegmentBounds& bounds) {
   std::string text(1, '(');
   text += std::to_string(bounds.min_x);
   text += ", ";
@@ -197,17 +199,19 @@ std::string bounds_text(const SegmentBounds& bounds) {
   return text;
 }
 
-const char* file_kind_words(FileKind kind) {
+const char* file_kind_words(v2to3::platform::FileKind kind) {
   switch (kind) {
-    case FileKind::kFolder:
+    case v2to3::platform::FileKind::kFolder:
       return "a folder";
-    case FileKind::kDevice:
+    case v2to3::platform::FileKind::kDevice:
       return "a device";
-    case FileKind::kFifo:
+    case v2to3::platform::FileKind::kFifo:
       return "a FIFO";
-    case FileKind::kSocket:
+    case v2to3::platform::FileKind::kSocket:
       return "a socket";
     default:
       return "not a regular file";
   }
 }
+
+}  // namespace stinfo::common

@@ -11,6 +11,8 @@
 #include "format/street_set_v3.h"
 #include "platform/common/file_kind.h"
 
+namespace stinfo::common {
+
 // One byte as its Latin-1 character, in UTF-8: one byte below 128, else two.
 struct Latin1Utf8 {
   char bytes[2];
@@ -48,7 +50,7 @@ std::string display_name(std::string_view bytes);
 
 // What a file of this kind is, for a message: "a folder", "a device", "a
 // FIFO", "a socket", or else "not a regular file".
-const char* file_kind_words(FileKind kind);
+const char* file_kind_words(v2to3::platform::FileKind kind);
 
 // "0x" and four hexadecimal digits.
 std::string hex_word(std::uint16_t value);
@@ -62,4 +64,6 @@ std::string xml_text(std::string_view bytes);
 std::string real_text(double value);
 
 // "(min_x, min_y) to (max_x, max_y)".
-std::string bounds_text(const SegmentBounds& bounds);
+std::string bounds_text(const v2to3::format::SegmentBounds& bounds);
+
+}  // namespace stinfo::common

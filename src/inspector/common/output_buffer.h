@@ -15,6 +15,8 @@
 #include <string_view>
 #include <type_traits>
 
+namespace stinfo::common {
+
 // A number of pixels written to a tenth ("12.3", "-0.5", "7.0").
 struct Tenths {
   double value;
@@ -95,3 +97,5 @@ class OutputBuffer {
   std::array<char, std::size_t{64} * 1024> data_;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   std::size_t used_ = 0;
 };
+
+}  // namespace stinfo::common

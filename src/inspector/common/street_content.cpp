@@ -2,18 +2,20 @@
 
 #include <algorithm>
 
+namespace stinfo::common {
+
 std::size_t segment_total(const StreetContent& content) {
   return content.format == StreetFormat::kOldFile ? content.old_segments.size()
                                                   : content.new_segments.size();
 }
 
-SegmentEnds segment_ends(const StreetContent& content, std::size_t index) {
+v2to3::format::SegmentEnds segment_ends(const StreetContent& content, std::size_t index) {
   if (content.format == StreetFormat::kOldFile) {
-    const SegmentRecordV2& s = content.old_segments[index];
-    return SegmentEnds{s.x1, s.y1, s.x2, s.y2};
+    const v2to3::format::SegmentRecordV2& s = content.old_segments[index];
+    return v2to3::format::SegmentEnds{s.x1, s.y1, s.x2, s.y2};
   }
-  const SegmentRecordV3& s = content.new_segments[index];
-  return SegmentEnds{s.x1, s.y1, s.x2, s.y2};
+  const v2to3::format::SegmentRecordV3& s = content.new_segments[index];
+  return v2to3::format::SegmentEnds{s.x1, s.y1, s.x2, s.y2};
 }
 
 std::uint16_t segment_carried_word(const StreetContent& content, std::size_t index) {
@@ -41,14 +43,14 @@ bool carried_words_index_names(const StreetContent& content) {
 
 std::uint16_t segment_kind(const StreetContent& content, std::size_t index) {
   return content.format == StreetFormat::kOldFile
-             ? kind_of_attributes(content.old_segments[index].attributes)
-             : kind_of_flags(content.new_segments[index].flags);
+             ? v2to3::format::kind_of_attributes(content.old_segments[index].attributes)
+             : v2to3::format::kind_of_flags(content.new_segments[index].flags);
 }
 
 std::uint16_t segment_subkind(const StreetContent& content, std::size_t index) {
   return content.format == StreetFormat::kOldFile
-             ? subkind_of_attributes(content.old_segments[index].attributes)
-             : subkind_of_flags(content.new_segments[index].flags);
+             ? v2to3::format::subkind_of_attributes(content.old_segments[index].attributes)
+             : v2to3::format::subkind_of_flags(content.new_segments[index].flags);
 }
 
 std::size_t address_total(const StreetContent& content) {
@@ -56,15 +58,15 @@ std::size_t address_total(const StreetContent& content) {
                                                   : content.new_addresses.size();
 }
 
-std::optional<SegmentBounds> spanned_bounds(const StreetContent& content) {
+std::optional<v2to3::format::SegmentBounds> spanned_bounds(const StreetContent& content) {
   const std::size_t count = segment_total(content);
   if (count == 0) {
     return std::nullopt;
   }
-  const SegmentEnds first = segment_ends(content, 0);
-  SegmentBounds b{first.x1, first.y1, first.x1, first.y1};
+  const v2to3::format::SegmentEnds first = segment_ends(content, 0);
+  v2to3::format::SegmentBounds b{first.x1, first.y1, first.x1, first.y1};
   for (std::size_t i = 0; i < count; ++i) {
-    const SegmentEnds s = segment_ends(content, i);
+    const v2to3::format::SegmentEnds s = segment_ends(content, i);
     b.min_x = std::min({b.min_x, s.x1, s.x2});
     b.min_y = std::min({b.min_y, s.y1, s.y2});
     b.max_x = std::max({b.max_x, s.x1, s.x2});
@@ -85,5 +87,7 @@ bool is_street_content(const StreetContent& content) {
   if (content.format == StreetFormat::kOldFile) {
     return !content.refused;
   }
-  return content.set_files_read[0] && content.identities[0] == kSt1Identity;
+  return content.set_files_read[0] && content.identities[0] == v2to3::format::kSt1Identity;
 }
+
+}  // namespace stinfo::common

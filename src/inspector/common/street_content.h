@@ -19,6 +19,8 @@
 #include "format/street_file_v2.h"
 #include "format/street_set_v3.h"
 
+namespace stinfo::common {
+
 enum class StreetFormat { kOldFile, kNewSet };
 
 // A problem is always about one file: the old file, or one file of a set.
@@ -45,18 +47,18 @@ struct StreetContent {
   std::optional<double> P1;
   std::int64_t segment_count = 0;  // as the count field says
   std::int64_t name_count = 0;
-  std::vector<SegmentRecordV2> old_segments;
-  std::vector<SegmentRecordV3> new_segments;
+  std::vector<v2to3::format::SegmentRecordV2> old_segments;
+  std::vector<v2to3::format::SegmentRecordV3> new_segments;
   std::vector<std::string> names;
   // The address records of the segments: record i of segment i, for as
   // many segments as have one. Those after the last segment's are counted
   // (address_records), never read.
-  std::vector<AddressRecordV2> old_addresses;
-  std::vector<AddressRecordV3> new_addresses;
-  std::int64_t address_records = 0;            // whole records in the area or .st2
-  std::int64_t address_area_bytes = 0;         // old file
-  std::optional<SegmentBounds> stored_bounds;  // new set
-  std::array<bool, 3> set_files_read{};        // new set: each file's header was read
+  std::vector<v2to3::format::AddressRecordV2> old_addresses;
+  std::vector<v2to3::format::AddressRecordV3> new_addresses;
+  std::int64_t address_records = 0;                           // whole records in the area or .st2
+  std::int64_t address_area_bytes = 0;                        // old file
+  std::optional<v2to3::format::SegmentBounds> stored_bounds;  // new set
+  std::array<bool, 3> set_files_read{};  // new set: each file's header was read
 
   // Old file: what the translator cuts that the decoded records no longer
   // show. Records whose tag 1 or tag 3 fills its field, names that fill
@@ -78,7 +80,7 @@ struct StreetContent {
 
 // The number of segments decoded, of either version.
 std::size_t segment_total(const StreetContent& content);
-SegmentEnds segment_ends(const StreetContent& content, std::size_t index);
+v2to3::format::SegmentEnds segment_ends(const StreetContent& content, std::size_t index);
 std::uint16_t segment_carried_word(const StreetContent& content, std::size_t index);
 // The street name a segment's carried word indexes in the names table, for
 // a user who says the file uses it so (nothing in a file says it does);
@@ -93,7 +95,7 @@ std::uint16_t segment_subkind(const StreetContent& content, std::size_t index);
 std::size_t address_total(const StreetContent& content);
 
 // The smallest box around every end point; none without segments.
-std::optional<SegmentBounds> spanned_bounds(const StreetContent& content);
+std::optional<v2to3::format::SegmentBounds> spanned_bounds(const StreetContent& content);
 
 // "street-v2" or "street-v3".
 const char* format_key(const StreetContent& content);
@@ -103,3 +105,5 @@ bool has_problems(const StreetContent& content);
 // export: an old file the translator reads, or a set whose .st1 has its
 // header and identity.
 bool is_street_content(const StreetContent& content);
+
+}  // namespace stinfo::common

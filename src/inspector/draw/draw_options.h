@@ -1,5 +1,7 @@
 #pragma once
 
+namespace stinfo::draw {
+
 // What the user asks of a drawing (the SVG map and the viewer page) beyond
 // the file itself. The default draws the file as it is.
 
@@ -10,3 +12,5 @@ struct DrawOptions {
   // name.
   bool names_from_carried_word = false;
 };
+
+}  // namespace stinfo::draw

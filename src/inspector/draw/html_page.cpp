@@ -9,6 +9,8 @@
 #include "inspector/draw/map_kinds.h"
 #include "inspector/draw/viewer_page_data.h"
 
+namespace stinfo::draw {
+
 namespace {
 
 // A text of the file as a JSON string for the page's data element: each
@@ -21,7 +23,7 @@ struct PageText {
   bool utf8 = false;
 };
 
-OutputBuffer& operator<<(OutputBuffer& out, PageText text) {
+common::OutputBuffer& operator<<(common::OutputBuffer& out, PageText text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out << '"';
   for (const char c : text.bytes) {
@@ -33,7 +35,7 @@ OutputBuffer& operator<<(OutputBuffer& out, PageText text) {
     } else if (byte < 0x80 || text.utf8) {
       out << c;
     } else {
-      out << latin1_char_to_utf8(byte).view();
+      out << common::latin1_char_to_utf8(byte).view();
     }
   }
   return out << '"';
@@ -41,7 +43,7 @@ OutputBuffer& operator<<(OutputBuffer& out, PageText text) {
 
 // A file name comes from the system: JSON of its UTF-8, any byte that is
 // not UTF-8 becoming U+FFFD, with the same three characters escaped.
-void put_file_name(OutputBuffer& out, const std::string& name) {
+void put_file_name(common::OutputBuffer& out, const std::string& name) {
   const std::string quoted =
       nlohmann::json(name).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   for (const char c : quoted) {
@@ -63,7 +65,7 @@ void put_file_name(OutputBuffer& out, const std::string& name) {
 
 // "[a, b, ...]" of the items, each written by put(i).
 template <typename Put>
-void put_list(OutputBuffer& out, std::size_t count, Put put) {
+void put_list(common::OutputBuffer& out, std::size_t count, Put put) {
   out << '[';
   for (std::size_t i = 0; i < count; ++i) {
     if (i > 0) {
@@ -76,10 +78,10 @@ void put_list(OutputBuffer& out, std::size_t count, Put put) {
 
 // A segment's fields, and with names from carried words the index of its
 // name in the names table (null for a word outside it).
-void put_segment(OutputBuffer& out, const StreetContent& content, const DrawOptions& options,
-                 std::size_t i) {
-  const SegmentEnds e = segment_ends(content, i);
-  const std::uint16_t word = content.format == StreetFormat::kOldFile
+void put_segment(common::OutputBuffer& out, const common::StreetContent& content,
+                 const DrawOptions& options, std::size_t i) {
+  const v2to3::format::SegmentEnds e = segment_ends(content, i);
+  const std::uint16_t word = content.format == common::StreetFormat::kOldFile
                                  ? content.old_segments[i].attributes
                                  : content.new_segments[i].flags;
   out << '[' << e.x1 << ',' << e.y1 << ',' << e.x2 << ',' << e.y2 << ','
@@ -96,20 +98,20 @@ void put_segment(OutputBuffer& out, const StreetContent& content, const DrawOpti
   out << ']';
 }
 
-void put_address(OutputBuffer& out, const StreetContent& content, std::size_t i) {
-  if (content.format == StreetFormat::kOldFile) {
-    const AddressRecordV2& a = content.old_addresses[i];
+void put_address(common::OutputBuffer& out, const common::StreetContent& content, std::size_t i) {
+  if (content.format == common::StreetFormat::kOldFile) {
+    const v2to3::format::AddressRecordV2& a = content.old_addresses[i];
     out << '[' << a.first_address << ',' << a.second_address << ',' << PageText{a.tag1} << ','
         << PageText{a.tag2} << ',' << PageText{a.tag3} << ']';
     return;
   }
-  const AddressRecordV3& a = content.new_addresses[i];
+  const v2to3::format::AddressRecordV3& a = content.new_addresses[i];
   out << '[' << a.left_from << ',' << a.left_to << ',' << a.right_from << ',' << a.right_to << ','
       << PageText{a.left_tag1} << ',' << PageText{a.right_tag1} << ',' << PageText{a.left_tag3}
       << ',' << PageText{a.right_tag3} << ']';
 }
 
-void put_kinds(OutputBuffer& out, const StreetContent& content) {
+void put_kinds(common::OutputBuffer& out, const common::StreetContent& content) {
   out << '[';
   bool first = true;
   for (const auto& [kind, count] : map_kind_counts(content)) {
@@ -120,14 +122,15 @@ void put_kinds(OutputBuffer& out, const StreetContent& content) {
   out << ']';
 }
 
-void put_data(OutputBuffer& out, const StreetContent& content, const DrawOptions& options) {
-  const bool old = content.format == StreetFormat::kOldFile;
+void put_data(common::OutputBuffer& out, const common::StreetContent& content,
+              const DrawOptions& options) {
+  const bool old = content.format == common::StreetFormat::kOldFile;
   out << "{\"format\":\"" << format_key(content) << "\",\"file\":";
   put_file_name(out, content.name);
   out << ",\"source\":"
       << PageText{old ? content.header : content.identities[0] + " " + content.versions[0]}
       << ",\"title\":" << PageText{content.title} << ",\"bounds\":";
-  const std::optional<SegmentBounds> span = spanned_bounds(content);
+  const std::optional<v2to3::format::SegmentBounds> span = spanned_bounds(content);
   if (span) {
     out << '[' << span->min_x << ',' << span->min_y << ',' << span->max_x << ',' << span->max_y
         << ']';
@@ -156,10 +159,12 @@ std::string_view page_part(const unsigned char (&bytes)[kSize]) {
 
 }  // namespace
 
-void write_html_page(const StreetContent& content, const DrawOptions& options,
+void write_html_page(const common::StreetContent& content, const DrawOptions& options,
                      std::ostream& stream) {
-  OutputBuffer out(stream);
+  common::OutputBuffer out(stream);
   out << page_part(kViewerPageBefore);
   put_data(out, content, options);
   out << page_part(kViewerPageAfter);
 }
+
+}  // namespace stinfo::draw

@@ -23,10 +23,14 @@
 #include "inspector/common/street_content.h"
 #include "inspector/draw/draw_options.h"
 
-void write_html_page(const StreetContent& content, const DrawOptions& options,
+namespace stinfo::draw {
+
+void write_html_page(const common::StreetContent& content, const DrawOptions& options,
                      std::ostream& stream);
 
 // The page of the file as it is.
-inline void write_html_page(const StreetContent& content, std::ostream& stream) {
+inline void write_html_page(const common::StreetContent& content, std::ostream& stream) {
   write_html_page(content, DrawOptions{}, stream);
 }
+
+}  // namespace stinfo::draw

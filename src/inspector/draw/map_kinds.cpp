@@ -2,6 +2,8 @@
 
 #include "format/conversion_rules.h"
 
+namespace stinfo::draw {
+
 namespace {
 
 // The kind field has four bits.
@@ -18,12 +20,12 @@ constexpr const char* kEnDash = "\xE2\x80\x93";
 
 }  // namespace
 
-std::uint16_t map_kind_of_segment(const StreetContent& content, std::size_t index) {
+std::uint16_t map_kind_of_segment(const common::StreetContent& content, std::size_t index) {
   const std::uint16_t kind = segment_kind(content, index);
-  return content.format == StreetFormat::kOldFile ? map_kind(kind) : kind;
+  return content.format == common::StreetFormat::kOldFile ? v2to3::format::map_kind(kind) : kind;
 }
 
-std::map<std::uint16_t, std::size_t> map_kind_counts(const StreetContent& content) {
+std::map<std::uint16_t, std::size_t> map_kind_counts(const common::StreetContent& content) {
   std::map<std::uint16_t, std::size_t> counts;
   for (std::size_t i = 0; i < segment_total(content); ++i) {
     ++counts[map_kind_of_segment(content, i)];
@@ -40,12 +42,12 @@ std::string kind_label(std::uint16_t new_kind) {
   std::string olds;
   std::uint16_t old = 0;
   while (old < kKindValues) {
-    if (map_kind(old) != new_kind) {
+    if (v2to3::format::map_kind(old) != new_kind) {
       ++old;
       continue;
     }
     std::uint16_t last = old;
-    while (last + 1 < kKindValues && map_kind(last + 1) == new_kind) {
+    while (last + 1 < kKindValues && v2to3::format::map_kind(last + 1) == new_kind) {
       ++last;
     }
     olds += (olds.empty() ? "" : ", ") + std::to_string(old);
@@ -57,3 +59,5 @@ std::string kind_label(std::uint16_t new_kind) {
   return "kind " + std::to_string(new_kind) +
          (olds.empty() ? " (no old kind)" : " (old " + olds + ")");
 }
+
+}  // namespace stinfo::draw

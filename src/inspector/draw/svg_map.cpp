@@ -10,6 +10,8 @@
 #include "inspector/common/output_buffer.h"
 #include "inspector/draw/map_kinds.h"
 
+namespace stinfo::draw {
+
 namespace {
 
 constexpr double kMapSide = 800;   // pixels along the longer side of the extent
@@ -22,8 +24,8 @@ constexpr double kStrokeWidth = 3;
 // Pixel coordinates are written to a tenth (Tenths, with integer
 // arithmetic): the largest map has some twenty thousand of them, and a
 // printf of each would cost more than the whole conversion of that file.
-Tenths num(double value) {
-  return Tenths{value};
+common::Tenths num(double value) {
+  return common::Tenths{value};
 }
 
 // A text of the file as XML character data: plain printable ASCII, the
@@ -32,15 +34,15 @@ struct XmlText {
   std::string_view bytes;
 };
 
-OutputBuffer& operator<<(OutputBuffer& out, XmlText text) {
+common::OutputBuffer& operator<<(common::OutputBuffer& out, XmlText text) {
   const bool plain = std::all_of(text.bytes.begin(), text.bytes.end(), [](char c) {
     return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"';
   });
-  return plain ? out << text.bytes : out << xml_text(text.bytes);
+  return plain ? out << text.bytes : out << common::xml_text(text.bytes);
 }
 
 struct Frame {
-  SegmentBounds extent{0, 0, 0, 0};
+  v2to3::format::SegmentBounds extent{0, 0, 0, 0};
   double scale = 1;  // pixels per map unit
   double map_width = kMapSide;
   double map_height = kMapSide;
@@ -51,9 +53,9 @@ struct Frame {
   }
 };
 
-Frame frame_for(const StreetContent& content) {
+Frame frame_for(const common::StreetContent& content) {
   Frame f;
-  const std::optional<SegmentBounds> span = spanned_bounds(content);
+  const std::optional<v2to3::format::SegmentBounds> span = spanned_bounds(content);
   if (!span) {
     return f;
   }
@@ -70,21 +72,21 @@ Frame frame_for(const StreetContent& content) {
 // and its name when the options name segments (none for a carried word
 // outside the names table). The kind is the version 3.0 one the map
 // draws, with an old file's own.
-void put_tooltip(OutputBuffer& out, const StreetContent& content, const DrawOptions& options,
-                 std::size_t i) {
-  const SegmentEnds e = segment_ends(content, i);
+void put_tooltip(common::OutputBuffer& out, const common::StreetContent& content,
+                 const DrawOptions& options, std::size_t i) {
+  const v2to3::format::SegmentEnds e = segment_ends(content, i);
   out << "segment " << i << ": (" << e.x1 << ", " << e.y1 << ") to (" << e.x2 << ", " << e.y2
       << "), kind " << map_kind_of_segment(content, i);
-  if (content.format == StreetFormat::kOldFile) {
+  if (content.format == common::StreetFormat::kOldFile) {
     out << " (old " << segment_kind(content, i) << ")";
   }
   out << ", subkind " << segment_subkind(content, i);
   if (i < content.old_addresses.size()) {
-    const AddressRecordV2& a = content.old_addresses[i];
+    const v2to3::format::AddressRecordV2& a = content.old_addresses[i];
     out << "; addresses " << a.first_address << " to " << a.second_address << ' ' << XmlText{a.tag1}
         << ' ' << XmlText{a.tag3};
   } else if (i < content.new_addresses.size()) {
-    const AddressRecordV3& a = content.new_addresses[i];
+    const v2to3::format::AddressRecordV3& a = content.new_addresses[i];
     out << "; left " << a.left_from << " to " << a.left_to << ' ' << XmlText{a.left_tag1} << ' '
         << XmlText{a.left_tag3} << ", right " << a.right_from << " to " << a.right_to << ' '
         << XmlText{a.right_tag1} << ' ' << XmlText{a.right_tag3};
@@ -107,8 +109,9 @@ double scale_bar_units(const Frame& f) {
   return step == std::end(steps) ? power : *step * power;
 }
 
-void write_segments(const StreetContent& content, const DrawOptions& options, const Frame& f,
-                    OutputBuffer& out, const std::map<std::uint16_t, std::size_t>& kinds) {
+void write_segments(const common::StreetContent& content, const DrawOptions& options,
+                    const Frame& f, common::OutputBuffer& out,
+                    const std::map<std::uint16_t, std::size_t>& kinds) {
   for (const auto& entry : kinds) {
     const std::uint16_t kind = entry.first;
     out << "<g id=\"kind-" << kind << "\" stroke=\"" << kind_colour(kind) << "\" stroke-width=\""
@@ -117,7 +120,7 @@ void write_segments(const StreetContent& content, const DrawOptions& options, co
       if (map_kind_of_segment(content, i) != kind) {
         continue;
       }
-      const SegmentEnds e = segment_ends(content, i);
+      const v2to3::format::SegmentEnds e = segment_ends(content, i);
       out << "<line x1=\"" << num(f.x(e.x1)) << "\" y1=\"" << num(f.y(e.y1)) << "\" x2=\""
           << num(f.x(e.x2)) << "\" y2=\"" << num(f.y(e.y2)) << "\"><title>";
       put_tooltip(out, content, options, i);
@@ -128,7 +131,7 @@ void write_segments(const StreetContent& content, const DrawOptions& options, co
 }
 
 void write_legend(const std::map<std::uint16_t, std::size_t>& kinds, double left,
-                  OutputBuffer& out) {
+                  common::OutputBuffer& out) {
   double top = kTitleBand + kMargin;
   out << "<g id=\"legend\" font-family=\"sans-serif\" font-size=\"14\" fill=\"#000000\">\n"
       << "<text x=\"" << num(left) << "\" y=\"" << num(top + 14) << "\" font-weight=\"bold\">"
@@ -143,7 +146,7 @@ void write_legend(const std::map<std::uint16_t, std::size_t>& kinds, double left
   out << "</g>\n";
 }
 
-void write_scale_bar(const Frame& f, double top, OutputBuffer& out) {
+void write_scale_bar(const Frame& f, double top, common::OutputBuffer& out) {
   const double units = scale_bar_units(f);
   const double length = units * f.scale;
   const double y = top + 20;
@@ -151,13 +154,14 @@ void write_scale_bar(const Frame& f, double top, OutputBuffer& out) {
       << num(kMargin) << " " << num(y - 6) << " V " << num(y) << " H " << num(kMargin + length)
       << " V " << num(y - 6) << "\" fill=\"none\" stroke=\"#000000\" stroke-width=\"2\"/>\n"
       << "<text x=\"" << num(kMargin + length + 8) << "\" y=\"" << num(y + 4)
-      << "\" fill=\"#000000\">" << real_text(units) << " map units</text>\n</g>\n";
+      << "\" fill=\"#000000\">" << common::real_text(units) << " map units</text>\n</g>\n";
 }
 
 }  // namespace
 
-void write_svg_map(const StreetContent& content, const DrawOptions& options, std::ostream& stream) {
-  OutputBuffer out(stream);
+void write_svg_map(const common::StreetContent& content, const DrawOptions& options,
+                   std::ostream& stream) {
+  common::OutputBuffer out(stream);
   const Frame f = frame_for(content);
   const std::map<std::uint16_t, std::size_t> kinds = map_kind_counts(content);
   const double legend_left = kMargin * 2 + f.map_width;
@@ -168,11 +172,11 @@ void write_svg_map(const StreetContent& content, const DrawOptions& options, std
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << num(width)
       << "\" height=\"" << num(height) << "\" viewBox=\"0 0 " << num(width) << " " << num(height)
-      << "\">\n<title>" << xml_text(content.title) << "</title>\n"
+      << "\">\n<title>" << common::xml_text(content.title) << "</title>\n"
       << "<rect id=\"background\" x=\"0\" y=\"0\" width=\"" << num(width) << "\" height=\""
       << num(height) << "\" fill=\"#ffffff\"/>\n"
       << "<text x=\"" << num(kMargin) << "\" y=\"32\" font-family=\"sans-serif\" "
-      << "font-size=\"20\" fill=\"#000000\">" << xml_text(content.title) << "</text>\n"
+      << "font-size=\"20\" fill=\"#000000\">" << common::xml_text(content.title) << "</text>\n"
       << "<rect id=\"map-frame\" x=\"" << num(kMargin / 2) << "\" y=\""
       << num(kTitleBand + kMargin / 2) << "\" width=\"" << num(f.map_width + kMargin)
       << "\" height=\"" << num(f.map_height + kMargin)
@@ -187,3 +191,5 @@ void write_svg_map(const StreetContent& content, const DrawOptions& options, std
   write_legend(kinds, legend_left, out);
   out << "</svg>\n";
 }
+
+}  // namespace stinfo::draw

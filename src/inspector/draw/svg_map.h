@@ -18,9 +18,14 @@
 #include "inspector/common/street_content.h"
 #include "inspector/draw/draw_options.h"
 
-void write_svg_map(const StreetContent& content, const DrawOptions& options, std::ostream& stream);
+namespace stinfo::draw {
+
+void write_svg_map(const common::StreetContent& content, const DrawOptions& options,
+                   std::ostream& stream);
 
 // The map of the file as it is.
-inline void write_svg_map(const StreetContent& content, std::ostream& stream) {
+inline void write_svg_map(const common::StreetContent& content, std::ostream& stream) {
   write_svg_map(content, DrawOptions{}, stream);
 }
+
+}  // namespace stinfo::draw

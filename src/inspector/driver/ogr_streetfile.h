@@ -26,6 +26,8 @@
 #include "inspector/driver/set_edit_session.h"
 #include "inspector/load/street_input.h"
 
+namespace stinfo::driver {
+
 // The two layers a street file shows in every GIS program, defined from
 // the export's field table (inspector/export/street_export.h), which the
 // export writes the same: "segments", a line string per segment whose FID
@@ -67,7 +69,7 @@ class StreetReadLayer final : public OGRLayer {
  public:
   // session: the edits of a set open for update (the dataset owns it),
   // or null. srs: the layer's coordinate system, or null.
-  StreetReadLayer(std::shared_ptr<const StreetContent> content, StreetTable table,
+  StreetReadLayer(std::shared_ptr<const common::StreetContent> content, StreetTable table,
                   bool carried_names, SetEditSession* session, OGRSpatialReference* srs);
   ~StreetReadLayer() override;
   StreetReadLayer(const StreetReadLayer&) = delete;
@@ -95,13 +97,13 @@ class StreetReadLayer final : public OGRLayer {
   OGRErr extent_of(int geometry_field, OGREnvelope* extent) const;
   OGRErr refuse_change() const;
   OGRFeature* make_feature(std::size_t place) const;
-  const StreetContent& content() const;
+  const common::StreetContent& content() const;
   std::size_t count() const;
   // A change of the session, its refusal reported as a GDAL error.
   OGRErr edit(OGRFeature* feature, bool adding);
   OGRErr answer(const std::optional<std::string>& refusal, OGRErr failure) const;
 
-  std::shared_ptr<const StreetContent> content_;
+  std::shared_ptr<const common::StreetContent> content_;
   StreetTable table_;
   bool carried_names_;
   SetEditSession* session_;
@@ -131,8 +133,8 @@ class StreetReadDataset final : public GDALDataset {
   // input owns the descriptors content was read through, or is null when
   // the caller owns them; session: the edits of a set open for update,
   // or null; local_cs: the layers declare the map units' local system.
-  StreetReadDataset(StreetContent content, std::unique_ptr<OpenedInput> input, bool carried_names,
-                    std::unique_ptr<SetEditSession> session, bool local_cs);
+  StreetReadDataset(common::StreetContent content, std::unique_ptr<load::OpenedInput> input,
+                    bool carried_names, std::unique_ptr<SetEditSession> session, bool local_cs);
   ~StreetReadDataset() override;
   StreetReadDataset(const StreetReadDataset&) = delete;
   StreetReadDataset& operator=(const StreetReadDataset&) = delete;
@@ -144,8 +146,8 @@ class StreetReadDataset final : public GDALDataset {
   STREET_GDAL_CLOSE_DECLARATION;
 
  private:
-  std::shared_ptr<const StreetContent> content_;
-  std::unique_ptr<OpenedInput> input_;
+  std::shared_ptr<const common::StreetContent> content_;
+  std::unique_ptr<load::OpenedInput> input_;
   std::unique_ptr<SetEditSession> session_;
   OGRSpatialReference* srs_ = nullptr;
   std::array<std::unique_ptr<StreetReadLayer>, 2> layers_;
@@ -155,7 +157,7 @@ class StreetReadDataset final : public GDALDataset {
 // its problems; input as above. For update, a set that opens without a
 // problem, with all three files read whole; else null without a GDAL
 // error (GDAL programs then open the file read only, which says why).
-GDALDataset* street_dataset_from(LoadedInput loaded, std::unique_ptr<OpenedInput> input,
+GDALDataset* street_dataset_from(load::LoadedInput loaded, std::unique_ptr<load::OpenedInput> input,
                                  bool carried_names, bool update = false, bool local_cs = false);
 
 // The engineering system of the map units that the layers of an opened
@@ -272,3 +274,5 @@ RecordOrRefusal name_from_feature(OGRFeature& feature, DraftName& name);
 // bytes that are not UTF-8, is refused rather than replaced: none, with
 // why set.
 std::optional<std::string> utf8_to_latin1(const std::string& utf8, std::string& why);
+
+}  // namespace stinfo::driver

@@ -19,6 +19,8 @@
 #include <type_traits>
 #include <utility>
 
+namespace stinfo::driver {
+
 #define STREET_GDAL_AT_LEAST(major, minor) \
   (GDAL_VERSION_NUM >= GDAL_COMPUTE_VERSION(major, minor, 0))
 
@@ -135,3 +137,5 @@ static_assert(std::is_same_v<decltype(GDALDriver::pfnCreate),
 static_assert(std::is_same_v<decltype(&GDALDataset::Close),
                              CPLErr (GDALDataset::*)(STREET_GDAL_CLOSE_PARAMETERS)>);
 #endif
+
+}  // namespace stinfo::driver

@@ -9,6 +9,8 @@
 #include "platform/common/output_files.h"
 #include "platform/publish/folder_files.h"
 
+namespace stinfo::driver {
+
 namespace {
 
 // The publication's messages in the driver's words: without stinfo's
@@ -29,13 +31,13 @@ std::string said(const std::ostringstream& messages) {
 // The errno value of a failed write of a staged file, 0 when it was
 // written: made through the private folder's descriptor, so that no
 // folder swapped on its path can send it elsewhere.
-int write_staged(const OutputPublication& output, const std::string& file,
+int write_staged(const publish::OutputPublication& output, const std::string& file,
                  const std::vector<unsigned char>& bytes) {
   int fd = -1;
   int error = output.create_staged(file, fd);
   if (error == 0) {
-    error = write_fully(fd, bytes.data(), bytes.size());
-    const int closed = close_output(fd);
+    error = v2to3::platform::write_fully(fd, bytes.data(), bytes.size());
+    const int closed = v2to3::platform::close_output(fd);
     error = error != 0 ? error : closed;
   }
   return error;
@@ -44,14 +46,14 @@ int write_staged(const OutputPublication& output, const std::string& file,
 }  // namespace
 
 std::string recover_set_folder(const std::string& st1) {
-  const std::string folder = output_folder(st1);
+  const std::string folder = publish::output_folder(st1);
   int fd = -1;
-  if (open_folder_path(folder, fd) != 0) {
+  if (v2to3::platform::open_folder_path(folder, fd) != 0) {
     return {};
   }
   std::ostringstream messages;
-  recover_abandoned_commits(fd, folder, messages);
-  close_descriptor(fd);
+  publish::recover_abandoned_commits(fd, folder, messages);
+  v2to3::platform::close_descriptor(fd);
   return said(messages);
 }
 
@@ -59,7 +61,7 @@ std::optional<std::string> commit_set(const std::array<std::string, 3>& files,
                                       const SetBytes& bytes, bool overwrite, std::string& notes,
                                       const std::function<std::string()>& still_current) {
   std::ostringstream messages;
-  OutputPublication output({"the set", overwrite, {}}, messages);
+  publish::OutputPublication output({"the set", overwrite, {}}, messages);
   const std::vector<std::string> names(files.begin(), files.end());
   if (!output.begin(names)) {
     return said(messages);
@@ -78,3 +80,5 @@ std::optional<std::string> commit_set(const std::array<std::string, 3>& files,
   notes = said(messages);
   return std::nullopt;
 }
+
+}  // namespace stinfo::driver

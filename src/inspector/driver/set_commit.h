@@ -12,6 +12,8 @@
 
 #include "inspector/driver/set_draft.h"
 
+namespace stinfo::driver {
+
 // Finishes or undoes, in the folder of the set's files, a commit that a
 // run killed outright left; what it did, in stinfo's words (empty when
 // there was none).
@@ -26,3 +28,5 @@ std::string recover_set_folder(const std::string& st1);
 std::optional<std::string> commit_set(const std::array<std::string, 3>& files,
                                       const SetBytes& bytes, bool overwrite, std::string& notes,
                                       const std::function<std::string()>& still_current = {});
+
+}  // namespace stinfo::driver

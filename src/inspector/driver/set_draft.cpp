@@ -4,6 +4,8 @@
 
 #include "inspector/driver/set_patch.h"
 
+namespace stinfo::driver {
+
 namespace {
 
 // The first key that is not its place in the table, if any.
@@ -44,8 +46,8 @@ std::optional<std::string> assemble_set(const SetDraft& draft, SetBytes& bytes) 
   }
   // The draft as the tables of a set with no files yet: every record new.
   SetTables tables;
-  StreetContent& c = tables.content;
-  c.format = StreetFormat::kNewSet;
+  common::StreetContent& c = tables.content;
+  c.format = common::StreetFormat::kNewSet;
   c.title = draft.title;
   c.P1 = draft.P1;
   for (const auto& [index, segment] : draft.segments) {
@@ -68,3 +70,5 @@ std::optional<std::string> assemble_set(const SetDraft& draft, SetBytes& bytes) 
   bytes = patch_set(tables, nullptr);
   return std::nullopt;
 }
+
+}  // namespace stinfo::driver

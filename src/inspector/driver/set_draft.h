@@ -16,10 +16,12 @@
 
 #include "format/street_set_v3.h"
 
+namespace stinfo::driver {
+
 struct DraftSegment {
-  SegmentRecordV3 record{};
-  std::optional<AddressRecordV3> address;  // none: the segment has no address record
-  std::string feature;                     // feature_label's words, for messages
+  v2to3::format::SegmentRecordV3 record{};
+  std::optional<v2to3::format::AddressRecordV3> address;  // none: the segment has no address record
+  std::string feature;                                    // feature_label's words, for messages
 };
 
 struct DraftName {
@@ -48,3 +50,5 @@ using SetBytes = std::array<std::vector<unsigned char>, 3>;
 // followed by one with a record (only the last segments may have none, as
 // in an incomplete conversion).
 std::optional<std::string> assemble_set(const SetDraft& draft, SetBytes& bytes);
+
+}  // namespace stinfo::driver

@@ -7,7 +7,9 @@
 #include "inspector/driver/set_patch.h"
 #include "platform/common/input_file.h"
 
-SetEditSession::SetEditSession(StreetContent content, SetBytes bytes,
+namespace stinfo::driver {
+
+SetEditSession::SetEditSession(common::StreetContent content, SetBytes bytes,
                                std::array<std::string, 3> files)
     : published_(tables_of(std::move(content))),
       working_(published_),
@@ -74,7 +76,7 @@ std::optional<std::string> SetEditSession::publish(const SetBytes& bytes) {
     }
     for (std::size_t m = 0; m < 3; ++m) {
       if (on_disk[m] != bytes_[m]) {
-        return display_name(files_[m]) +
+        return common::display_name(files_[m]) +
                " changed on disk since the set was opened (another program wrote it): "
                "open the set again and make the changes there";
       }
@@ -86,17 +88,18 @@ std::optional<std::string> SetEditSession::publish(const SetBytes& bytes) {
 std::optional<std::string> read_open_file(int fd, const std::string& name,
                                           std::vector<unsigned char>& bytes) {
   std::string reason;
-  InputFileFacts facts;
-  bool whole = describe_input_file(fd, facts, reason) && facts.kind == FileKind::kRegular;
+  v2to3::platform::InputFileFacts facts;
+  bool whole =
+      describe_input_file(fd, facts, reason) && facts.kind == v2to3::platform::FileKind::kRegular;
   if (whole) {
     bytes.assign(static_cast<std::size_t>(facts.size), 0);
-    whole = read_input_at(fd, 0, bytes.size(), bytes.data()) == facts.size;
+    whole = v2to3::platform::read_input_at(fd, 0, bytes.size(), bytes.data()) == facts.size;
     reason = whole ? "" : "cut short while it was read";
   } else if (reason.empty()) {
     reason = "not a regular file";
   }
   if (!whole) {
-    return display_name(name) + ": cannot read: " + reason;
+    return common::display_name(name) + ": cannot read: " + reason;
   }
   return std::nullopt;
 }
@@ -105,15 +108,17 @@ std::optional<std::string> read_set_files(const std::array<std::string, 3>& file
                                           SetBytes& bytes) {
   for (std::size_t m = 0; m < 3; ++m) {
     std::string reason;
-    const int fd = open_input_file(files[m], reason);
+    const int fd = v2to3::platform::open_input_file(files[m], reason);
     if (fd < 0) {
-      return display_name(files[m]) + ": cannot open: " + reason;
+      return common::display_name(files[m]) + ": cannot open: " + reason;
     }
     std::optional<std::string> failure = read_open_file(fd, files[m], bytes[m]);
-    close_input_file(fd);
+    v2to3::platform::close_input_file(fd);
     if (failure) {
       return failure;
     }
   }
   return std::nullopt;
 }
+
+}  // namespace stinfo::driver

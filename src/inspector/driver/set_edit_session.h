@@ -27,9 +27,11 @@
 #include "inspector/driver/set_draft.h"
 #include "inspector/driver/set_edits.h"
 
+namespace stinfo::driver {
+
 class SetEditSession {
  public:
-  SetEditSession(StreetContent content, SetBytes bytes, std::array<std::string, 3> files);
+  SetEditSession(common::StreetContent content, SetBytes bytes, std::array<std::string, 3> files);
 
   // The tables with every edit so far.
   const SetTables& tables() const { return working_; }
@@ -80,3 +82,5 @@ class SetEditSession {
 std::optional<std::string> read_open_file(int fd, const std::string& name,
                                           std::vector<unsigned char>& bytes);
 std::optional<std::string> read_set_files(const std::array<std::string, 3>& files, SetBytes& bytes);
+
+}  // namespace stinfo::driver

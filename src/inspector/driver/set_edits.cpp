@@ -8,6 +8,8 @@
 #include "format/street_file_v2.h"
 #include "format/street_file_v2_checks.h"
 
+namespace stinfo::driver {
+
 namespace {
 
 std::size_t records_in(const SetTables& tables, SetTable table) {
@@ -15,17 +17,19 @@ std::size_t records_in(const SetTables& tables, SetTable table) {
                                       : tables.content.names.size();
 }
 
-bool same_segment(const SegmentRecordV3& a, const SegmentRecordV3& b) {
-  std::array<unsigned char, kSegmentRecordV3Size> x{};
-  std::array<unsigned char, kSegmentRecordV3Size> y{};
+bool same_segment(const v2to3::format::SegmentRecordV3& a,
+                  const v2to3::format::SegmentRecordV3& b) {
+  std::array<unsigned char, v2to3::format::kSegmentRecordV3Size> x{};
+  std::array<unsigned char, v2to3::format::kSegmentRecordV3Size> y{};
   encode_segment_v3(a, x);
   encode_segment_v3(b, y);
   return x == y;
 }
 
-bool same_address(const AddressRecordV3& a, const AddressRecordV3& b) {
-  std::array<unsigned char, kAddressRecordV3Size> x{};
-  std::array<unsigned char, kAddressRecordV3Size> y{};
+bool same_address(const v2to3::format::AddressRecordV3& a,
+                  const v2to3::format::AddressRecordV3& b) {
+  std::array<unsigned char, v2to3::format::kAddressRecordV3Size> x{};
+  std::array<unsigned char, v2to3::format::kAddressRecordV3Size> y{};
   encode_address_v3(a, x);
   encode_address_v3(b, y);
   return x == y;
@@ -89,9 +93,10 @@ Keys keys_of(SetTables& tables, SetTable table) {
 std::optional<std::string> admit(const SetTables& tables, SetTable table, std::size_t place,
                                  std::int64_t index, std::int64_t fid) {
   const bool segments = table == SetTable::kSegments;
-  const std::size_t capacity = segments ? kSegmentCapacity : kNameCapacity;
+  const std::size_t capacity =
+      segments ? v2to3::format::kSegmentCapacity : v2to3::format::kNameCapacity;
   const auto count_with_it = static_cast<std::int64_t>(place) + 1;
-  if (!count_fits_capacity(count_with_it, capacity)) {
+  if (!v2to3::format::count_fits_capacity(count_with_it, capacity)) {
     return std::string("a set holds at most ") + std::to_string(capacity) +
            (segments ? " segments" : " names");
   }
@@ -120,7 +125,7 @@ void erase_keys(Keys keys, std::size_t place) {
 
 }  // namespace
 
-SetTables tables_of(StreetContent content) {
+SetTables tables_of(common::StreetContent content) {
   SetTables tables;
   tables.content = std::move(content);
   mark_published(tables, SetTable::kSegments);
@@ -149,7 +154,7 @@ std::optional<std::string> replace_segment(SetTables& tables, std::int64_t fid, 
   if (auto wrong = check_address_place(tables, *place, segment.address.has_value(), false)) {
     return wrong;
   }
-  StreetContent& c = tables.content;
+  common::StreetContent& c = tables.content;
   c.new_segments[*place] = segment.record;
   if (segment.address) {
     if (*place == c.new_addresses.size()) {
@@ -165,7 +170,7 @@ std::optional<std::string> replace_segment(SetTables& tables, std::int64_t fid, 
 
 std::optional<std::string> add_segment(SetTables& tables, std::int64_t index,
                                        const DraftSegment& segment, std::int64_t& fid) {
-  StreetContent& c = tables.content;
+  common::StreetContent& c = tables.content;
   const std::size_t place = c.new_segments.size();
   if (auto wrong = admit(tables, SetTable::kSegments, place, index, fid)) {
     return wrong;
@@ -186,7 +191,7 @@ std::optional<std::string> delete_segment(SetTables& tables, std::int64_t fid) {
   if (!place) {
     return "no segment has FID " + std::to_string(fid);
   }
-  StreetContent& c = tables.content;
+  common::StreetContent& c = tables.content;
   const auto at = static_cast<std::ptrdiff_t>(*place);
   c.new_segments.erase(c.new_segments.begin() + at);
   if (*place < c.new_addresses.size()) {
@@ -225,7 +230,7 @@ std::optional<std::string> delete_name(SetTables& tables, std::int64_t fid) {
   if (!place) {
     return "no street name has FID " + std::to_string(fid);
   }
-  StreetContent& c = tables.content;
+  common::StreetContent& c = tables.content;
   const std::size_t names = c.names.size();
   std::size_t pointing = 0;
   std::optional<std::size_t> first;
@@ -267,8 +272,8 @@ bool table_differs(const SetTables& a, const SetTables& b, SetTable table) {
   if (table == SetTable::kNames) {
     return a.name_fids != b.name_fids || a.content.names != b.content.names;
   }
-  const StreetContent& x = a.content;
-  const StreetContent& y = b.content;
+  const common::StreetContent& x = a.content;
+  const common::StreetContent& y = b.content;
   if (a.segment_fids != b.segment_fids || x.new_addresses.size() != y.new_addresses.size()) {
     return true;
   }
@@ -296,3 +301,5 @@ void mark_published(SetTables& tables, SetTable table) {
   }
   *keys.next = static_cast<std::int64_t>(records);
 }
+
+}  // namespace stinfo::driver

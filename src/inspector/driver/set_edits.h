@@ -28,8 +28,10 @@
 #include "inspector/common/street_content.h"
 #include "inspector/driver/set_draft.h"
 
+namespace stinfo::driver {
+
 struct SetTables {
-  StreetContent content;  // format kNewSet; new_segments, new_addresses, names edited
+  common::StreetContent content;  // format kNewSet; new_segments, new_addresses, names edited
   std::vector<std::int64_t> segment_fids;
   std::vector<std::int64_t> name_fids;
   std::vector<std::optional<std::size_t>> segment_origins;  // in the files published last
@@ -41,7 +43,7 @@ struct SetTables {
 enum class SetTable { kSegments, kNames };
 
 // The tables of a loaded set: FID and place are the record's index.
-SetTables tables_of(StreetContent content);
+SetTables tables_of(common::StreetContent content);
 
 // The place of the record of fid in table, or none.
 std::optional<std::size_t> place_of(const SetTables& tables, SetTable table, std::int64_t fid);
@@ -76,3 +78,5 @@ bool table_differs(const SetTables& a, const SetTables& b, SetTable table);
 // After table was published: each of its records' place and FID are now
 // its index, and the next FID the count.
 void mark_published(SetTables& tables, SetTable table);
+
+}  // namespace stinfo::driver

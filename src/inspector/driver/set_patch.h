@@ -20,5 +20,9 @@
 #include "inspector/driver/set_draft.h"
 #include "inspector/driver/set_edits.h"
 
+namespace stinfo::driver {
+
 // base: the files the tables' origins point into, or null.
 SetBytes patch_set(const SetTables& tables, const SetBytes* base);
+
+}  // namespace stinfo::driver

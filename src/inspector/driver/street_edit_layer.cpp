@@ -10,6 +10,8 @@
 #include "inspector/common/display_text.h"
 #include "inspector/driver/ogr_streetfile.h"
 
+namespace stinfo::driver {
+
 namespace {
 
 const char* layer_name(StreetTable table) {
@@ -26,8 +28,8 @@ std::string no_feature(const std::string& set, StreetTable table, std::int64_t f
 
 using ShownName = std::optional<std::string>;  // UTF-8; none for null
 
-ShownName name_at(const StreetContent& content, std::uint16_t word) {
-  return word < content.names.size() ? ShownName(latin1_to_utf8(content.names[word]))
+ShownName name_at(const common::StreetContent& content, std::uint16_t word) {
+  return word < content.names.size() ? ShownName(common::latin1_to_utf8(content.names[word]))
                                      : std::nullopt;
 }
 
@@ -35,7 +37,8 @@ ShownName name_at(const StreetContent& content, std::uint16_t word) {
 // carried word indexes, which the set holds in the street names: it must
 // give that name, the one it showed before the edit, or (a new segment)
 // none; any other value would be an edit the save drops.
-std::optional<std::string> check_carried_name(OGRFeature& feature, const StreetContent& content,
+std::optional<std::string> check_carried_name(OGRFeature& feature,
+                                              const common::StreetContent& content,
                                               std::uint16_t word, const ShownName& before,
                                               bool adding) {
   const int at = feature.GetFieldIndex(kCarriedNameField);
@@ -195,3 +198,5 @@ OGRErr StreetReadLayer::SyncToDisk() {
   }
   return answer(session_->save(table_), OGRERR_FAILURE);
 }
+
+}  // namespace stinfo::driver

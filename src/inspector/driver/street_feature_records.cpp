@@ -12,6 +12,8 @@
 #include "inspector/common/display_text.h"
 #include "inspector/driver/ogr_streetfile.h"
 
+namespace stinfo::driver {
+
 namespace {
 
 // At least four upper-case hexadecimal digits, as U+ numbers are written.
@@ -125,7 +127,7 @@ std::int16_t coordinate(double value, const char* name) {
   return static_cast<std::int16_t>(value);
 }
 
-void read_geometry(OGRFeature& feature, SegmentRecordV3& record) {
+void read_geometry(OGRFeature& feature, v2to3::format::SegmentRecordV3& record) {
   const OGRGeometry* geometry = feature.GetGeometryRef();
   const bool line = geometry != nullptr && geometry->getGeometryType() == wkbLineString;
   const auto* points = line ? geometry->toLineString() : nullptr;
@@ -144,7 +146,7 @@ void read_geometry(OGRFeature& feature, SegmentRecordV3& record) {
   record.y2 = coordinate(points->getY(1), "y2");
 }
 
-std::optional<AddressRecordV3> read_address(OGRFeature& feature) {
+std::optional<v2to3::format::AddressRecordV3> read_address(OGRFeature& feature) {
   const char* numbers[] = {"left_from", "left_to", "right_from", "right_to"};
   std::optional<std::int64_t> values[4];
   bool any = false;
@@ -154,7 +156,8 @@ std::optional<AddressRecordV3> read_address(OGRFeature& feature) {
     any = any || values[n].has_value();
   }
   const char* tags[] = {"left_tag1", "right_tag1", "left_tag3", "right_tag3"};
-  const std::size_t widths[] = {kV3Tag1Size - 1, kV3Tag1Size - 1, kV3Tag3Size - 1, kV3Tag3Size - 1};
+  const std::size_t widths[] = {v2to3::format::kV3Tag1Size - 1, v2to3::format::kV3Tag1Size - 1,
+                                v2to3::format::kV3Tag3Size - 1, v2to3::format::kV3Tag3Size - 1};
   std::string texts[4];
   for (std::size_t t = 0; t < 4; ++t) {
     texts[t] = text_field(feature, tags[t], widths[t]);
@@ -175,7 +178,7 @@ std::optional<AddressRecordV3> read_address(OGRFeature& feature) {
                     " is missing, which has no default when another address number is given"};
     }
   }
-  AddressRecordV3 a{};
+  v2to3::format::AddressRecordV3 a{};
   a.left_from = static_cast<std::int32_t>(*values[0]);
   a.left_to = static_cast<std::int32_t>(*values[1]);
   a.right_from = static_cast<std::int32_t>(*values[2]);
@@ -193,7 +196,7 @@ std::int64_t capped_index(OGRFeature& feature, const char* name, std::size_t cap
                           const char* records) {
   const std::int64_t index =
       *integer_field(feature, name, 0, std::numeric_limits<std::int32_t>::max(), true);
-  if (!count_fits_capacity(index + 1, capacity)) {
+  if (!v2to3::format::count_fits_capacity(index + 1, capacity)) {
     throw Refused{std::string(name) + " " + std::to_string(index) + ": a set holds at most " +
                   std::to_string(capacity) + " " + records};
   }
@@ -205,7 +208,7 @@ std::int64_t capped_index(OGRFeature& feature, const char* name, std::size_t cap
 RecordOrRefusal segment_from_feature(OGRFeature& feature, DraftSegment& segment) {
   RecordOrRefusal answer;
   try {
-    answer.index = capped_index(feature, "segment", kSegmentCapacity, "segments");
+    answer.index = capped_index(feature, "segment", v2to3::format::kSegmentCapacity, "segments");
     read_geometry(feature, segment.record);
     const auto kind = *integer_field(feature, "kind", 0, 0xFFFF, true);
     if (kind != 1 && kind != 3 && kind != 11 && kind != 12) {
@@ -226,8 +229,8 @@ RecordOrRefusal segment_from_feature(OGRFeature& feature, DraftSegment& segment)
 RecordOrRefusal name_from_feature(OGRFeature& feature, DraftName& name) {
   RecordOrRefusal answer;
   try {
-    answer.index = capped_index(feature, "name_index", kNameCapacity, "names");
-    name.name = text_field(feature, "name", kNameRecordSize - 1);
+    answer.index = capped_index(feature, "name_index", v2to3::format::kNameCapacity, "names");
+    name.name = text_field(feature, "name", v2to3::format::kNameRecordSize - 1);
   } catch (const Refused& refused) {
     answer.refusal = refused.text;
   }
@@ -238,7 +241,7 @@ std::optional<std::string> utf8_to_latin1(const std::string& utf8, std::string& 
   std::string latin1;
   for (std::size_t i = 0; i < utf8.size();) {
     char32_t code = 0;
-    const std::size_t length = decode_utf8(std::string_view(utf8).substr(i), code);
+    const std::size_t length = common::decode_utf8(std::string_view(utf8).substr(i), code);
     if (length == 0) {
       why = "bytes that are not UTF-8";
       return std::nullopt;
@@ -252,3 +255,5 @@ std::optional<std::string> utf8_to_latin1(const std::string& utf8, std::string& 
   }
   return latin1;
 }
+
+}  // namespace stinfo::driver

@@ -18,6 +18,8 @@
 #include "inspector/publish/reader_recovery.h"
 #include "text/text_utils.h"
 
+namespace stinfo::driver {
+
 namespace {
 
 // Whether the first bytes of a file are those of a street file, of either
@@ -71,16 +73,16 @@ bool printable(const std::string& text) {
 }
 
 bool is_old_header(std::span<const unsigned char> bytes) {
-  const std::optional<std::string> text = terminated_text(bytes, 0, kTextBlockSize);
+  const std::optional<std::string> text = terminated_text(bytes, 0, v2to3::format::kTextBlockSize);
   if (!text || !printable(*text)) {
     return false;
   }
-  char word[kTextBlockSize + 1] = {};
-  extract_word(text->c_str(), word, 1, 0);
-  if (std::strcmp(word, kV2FirstWord) != 0) {
+  char word[v2to3::format::kTextBlockSize + 1] = {};
+  v2to3::text::extract_word(text->c_str(), word, 1, 0);
+  if (std::strcmp(word, v2to3::format::kV2FirstWord) != 0) {
     return false;
   }
-  extract_word(text->c_str(), word, 4, 0);
+  v2to3::text::extract_word(text->c_str(), word, 4, 0);
   return looks_like_version(word, "");
 }
 
@@ -88,12 +90,13 @@ bool is_old_header(std::span<const unsigned char> bytes) {
 // (when it is a printable text): the loader says which it is not, and
 // names a damaged identity as it does when another member names the set.
 bool is_set_member(std::span<const unsigned char> bytes) {
-  if (bytes.size() < kV3HeaderSize) {
+  if (bytes.size() < v2to3::format::kV3HeaderSize) {
     return false;
   }
-  for (const std::size_t width : {kSt1IdentitySize, kSt23IdentitySize}) {
+  for (const std::size_t width :
+       {v2to3::format::kSt1IdentitySize, v2to3::format::kSt23IdentitySize}) {
     const auto identity = terminated_text(bytes, 0, width);
-    const auto version = terminated_text(bytes, width, kVersionFieldSize);
+    const auto version = terminated_text(bytes, width, v2to3::format::kVersionFieldSize);
     if (identity && printable(*identity) && version && looks_like_version(*version, "V")) {
       return true;
     }
@@ -204,16 +207,17 @@ GDALDataset* open(GDALOpenInfo* info) {
   // so; a read-only open recovers nothing: such a set is possibly mixed, a
   // problem in each layer's DESCRIPTION.
   std::ostringstream recovered;
-  const ReaderRecovery commits(update, recovered);
-  auto input = std::make_unique<OpenedInput>(
+  const publish::ReaderRecovery commits(update, recovered);
+  auto input = std::make_unique<load::OpenedInput>(
       info->pszFilename,
-      kind == StreetFileKind::kOldFile ? InputKind::kOldFile : InputKind::kNewSet, &commits);
+      kind == StreetFileKind::kOldFile ? load::InputKind::kOldFile : load::InputKind::kNewSet,
+      &commits);
   std::string said;
   for (std::istringstream lines(recovered.str()); std::getline(lines, said);) {
     CPLError(CE_Warning, CPLE_AppDefined, "%s",
              said.substr(said.rfind("stinfo: ", 0) == 0 ? 8 : 0).c_str());
   }
-  LoadedInput loaded = input->load();
+  load::LoadedInput loaded = input->load();
   GDALDataset* dataset =
       street_dataset_from(std::move(loaded), std::move(input), carried, update, true);
   if (dataset != nullptr) {
@@ -237,27 +241,30 @@ CPLErr delete_nothing(const char* name) {
 
 }  // namespace
 
-GDALDataset* open_street_descriptors(StreetFormat format, const std::string& name,
-                                     const std::array<OpenedFile, 3>& files, bool carried_names) {
-  LoadedInput loaded =
-      format == StreetFormat::kOldFile ? load_old_file_from(files[0]) : load_set_from(name, files);
+GDALDataset* open_street_descriptors(common::StreetFormat format, const std::string& name,
+                                     const std::array<load::OpenedFile, 3>& files,
+                                     bool carried_names) {
+  load::LoadedInput loaded = format == common::StreetFormat::kOldFile ? load_old_file_from(files[0])
+                                                                      : load_set_from(name, files);
   return street_dataset_from(std::move(loaded), nullptr, carried_names);
 }
 
+}  // namespace stinfo::driver
+
 extern "C" void RegisterOGRStreetFile() {  // NOLINT(readability-identifier-naming)
-  if (!GDAL_CHECK_VERSION(kStreetDriverName)) {
+  if (!GDAL_CHECK_VERSION(stinfo::driver::kStreetDriverName)) {
     return;
   }
-  if (GDALGetDriverByName(kStreetDriverName) != nullptr) {
+  if (GDALGetDriverByName(stinfo::driver::kStreetDriverName) != nullptr) {
     return;
   }
   auto* driver = new GDALDriver();
-  driver->SetDescription(kStreetDriverName);
-  describe_street_driver(*driver);
-  driver->pfnIdentify = identify;
-  driver->pfnOpen = open;
-  driver->pfnCreate = create;
-  driver->pfnDelete = delete_nothing;
+  driver->SetDescription(stinfo::driver::kStreetDriverName);
+  stinfo::driver::describe_street_driver(*driver);
+  driver->pfnIdentify = stinfo::driver::identify;
+  driver->pfnOpen = stinfo::driver::open;
+  driver->pfnCreate = stinfo::driver::create;
+  driver->pfnDelete = stinfo::driver::delete_nothing;
   GetGDALDriverManager()->RegisterDriver(driver);
 }
 

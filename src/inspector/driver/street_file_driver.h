@@ -14,14 +14,13 @@
 
 #include "inspector/load/street_input.h"
 
+namespace stinfo::driver {
+
 inline constexpr const char* kStreetDriverName = "StreetFile";
 
 // Open option: the segments layer gains the field "name", the name its
 // carried word indexes (null outside the names table).
 inline constexpr const char* kCarriedNamesOption = "NAMES_FROM_CARRIED_WORD";
-
-// GDAL's plugin loader looks the function up by this name.
-extern "C" void RegisterOGRStreetFile();  // NOLINT(readability-identifier-naming)
 
 // A dataset of the files behind these descriptors, which stay the
 // caller's and must stay open while the dataset lives: an old file from
@@ -29,5 +28,11 @@ extern "C" void RegisterOGRStreetFile();  // NOLINT(readability-identifier-namin
 // -1 for one that could not be opened, with the reason), as
 // load_old_file_from and load_set_from read them. Null after a GDAL error
 // in stinfo's words when stinfo would not read it as a street file.
-GDALDataset* open_street_descriptors(StreetFormat format, const std::string& name,
-                                     const std::array<OpenedFile, 3>& files, bool carried_names);
+GDALDataset* open_street_descriptors(common::StreetFormat format, const std::string& name,
+                                     const std::array<load::OpenedFile, 3>& files,
+                                     bool carried_names);
+
+}  // namespace stinfo::driver
+
+// GDAL's plugin loader looks the function up by this name.
+extern "C" void RegisterOGRStreetFile();  // NOLINT(readability-identifier-naming)

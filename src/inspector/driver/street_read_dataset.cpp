@@ -8,11 +8,14 @@
 #include "inspector/driver/ogr_streetfile.h"
 #include "inspector/driver/street_file_driver.h"
 
+namespace stinfo::driver {
+
 namespace {
 
-void report_findings(const std::vector<Finding>& findings, CPLErr level) {
-  for (const Finding& f : findings) {
-    CPLError(level, CPLE_AppDefined, "%s: %s", display_name(f.file).c_str(), f.text.c_str());
+void report_findings(const std::vector<common::Finding>& findings, CPLErr level) {
+  for (const common::Finding& f : findings) {
+    CPLError(level, CPLE_AppDefined, "%s: %s", common::display_name(f.file).c_str(),
+             f.text.c_str());
   }
 }
 
@@ -21,16 +24,16 @@ constexpr const char* kMapUnitsSystem = "Street file map units";
 
 // What the layers' DESCRIPTION says: each note and problem in stinfo's
 // words, then why the file is read only, where it is.
-std::string findings_text(const StreetContent& content, bool editing) {
+std::string findings_text(const common::StreetContent& content, bool editing) {
   std::string text;
   const auto add = [&text](const std::string& line) { text += (text.empty() ? "" : "\n") + line; };
-  for (const Finding& f : content.notes) {
-    add("note: " + display_name(f.file) + ": " + f.text);
+  for (const common::Finding& f : content.notes) {
+    add("note: " + common::display_name(f.file) + ": " + f.text);
   }
-  for (const Finding& f : content.problems) {
-    add("problem: " + display_name(f.file) + ": " + f.text);
+  for (const common::Finding& f : content.problems) {
+    add("problem: " + common::display_name(f.file) + ": " + f.text);
   }
-  if (content.format == StreetFormat::kOldFile) {
+  if (content.format == common::StreetFormat::kOldFile) {
     add("read only: an old street file is never edited; v2to3 makes a set of it, which opens "
         "for editing");
   } else if (!editing && has_problems(content)) {
@@ -40,20 +43,22 @@ std::string findings_text(const StreetContent& content, bool editing) {
   return text;
 }
 
-void describe_findings(OGRLayer& layer, const StreetContent& content, bool editing) {
+void describe_findings(OGRLayer& layer, const common::StreetContent& content, bool editing) {
   const std::string text = findings_text(content, editing);
   if (!text.empty()) {
     layer.SetMetadataItem("DESCRIPTION", text.c_str());
   }
   int n = 0;
-  for (const Finding& f : content.notes) {
+  for (const common::Finding& f : content.notes) {
     const std::string key = "NOTE_" + std::to_string(++n);
-    layer.SetMetadataItem(key.c_str(), (display_name(f.file) + ": " + f.text).c_str(), "FINDINGS");
+    layer.SetMetadataItem(key.c_str(), (common::display_name(f.file) + ": " + f.text).c_str(),
+                          "FINDINGS");
   }
   n = 0;
-  for (const Finding& f : content.problems) {
+  for (const common::Finding& f : content.problems) {
     const std::string key = "PROBLEM_" + std::to_string(++n);
-    layer.SetMetadataItem(key.c_str(), (display_name(f.file) + ": " + f.text).c_str(), "FINDINGS");
+    layer.SetMetadataItem(key.c_str(), (common::display_name(f.file) + ": " + f.text).c_str(),
+                          "FINDINGS");
   }
 }
 
@@ -80,7 +85,7 @@ std::string p1_decimal(double p1) {
 
 std::string p1_bits_text(double p1) {
   unsigned char bytes[8];
-  write_le_double(bytes, p1);
+  v2to3::format::write_le_double(bytes, p1);
   constexpr const char* kDigits = "0123456789ABCDEF";
   std::string text;
   for (const unsigned char b : bytes) {
@@ -103,13 +108,13 @@ std::optional<double> p1_from_bits_text(const std::string& text) {
     }
     bytes[i] = static_cast<unsigned char>(high * 16 + low);
   }
-  return read_le_double(bytes);
+  return v2to3::format::read_le_double(bytes);
 }
 
-StreetReadDataset::StreetReadDataset(StreetContent content, std::unique_ptr<OpenedInput> input,
-                                     bool carried_names, std::unique_ptr<SetEditSession> session,
-                                     bool local_cs)
-    : content_(std::make_shared<const StreetContent>(std::move(content))),
+StreetReadDataset::StreetReadDataset(common::StreetContent content,
+                                     std::unique_ptr<load::OpenedInput> input, bool carried_names,
+                                     std::unique_ptr<SetEditSession> session, bool local_cs)
+    : content_(std::make_shared<const common::StreetContent>(std::move(content))),
       input_(std::move(input)),
       session_(std::move(session)),
       srs_(local_cs ? new_map_units_srs() : nullptr) {
@@ -121,7 +126,7 @@ StreetReadDataset::StreetReadDataset(StreetContent content, std::unique_ptr<Open
     describe_findings(*layer, *content_, session_ != nullptr);
   }
   SetDescription(content_->name.c_str());
-  SetMetadataItem("TITLE", latin1_to_utf8(content_->title).c_str());
+  SetMetadataItem("TITLE", common::latin1_to_utf8(content_->title).c_str());
   if (content_->P1) {
     SetMetadataItem("P1", p1_decimal(*content_->P1).c_str());
     SetMetadataItem("P1_BITS", p1_bits_text(*content_->P1).c_str());
@@ -187,7 +192,7 @@ bool is_map_units_srs(const OGRSpatialReference& srs) {
 
 char** StreetReadDataset::GetFileList() {
   CPLStringList files;
-  if (content_->format == StreetFormat::kOldFile) {
+  if (content_->format == common::StreetFormat::kOldFile) {
     files.AddString(content_->name.c_str());
   } else {
     for (std::size_t m = 0; m < 3; ++m) {
@@ -199,20 +204,20 @@ char** StreetReadDataset::GetFileList() {
   return files.StealList();
 }
 
-GDALDataset* street_dataset_from(LoadedInput loaded, std::unique_ptr<OpenedInput> input,
+GDALDataset* street_dataset_from(load::LoadedInput loaded, std::unique_ptr<load::OpenedInput> input,
                                  bool carried_names, bool update, bool local_cs) {
   if (update) {
     // Only a sound set, read whole, is edited; any other file is left to
     // the read-only open that GDAL programs try next, which says why.
-    const StreetContent* c = loaded.content ? &*loaded.content : nullptr;
+    const common::StreetContent* c = loaded.content ? &*loaded.content : nullptr;
     const bool editable = c != nullptr && input != nullptr && is_street_content(*c) &&
-                          c->format == StreetFormat::kNewSet && !has_problems(*c);
+                          c->format == common::StreetFormat::kNewSet && !has_problems(*c);
     SetBytes bytes;
     std::array<std::string, 3> files;
     // The bytes are read through the descriptors the content came from.
     bool whole = editable;
     for (std::size_t m = 0; whole && m < 3; ++m) {
-      const OpenedFile& file = input->files()[m];
+      const load::OpenedFile& file = input->files()[m];
       files[m] = file.name;
       whole = file.fd >= 0 && !read_open_file(file.fd, file.name, bytes[m]);
     }
@@ -230,11 +235,11 @@ GDALDataset* street_dataset_from(LoadedInput loaded, std::unique_ptr<OpenedInput
     CPLError(CE_Failure, CPLE_OpenFailed, "%s", loaded.error.c_str());
     return nullptr;
   }
-  StreetContent& content = *loaded.content;
+  common::StreetContent& content = *loaded.content;
   if (!is_street_content(content)) {
     report_findings(content.problems, CE_Failure);
     CPLError(CE_Failure, CPLE_OpenFailed, "%s: not read as a street file",
-             display_name(content.name).c_str());
+             common::display_name(content.name).c_str());
     return nullptr;
   }
   report_findings(content.notes, CE_Warning);
@@ -242,3 +247,5 @@ GDALDataset* street_dataset_from(LoadedInput loaded, std::unique_ptr<OpenedInput
   return new StreetReadDataset(std::move(content), std::move(input), carried_names, nullptr,
                                local_cs);
 }
+
+}  // namespace stinfo::driver

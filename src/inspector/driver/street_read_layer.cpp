@@ -10,12 +10,14 @@
 #include "inspector/driver/ogr_streetfile.h"
 #include "inspector/export/street_export.h"
 
+namespace stinfo::driver {
+
 namespace {
 
 constexpr int kNameWidth = 29;
 
-void add_fields(OGRFeatureDefn& definition, std::span<const ExportField> fields) {
-  for (const ExportField& f : fields) {
+void add_fields(OGRFeatureDefn& definition, std::span<const exports::ExportField> fields) {
+  for (const exports::ExportField& f : fields) {
     OGRFieldDefn field(f.name, f.text_width == 0 ? OFTInteger : OFTString);
     field.SetWidth(f.text_width);
     definition.AddFieldDefn(&field);
@@ -30,13 +32,15 @@ OGRFeatureDefn* new_definition(const char* name, OGRwkbGeometryType geometry) {
 }
 
 void set_text(OGRFeature& feature, int field, const char* latin1) {
-  feature.SetField(field, latin1_to_utf8(latin1).c_str());
+  feature.SetField(field, common::latin1_to_utf8(latin1).c_str());
 }
 
 // The address fields from field first on; null without a record.
-void fill_addresses(OGRFeature& feature, const StreetContent& content, std::size_t i, int first) {
-  const bool old = content.format == StreetFormat::kOldFile;
-  const std::size_t width = old ? std::size(kOldAddressFields) : std::size(kSetAddressFields);
+void fill_addresses(OGRFeature& feature, const common::StreetContent& content, std::size_t i,
+                    int first) {
+  const bool old = content.format == common::StreetFormat::kOldFile;
+  const std::size_t width =
+      old ? std::size(exports::kOldAddressFields) : std::size(exports::kSetAddressFields);
   if (i >= address_total(content)) {
     for (int f = first; f < first + static_cast<int>(width); ++f) {
       feature.SetFieldNull(f);
@@ -44,7 +48,7 @@ void fill_addresses(OGRFeature& feature, const StreetContent& content, std::size
     return;
   }
   if (old) {
-    const AddressRecordV2& a = content.old_addresses[i];
+    const v2to3::format::AddressRecordV2& a = content.old_addresses[i];
     feature.SetField(first, a.first_address);
     feature.SetField(first + 1, a.second_address);
     set_text(feature, first + 2, a.tag1);
@@ -52,7 +56,7 @@ void fill_addresses(OGRFeature& feature, const StreetContent& content, std::size
     set_text(feature, first + 4, a.tag3);
     return;
   }
-  const AddressRecordV3& a = content.new_addresses[i];
+  const v2to3::format::AddressRecordV3& a = content.new_addresses[i];
   const int numbers[] = {a.left_from, a.left_to, a.right_from, a.right_to};
   for (int n = 0; n < 4; ++n) {
     feature.SetField(first + n, numbers[n]);
@@ -64,14 +68,14 @@ void fill_addresses(OGRFeature& feature, const StreetContent& content, std::size
 }
 
 // New definitions, each referenced once for the caller, who releases it.
-OGRFeatureDefn* segments_definition(StreetFormat format, bool carried_names) {
+OGRFeatureDefn* segments_definition(common::StreetFormat format, bool carried_names) {
   OGRFeatureDefn* definition = new_definition(kSegmentsLayer, wkbLineString);
-  add_fields(*definition, kSegmentFields);
-  add_fields(*definition, format == StreetFormat::kOldFile
-                              ? std::span<const ExportField>(kOldAddressFields)
-                              : std::span<const ExportField>(kSetAddressFields));
+  add_fields(*definition, exports::kSegmentFields);
+  add_fields(*definition, format == common::StreetFormat::kOldFile
+                              ? std::span<const exports::ExportField>(exports::kOldAddressFields)
+                              : std::span<const exports::ExportField>(exports::kSetAddressFields));
   if (carried_names) {
-    const ExportField name[] = {{kCarriedNameField, kNameWidth}};
+    const exports::ExportField name[] = {{kCarriedNameField, kNameWidth}};
     add_fields(*definition, name);
   }
   return definition;
@@ -79,15 +83,15 @@ OGRFeatureDefn* segments_definition(StreetFormat format, bool carried_names) {
 
 OGRFeatureDefn* names_definition() {
   OGRFeatureDefn* definition = new_definition(kNamesLayer, wkbNone);
-  add_fields(*definition, kNameFields);
+  add_fields(*definition, exports::kNameFields);
   return definition;
 }
 
 // Fields and geometry of segment i or name i, in a feature of the
 // definition above; texts in UTF-8, each byte as its Latin-1 character.
-void fill_segment(OGRFeature& feature, const StreetContent& content, std::size_t i,
+void fill_segment(OGRFeature& feature, const common::StreetContent& content, std::size_t i,
                   bool carried_names) {
-  const SegmentEnds e = segment_ends(content, i);
+  const v2to3::format::SegmentEnds e = segment_ends(content, i);
   auto* line = new OGRLineString();
   line->addPoint(e.x1, e.y1);
   line->addPoint(e.x2, e.y2);
@@ -97,7 +101,7 @@ void fill_segment(OGRFeature& feature, const StreetContent& content, std::size_t
   feature.SetField(1, segment_kind(content, i));
   feature.SetField(2, segment_subkind(content, i));
   feature.SetField(3, segment_carried_word(content, i));
-  const int first = static_cast<int>(std::size(kSegmentFields));
+  const int first = static_cast<int>(std::size(exports::kSegmentFields));
   fill_addresses(feature, content, i, first);
   if (carried_names) {
     const int field = feature.GetFieldIndex(kCarriedNameField);
@@ -110,7 +114,7 @@ void fill_segment(OGRFeature& feature, const StreetContent& content, std::size_t
   }
 }
 
-void fill_name(OGRFeature& feature, const StreetContent& content, std::size_t i) {
+void fill_name(OGRFeature& feature, const common::StreetContent& content, std::size_t i) {
   feature.SetFID(static_cast<GIntBig>(i));
   feature.SetField(0, static_cast<int>(i));
   set_text(feature, 1, content.names[i].c_str());
@@ -118,8 +122,8 @@ void fill_name(OGRFeature& feature, const StreetContent& content, std::size_t i)
 
 }  // namespace
 
-StreetReadLayer::StreetReadLayer(std::shared_ptr<const StreetContent> content, StreetTable table,
-                                 bool carried_names, SetEditSession* session,
+StreetReadLayer::StreetReadLayer(std::shared_ptr<const common::StreetContent> content,
+                                 StreetTable table, bool carried_names, SetEditSession* session,
                                  OGRSpatialReference* srs)
     : content_(std::move(content)),
       table_(table),
@@ -138,7 +142,7 @@ StreetReadLayer::~StreetReadLayer() {
   definition_->Release();
 }
 
-const StreetContent& StreetReadLayer::content() const {
+const common::StreetContent& StreetReadLayer::content() const {
   return session_ != nullptr ? session_->tables().content : *content_;
 }
 
@@ -192,9 +196,9 @@ GIntBig StreetReadLayer::GetFeatureCount(int force) {
 }
 
 OGRErr StreetReadLayer::extent_of(int geometry_field, OGREnvelope* extent) const {
-  const std::optional<SegmentBounds> span = table_ == StreetTable::kSegments && geometry_field == 0
-                                                ? spanned_bounds(content())
-                                                : std::nullopt;
+  const std::optional<v2to3::format::SegmentBounds> span =
+      table_ == StreetTable::kSegments && geometry_field == 0 ? spanned_bounds(content())
+                                                              : std::nullopt;
   if (!span) {
     // As OGRLayer's own answer for a layer without geometry or features.
     extent->MinX = extent->MinY = extent->MaxX = extent->MaxY = 0;
@@ -210,13 +214,13 @@ OGRErr StreetReadLayer::extent_of(int geometry_field, OGREnvelope* extent) const
 OGRErr StreetReadLayer::refuse_change() const {
   const char* why =
       session_ != nullptr ? "takes SetFeature, CreateFeature and DeleteFeature, not UpsertFeature"
-      : content().format == StreetFormat::kOldFile
+      : content().format == common::StreetFormat::kOldFile
           ? "is read only: an old street file is never changed; v2to3 makes a set of it, "
             "which opens for update"
           : "is read only: a set is edited when opened for update (a set with problems opens "
             "read only; write a sound one with ogr2ogr -f StreetFile)";
   CPLError(CE_Failure, CPLE_NotSupported, "%s: the layer %s %s",
-           display_name(content_->name).c_str(), definition_->GetName(), why);
+           common::display_name(content_->name).c_str(), definition_->GetName(), why);
   return OGRERR_UNSUPPORTED_OPERATION;
 }
 
@@ -235,3 +239,5 @@ int StreetReadLayer::TestCapability(const char* capability) STREET_GDAL_CONST {
                        EQUAL(capability, OLCDeleteFeature) || EQUAL(capability, OLCTransactions);
   return editing && session_ != nullptr ? TRUE : FALSE;
 }
+
+}  // namespace stinfo::driver

@@ -12,6 +12,8 @@
 #include "platform/common/ascii_case.h"
 #include "platform/common/output_files.h"
 
+namespace stinfo::driver {
+
 namespace {
 
 constexpr std::size_t kTitleWidth = 84;
@@ -53,7 +55,7 @@ int set_extension(const std::string& name) {
   if (name.size() < 4) {
     return -1;
   }
-  const std::string ext = ascii_lower(name.substr(name.size() - 4));
+  const std::string ext = v2to3::platform::ascii_lower(name.substr(name.size() - 4));
   return ext == ".st1" ? 0 : ext == ".st2" ? 1 : ext == ".st3" ? 2 : -1;
 }
 
@@ -213,7 +215,8 @@ GDALDataset* create_street_set(const char* name, CSLConstList options) {
   const std::string path = name;
   const int member = set_extension(path);
   if (member < 0) {
-    const bool old = path.size() >= 3 && ascii_lower(path.substr(path.size() - 3)) == ".st";
+    const bool old =
+        path.size() >= 3 && v2to3::platform::ascii_lower(path.substr(path.size() - 3)) == ".st";
     CPLError(CE_Failure, CPLE_NotSupported, "%s: %s", name,
              old ? "the old layout is read only; the driver writes a version 3.0 set "
                    "(name its .st1), and v2to3 makes a set of an old file"
@@ -223,8 +226,8 @@ GDALDataset* create_street_set(const char* name, CSLConstList options) {
   const std::string base = path.substr(0, path.size() - 4);
   const char* const extensions[] = {".st1", ".st2", ".st3"};
   const std::string extension = path.substr(path.size() - 4);
-  const bool upper = extension != ascii_lower(extension);
-  if (upper && extension != ascii_upper(extension)) {
+  const bool upper = extension != v2to3::platform::ascii_lower(extension);
+  if (upper && extension != v2to3::platform::ascii_upper(extension)) {
     CPLError(CE_Failure, CPLE_NotSupported,
              "%s: name the set .st1 or .ST1, in one letter case: the files of a set are "
              "all .st1, .st2, .st3 or all .ST1, .ST2, .ST3, so the name typed would not be "
@@ -243,7 +246,7 @@ GDALDataset* create_street_set(const char* name, CSLConstList options) {
   }
   std::array<std::string, 3> files;
   for (std::size_t m = 0; m < 3; ++m) {
-    files[m] = base + (upper ? ascii_upper(extensions[m]) : extensions[m]);
+    files[m] = base + (upper ? v2to3::platform::ascii_upper(extensions[m]) : extensions[m]);
   }
   // A commit a killed run left is finished or undone first, so that what
   // stands under the set's names is whole.
@@ -253,12 +256,14 @@ GDALDataset* create_street_set(const char* name, CSLConstList options) {
   CPLStringList list(CSLDuplicate(options), TRUE);
   const bool overwrite = CPLTestBool(list.FetchNameValueDef(kOverwriteOption, "NO"));
   for (const std::string& file : files) {
-    const NameState state = examine_name(file);
-    if (!overwrite && (state.is_link || state.kind != FileKind::kAbsent)) {
+    const v2to3::platform::NameState state = v2to3::platform::examine_name(file);
+    if (!overwrite && (state.is_link || state.kind != v2to3::platform::FileKind::kAbsent)) {
       // GDAL's Create has already deleted a file of another format at the
       // name given, before this driver ran: this run cannot undo that.
-      const bool given_gone = file != path && examine_name(path).kind == FileKind::kAbsent &&
-                              !examine_name(path).is_link;
+      const bool given_gone =
+          file != path &&
+          v2to3::platform::examine_name(path).kind == v2to3::platform::FileKind::kAbsent &&
+          !v2to3::platform::examine_name(path).is_link;
       CPLError(CE_Failure, CPLE_AppDefined,
                "%s exists; a set is replaced only with -dsco OVERWRITE=YES (ogr2ogr's "
                "-overwrite does not apply); the driver writes nothing%s",
@@ -272,3 +277,5 @@ GDALDataset* create_street_set(const char* name, CSLConstList options) {
   }
   return new StreetWriteDataset(std::move(files), std::move(list));
 }
+
+}  // namespace stinfo::driver

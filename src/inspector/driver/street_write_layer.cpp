@@ -6,11 +6,13 @@
 #include "inspector/driver/ogr_streetfile.h"
 #include "inspector/export/street_export.h"
 
+namespace stinfo::driver {
+
 namespace {
 
-bool named_in(std::span<const ExportField> fields, const char* name) {
+bool named_in(std::span<const exports::ExportField> fields, const char* name) {
   return std::any_of(fields.begin(), fields.end(),
-                     [name](const ExportField& f) { return EQUAL(f.name, name); });
+                     [name](const exports::ExportField& f) { return EQUAL(f.name, name); });
 }
 
 }  // namespace
@@ -47,16 +49,16 @@ OGRErr StreetWriteLayer::CreateField(StreetFieldDefnArg field, int /*approx_ok*/
   if (writing_.refused) {
     return OGRERR_FAILURE;  // said once
   }
-  if (segments && named_in(kOldAddressFields, name)) {
+  if (segments && named_in(exports::kOldAddressFields, name)) {
     writing_.refuse(std::string("the layer segments has the field ") + name +
                     " of an old file's address records: the old layout becomes a set only "
                     "through v2to3, the translator; convert the old file with v2to3");
     return OGRERR_FAILURE;
   }
-  const bool known = segments
-                         ? named_in(kSegmentFields, name) || named_in(kSetAddressFields, name) ||
-                               EQUAL(name, kCarriedNameField)
-                         : named_in(kNameFields, name);
+  const bool known = segments ? named_in(exports::kSegmentFields, name) ||
+                                    named_in(exports::kSetAddressFields, name) ||
+                                    EQUAL(name, kCarriedNameField)
+                              : named_in(exports::kNameFields, name);
   if (!known) {
     writing_.unknown_fields.push_back(std::string(definition_->GetName()) + "." + name);
   }
@@ -106,3 +108,5 @@ OGRErr StreetWriteLayer::ICreateFeature(OGRFeature* feature) {
   }
   return OGRERR_NONE;
 }
+
+}  // namespace stinfo::driver

@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+namespace stinfo::exports {
+
 namespace {
 
 // The one search path the helper has: GDAL starts no program in the
@@ -50,3 +52,5 @@ std::vector<std::string> helper_environment(const std::vector<std::string>& entr
   environment.emplace_back(kHelperPath);
   return environment;
 }
+
+}  // namespace stinfo::exports

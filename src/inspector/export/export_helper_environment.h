@@ -27,5 +27,9 @@
 #include <string>
 #include <vector>
 
+namespace stinfo::exports {
+
 // The helper's environment from stinfo's entries ("NAME=value").
 std::vector<std::string> helper_environment(const std::vector<std::string>& entries);
+
+}  // namespace stinfo::exports

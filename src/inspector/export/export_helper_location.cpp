@@ -7,6 +7,8 @@
 #include "platform/process/child_process.h"
 #include "platform/process/helper_trust.h"
 
+namespace stinfo::exports {
+
 #ifndef V2TO3_EXPORT_HELPER_DIR
 #error "V2TO3_EXPORT_HELPER_DIR names the helper's folder relative to the install prefix"
 #endif
@@ -29,18 +31,18 @@ std::string prefix_of(const std::string& folder) {
 }  // namespace
 
 std::vector<std::string> helper_candidates() {
-  const std::string folder = executable_folder();
+  const std::string folder = v2to3::platform::executable_folder();
   if (folder.empty()) {
     return {};
   }
   return {folder + "/" + kExportHelperFile,
-          lexically_normal_path(prefix_of(folder) + "/" + V2TO3_EXPORT_HELPER_DIR + "/" +
-                                kExportHelperFile)};
+          v2to3::platform::lexically_normal_path(prefix_of(folder) + "/" + V2TO3_EXPORT_HELPER_DIR +
+                                                 "/" + kExportHelperFile)};
 }
 
 std::string installed_helper() {
   for (const std::string& path : helper_candidates()) {
-    if (helper_file_state(path) != HelperFileState::kMissing) {
+    if (v2to3::platform::helper_file_state(path) != v2to3::platform::HelperFileState::kMissing) {
       return path;
     }
   }
@@ -48,11 +50,14 @@ std::string installed_helper() {
 }
 
 std::string helper_distrust(const std::string& path) {
-  const HelperTrust trust = helper_trust(path, prefix_of(executable_folder()));
+  const v2to3::platform::HelperTrust trust =
+      v2to3::platform::helper_trust(path, prefix_of(v2to3::platform::executable_folder()));
   if (trust.trusted) {
     return {};
   }
-  const std::string shown = display_name(trust.path);
+  const std::string shown = common::display_name(trust.path);
   return trust.foreign_owner ? shown + " belongs to another user than root or you"
                              : shown + " may be written by other users than root and you";
 }
+
+}  // namespace stinfo::exports

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace stinfo::exports {
+
 // The places looked in, beside the executable first; none when the kernel
 // does not name the executable.
 std::vector<std::string> helper_candidates();
@@ -25,3 +27,5 @@ std::string installed_helper();
 // Why the helper at path may not be run, in words that end a sentence
 // "the export helper PATH is not run: ..."; empty when it may.
 std::string helper_distrust(const std::string& path);
+
+}  // namespace stinfo::exports

@@ -10,6 +10,8 @@
 #include "platform/common/ascii_case.h"
 #include "platform/common/path_names.h"
 
+namespace stinfo::exports {
+
 namespace {
 
 constexpr std::string_view kShapefile = "ESRI Shapefile";
@@ -72,23 +74,25 @@ constexpr std::array kSideFiles = {
 };
 
 bool same_driver(std::string_view a, std::string_view b) {
-  return ascii_lower(std::string(a)) == ascii_lower(std::string(b));
+  return v2to3::platform::ascii_lower(std::string(a)) ==
+         v2to3::platform::ascii_lower(std::string(b));
 }
 
 // A side file's name beside path, its extension in the case the user gave
 // path's.
 std::string side_name(const std::string& path, std::string_view extension) {
-  const std::string given = extension_part(path);
-  const bool upper_case =
-      given.size() > 1 && given == ascii_upper(given) && given != ascii_lower(given);
+  const std::string given = v2to3::platform::extension_part(path);
+  const bool upper_case = given.size() > 1 && given == v2to3::platform::ascii_upper(given) &&
+                          given != v2to3::platform::ascii_lower(given);
   const std::string side(extension);
-  return replace_extension(path, upper_case ? ascii_upper(side) : side);
+  return replace_extension(path, upper_case ? v2to3::platform::ascii_upper(side) : side);
 }
 
 void add_shadowed_names(ExportPlan& plan) {
   const std::vector<std::string> finals = plan.final_names();
   for (const std::string& name : finals) {
-    plan.shadowed_names.push_back(replace_extension(name, ascii_lower(extension_part(name))));
+    plan.shadowed_names.push_back(replace_extension(
+        name, v2to3::platform::ascii_lower(v2to3::platform::extension_part(name))));
   }
   std::sort(plan.shadowed_names.begin(), plan.shadowed_names.end());
   plan.shadowed_names.erase(std::unique(plan.shadowed_names.begin(), plan.shadowed_names.end()),
@@ -133,10 +137,13 @@ std::vector<std::string> ExportPlan::final_names() const {
 }
 
 const ExportFile* ExportPlan::declared(const std::string& file) const {
-  const std::string last = last_component(file);
-  const auto same = [&last](const ExportFile& f) { return last_component(f.name) == last; };
+  const std::string last = v2to3::platform::last_component(file);
+  const auto same = [&last](const ExportFile& f) {
+    return v2to3::platform::last_component(f.name) == last;
+  };
   const auto same_but_case = [&last](const ExportFile& f) {
-    return ascii_lower(last_component(f.name)) == ascii_lower(last);
+    return v2to3::platform::ascii_lower(v2to3::platform::last_component(f.name)) ==
+           v2to3::platform::ascii_lower(last);
   };
   auto it = std::find_if(files.begin(), files.end(), same);
   if (it == files.end()) {
@@ -152,7 +159,7 @@ bool holds_many_layers(const std::string& driver) {
 
 ExportPlan plan_export(const std::string& output, const std::string& driver) {
   ExportPlan plan;
-  const std::string extension = extension_part(output);
+  const std::string extension = v2to3::platform::extension_part(output);
   plan.driver = offered_format(driver);
   if (!driver.empty() && plan.driver.empty()) {
     plan.refusal = format_refusal(driver);
@@ -161,7 +168,7 @@ ExportPlan plan_export(const std::string& output, const std::string& driver) {
   if (plan.driver.empty()) {
     const auto known = std::find_if(
         kDriverExtensions.begin(), kDriverExtensions.end(), [&extension](const DriverExtension& d) {
-          return d.names_the_driver && d.extension == ascii_lower(extension);
+          return d.names_the_driver && d.extension == v2to3::platform::ascii_lower(extension);
         });
     if (known == kDriverExtensions.end()) {
       plan.refusal = "cannot tell the format from the extension " + quoted(extension) +
@@ -172,14 +179,15 @@ ExportPlan plan_export(const std::string& output, const std::string& driver) {
   }
   plan.main = output;
   const bool shapefile = same_driver(plan.driver, kShapefile);
-  const bool shp_main = shapefile && ascii_lower(extension) == ".shp";
+  const bool shp_main = shapefile && v2to3::platform::ascii_lower(extension) == ".shp";
   if (shp_main && extension != ".shp" && extension != ".SHP") {
     // Readers look for the parts as .shp or .SHP only.
     plan.refusal = "a Shapefile's name ends in .shp or .SHP, not " + quoted(extension);
     return plan;
   }
   if (!holds_many_layers(plan.driver)) {
-    plan.names = folder_prefix(output) + stem_part(output) + "_names" + extension;
+    plan.names = v2to3::platform::folder_prefix(output) + v2to3::platform::stem_part(output) +
+                 "_names" + extension;
     if (shapefile) {
       plan.names = side_name(plan.names, ".dbf");
     }
@@ -206,12 +214,13 @@ ExportPlan plan_export(const std::string& output, const std::string& driver) {
 
 std::string extension_refusal(const std::string& output, const std::string& driver,
                               const std::string& own_extension) {
-  const std::string extension = ascii_lower(extension_part(output));
+  const std::string extension =
+      v2to3::platform::ascii_lower(v2to3::platform::extension_part(output));
   bool of_another = false;
   std::string right;
   if (!own_extension.empty()) {
     right = ".";
-    right += ascii_lower(own_extension);
+    right += v2to3::platform::ascii_lower(own_extension);
   }
   std::string other;
   for (auto it = kDriverExtensions.rbegin(); it != kDriverExtensions.rend(); ++it) {
@@ -228,7 +237,7 @@ std::string extension_refusal(const std::string& output, const std::string& driv
   if (!of_another || right == extension) {
     return {};
   }
-  const std::string shown = display_name(extension_part(output));
+  const std::string shown = common::display_name(v2to3::platform::extension_part(output));
   return shown + " is the extension of " + other + " files, not of " + quoted(driver) + "'s; " +
          (right.empty() ? "name the export without it" : "name the export " + right);
 }
@@ -237,17 +246,23 @@ bool export_could_write(const std::string& out, const std::string& name) {
   if (out.empty() || name.empty()) {
     return false;
   }
-  const std::string o = lexically_normal_path(out);
-  const std::string n = lexically_normal_path(name);
+  const std::string o = v2to3::platform::lexically_normal_path(out);
+  const std::string n = v2to3::platform::lexically_normal_path(name);
   // One folder, however it is spelt (relative, absolute, through a link).
-  if (folder_part(o) != folder_part(n) && !lead_to_one_file(folder_part(o), folder_part(n))) {
+  if (v2to3::platform::folder_part(o) != v2to3::platform::folder_part(n) &&
+      !v2to3::platform::lead_to_one_file(v2to3::platform::folder_part(o),
+                                         v2to3::platform::folder_part(n))) {
     return false;
   }
-  const std::string ext = ascii_lower(extension_part(n));
-  bool side = ext == ascii_lower(extension_part(o)) || ext == ".shp";
+  const std::string ext = v2to3::platform::ascii_lower(v2to3::platform::extension_part(n));
+  bool side =
+      ext == v2to3::platform::ascii_lower(v2to3::platform::extension_part(o)) || ext == ".shp";
   for (const SideFile& file : kSideFiles) {
     side = side || ext == file.extension;
   }
-  const std::string stem = stem_part(n);
-  return side && (stem == stem_part(o) || stem == stem_part(o) + "_names");
+  const std::string stem = v2to3::platform::stem_part(n);
+  return side && (stem == v2to3::platform::stem_part(o) ||
+                  stem == v2to3::platform::stem_part(o) + "_names");
 }
+
+}  // namespace stinfo::exports

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+namespace stinfo::exports {
+
 // The formats the export writes, by their GDAL driver names: those whose
 // drivers the export helper registers one by one, each through its own
 // function in libgdal (every GDAL from 3.6 on has them), so that GDAL's
@@ -98,3 +100,5 @@ std::string extension_refusal(const std::string& output, const std::string& driv
 // either, in the same folder however it is spelt; the command line checks
 // its other outputs against it.
 bool export_could_write(const std::string& out, const std::string& name);
+
+}  // namespace stinfo::exports

@@ -5,21 +5,24 @@
 #include "inspector/common/display_text.h"
 #include "inspector/export/name_pieces.h"
 
+namespace stinfo::exports {
+
 StagedCheck check_staged(const ExportPlan& plan, bool with_srs,
-                         const std::vector<FolderEntry>& entries) {
+                         const std::vector<v2to3::platform::FolderEntry>& entries) {
   StagedCheck check;
   const auto beside_out = [&plan](const std::string& name) {
-    return display_name(folder_prefix(plan.main) + name);
+    return common::display_name(v2to3::platform::folder_prefix(plan.main) + name);
   };
-  for (const FolderEntry& entry : entries) {
-    const auto file = std::find_if(
-        plan.files.begin(), plan.files.end(),
-        [&entry](const ExportFile& f) { return last_component(f.name) == entry.name; });
+  for (const v2to3::platform::FolderEntry& entry : entries) {
+    const auto file =
+        std::find_if(plan.files.begin(), plan.files.end(), [&entry](const ExportFile& f) {
+          return v2to3::platform::last_component(f.name) == entry.name;
+        });
     if (file == plan.files.end()) {
       check.fault = "left " + beside_out(entry.name) + ", which is not a file of this export";
       return check;
     }
-    if (entry.kind != FileKind::kRegular || entry.is_link) {
+    if (entry.kind != v2to3::platform::FileKind::kRegular || entry.is_link) {
       check.fault = "left " + beside_out(entry.name) + ", which is not a regular file";
       return check;
     }
@@ -34,9 +37,10 @@ StagedCheck check_staged(const ExportPlan& plan, bool with_srs,
     }
   }
   for (const ExportFile& file : plan.files) {
-    const std::string last = last_component(file.name);
-    const bool there = std::any_of(entries.begin(), entries.end(),
-                                   [&last](const FolderEntry& e) { return e.name == last; });
+    const std::string last = v2to3::platform::last_component(file.name);
+    const bool there =
+        std::any_of(entries.begin(), entries.end(),
+                    [&last](const v2to3::platform::FolderEntry& e) { return e.name == last; });
     if (there) {
       check.written.push_back(file.name);
     } else if (file.due == ExportFileDue::kAlways || with_srs) {
@@ -47,3 +51,5 @@ StagedCheck check_staged(const ExportPlan& plan, bool with_srs,
   }
   return check;
 }
+
+}  // namespace stinfo::exports

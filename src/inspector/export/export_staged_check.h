@@ -11,6 +11,8 @@
 #include "inspector/export/export_names.h"
 #include "platform/publish/folder_entries.h"
 
+namespace stinfo::exports {
+
 struct StagedCheck {
   std::string fault;  // empty: fit to publish
   // The declared names written, in the plan's order (OUT first).
@@ -21,4 +23,6 @@ struct StagedCheck {
 // a coordinate system. A fault ends a sentence "the export helper PATH
 // ...", naming the file as it would be beside OUT.
 StagedCheck check_staged(const ExportPlan& plan, bool with_srs,
-                         const std::vector<FolderEntry>& entries);
+                         const std::vector<v2to3::platform::FolderEntry>& entries);
+
+}  // namespace stinfo::exports

@@ -9,5 +9,9 @@
 
 #include "platform/common/path_separator.h"
 
+namespace stinfo::exports {
+
 // path with its extension replaced by extension (which starts with '.').
 std::string replace_extension(const std::string& path, const std::string& extension);
+
+}  // namespace stinfo::exports

@@ -7,9 +7,13 @@
 
 #include "inspector/common/display_text.h"
 
+namespace stinfo::exports {
+
 inline std::string quoted(const std::string& text) {
   std::string q(1, '"');
-  q += display_name(text);
+  q += common::display_name(text);
   q += '"';
   return q;
 }
+
+}  // namespace stinfo::exports

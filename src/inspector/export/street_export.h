@@ -16,6 +16,8 @@
 #include "inspector/export/export_names.h"
 #include "inspector/load/street_input.h"
 
+namespace stinfo::exports {
+
 struct ExportRequest {
   std::string output;  // empty: no export asked for
   std::string driver;  // a GDAL driver name; empty: follow the output's extension
@@ -75,5 +77,8 @@ std::string export_help_note();
 // False, after a message "stinfo: OUT: ..." on err, when the export failed;
 // nothing of a failed export is left behind. files are the input's open
 // files, the content's source, which the export reads again itself.
-bool export_streets(const StreetContent& content, const std::array<OpenedFile, 3>& files,
-                    const ExportRequest& request, std::ostream& err);
+bool export_streets(const common::StreetContent& content,
+                    const std::array<load::OpenedFile, 3>& files, const ExportRequest& request,
+                    std::ostream& err);
+
+}  // namespace stinfo::exports

@@ -38,6 +38,8 @@
 #include "platform/process/parent_process.h"
 #include "platform/publish/folder_entries.h"
 
+namespace stinfo::exports {
+
 namespace {
 
 // The descriptors handed to the helper (the private folder, then the input
@@ -46,21 +48,22 @@ namespace {
 // name again, and writes only into the folder stinfo made.
 struct PassedInput {
   std::vector<std::string> args;
-  std::vector<PassedDescriptor> descriptors;
+  std::vector<v2to3::platform::PassedDescriptor> descriptors;
 
   PassedInput() = default;
   PassedInput(const PassedInput&) = delete;
   PassedInput& operator=(const PassedInput&) = delete;
   ~PassedInput() {
-    for (const PassedDescriptor& d : descriptors) {
-      close_descriptor(d.source);
+    for (const v2to3::platform::PassedDescriptor& d : descriptors) {
+      v2to3::platform::close_descriptor(d.source);
     }
   }
 
   // A copy above the numbers the helper receives, owned here, to be the
   // helper's target; false when none can be made.
   bool pass_as(int source, int target) {
-    const int fd = source < 0 ? -1 : duplicate_descriptor(source, kFirstPassedDescriptor + 3);
+    const int fd =
+        source < 0 ? -1 : v2to3::platform::duplicate_descriptor(source, kFirstPassedDescriptor + 3);
     if (fd >= 0) {
       descriptors.push_back({fd, target});
     }
@@ -75,9 +78,9 @@ struct PassedInput {
   }
 };
 
-void pass_input(const StreetContent& content, const std::array<OpenedFile, 3>& files,
+void pass_input(const common::StreetContent& content, const std::array<load::OpenedFile, 3>& files,
                 PassedInput& input) {
-  if (content.format == StreetFormat::kOldFile) {
+  if (content.format == common::StreetFormat::kOldFile) {
     input.args = {"--old", content.name, input.pass(files[0].fd)};
     return;
   }
@@ -93,7 +96,7 @@ std::vector<std::string> export_args(const ExportRequest& request, const PassedI
                                    "--build",
                                    export_helper_version(),
                                    "--parent",
-                                   std::to_string(this_process()),
+                                   std::to_string(v2to3::platform::this_process()),
                                    "--export",
                                    request.output};
   if (!request.driver.empty()) {
@@ -111,12 +114,12 @@ std::vector<std::string> export_args(const ExportRequest& request, const PassedI
 
 // What went wrong with a run of the helper; empty when it ended as the
 // protocol says.
-std::string helper_fault(const HelperEnd& end) {
+std::string helper_fault(const v2to3::platform::HelperEnd& end) {
   if (!end.started) {
-    return "cannot be started: " + error_words(end.start_error);
+    return "cannot be started: " + v2to3::platform::error_words(end.start_error);
   }
   if (!end.exited) {
-    return "crashed (" + signal_text(end.signal_number) + ")";
+    return "crashed (" + v2to3::platform::signal_text(end.signal_number) + ")";
   }
   if (end.exit_status == kHelperOtherBuild) {
     return "is not from this build of stinfo; reinstall stinfo";
@@ -130,17 +133,17 @@ std::string helper_fault(const HelperEnd& end) {
 // The check of the helper before it is given any work: empty when it may
 // run, else what is wrong with it.
 std::string check_helper(const std::string& path) {
-  if (runs_with_raised_rights()) {
+  if (v2to3::platform::runs_with_raised_rights()) {
     return "is not run while stinfo runs set-user-ID or set-group-ID";
   }
-  switch (helper_file_state(path)) {
-    case HelperFileState::kMissing:
+  switch (v2to3::platform::helper_file_state(path)) {
+    case v2to3::platform::HelperFileState::kMissing:
       return "is not installed";
-    case HelperFileState::kNotRegular:
+    case v2to3::platform::HelperFileState::kNotRegular:
       return "is not a file";
-    case HelperFileState::kNotExecutable:
+    case v2to3::platform::HelperFileState::kNotExecutable:
       return "cannot be started: it is not executable";
-    case HelperFileState::kExecutable:
+    case v2to3::platform::HelperFileState::kExecutable:
       break;
   }
   const std::string distrust = helper_distrust(path);
@@ -151,16 +154,17 @@ std::string check_helper(const std::string& path) {
 // is the very file of its final name (a file system that ignores case).
 std::string shadowing_refusal(const ExportPlan& plan) {
   for (const std::string& name : plan.shadowed_names) {
-    if (!name_exists(name)) {
+    if (!v2to3::platform::name_exists(name)) {
       continue;
     }
     bool own = false;
     for (const std::string& final_name : plan.final_names()) {
-      own = own ||
-            (ascii_lower(final_name) == ascii_lower(name) && lead_to_one_file(name, final_name));
+      own =
+          own || (v2to3::platform::ascii_lower(final_name) == v2to3::platform::ascii_lower(name) &&
+                  v2to3::platform::lead_to_one_file(name, final_name));
     }
     if (!own) {
-      return display_name(last_component(name)) +
+      return common::display_name(v2to3::platform::last_component(name)) +
              " beside it would be read in place of the export's own part; rename or remove it "
              "(--overwrite leaves it alone)";
     }
@@ -192,8 +196,8 @@ int failed_write(const std::string& output, std::string& gdal_text) {
 // Readers take GeoJSON without a coordinate system as WGS 84 degrees.
 void note_geojson_without_srs(const ExportPlan& plan, const ExportRequest& request,
                               std::ostream& err) {
-  if (request.srs.empty() && ascii_lower(plan.driver) == "geojson") {
-    err << "stinfo: " << display_name(request.output)
+  if (request.srs.empty() && v2to3::platform::ascii_lower(plan.driver) == "geojson") {
+    err << "stinfo: " << common::display_name(request.output)
         << ": note: programs that read GeoJSON take coordinates without a coordinate system as "
            "WGS 84 degrees, which map units are not; give one with --srs, or export to a "
            "GeoPackage (.gpkg), which keeps map units as they are\n";
@@ -208,9 +212,10 @@ std::string export_help_note() {
                                     : std::string();
 }
 
-bool export_streets(const StreetContent& content, const std::array<OpenedFile, 3>& files,
-                    const ExportRequest& request, std::ostream& err) {
-  const std::string prefix = "stinfo: " + display_name(request.output) + ": ";
+bool export_streets(const common::StreetContent& content,
+                    const std::array<load::OpenedFile, 3>& files, const ExportRequest& request,
+                    std::ostream& err) {
+  const std::string prefix = "stinfo: " + common::display_name(request.output) + ": ";
   const ExportPlan plan = plan_export(request.output, request.driver);
   if (!plan.refusal.empty()) {
     err << prefix << plan.refusal << '\n';
@@ -222,28 +227,29 @@ bool export_streets(const StreetContent& content, const std::array<OpenedFile, 3
     err << prefix << "export needs the export helper " << kExportHelperFile
         << ", which is not installed";
     if (looked.size() == 2) {
-      err << " (looked for " << display_name(looked[0]) << " and " << display_name(looked[1])
-          << ")";
+      err << " (looked for " << common::display_name(looked[0]) << " and "
+          << common::display_name(looked[1]) << ")";
     }
     err << '\n';
     return false;
   }
   std::string fault = check_helper(path);
   if (!fault.empty()) {
-    err << prefix << "the export helper " << display_name(path) << " " << fault << "\n";
+    err << prefix << "the export helper " << common::display_name(path) << " " << fault << "\n";
     return false;
   }
   if (const std::string shadowing = shadowing_refusal(plan); !shadowing.empty()) {
     err << prefix << shadowing << '\n';
     return false;
   }
-  std::vector<FileIdentity> inputs;
-  for (const OpenedFile& file : files) {
-    if (const auto identity = file.fd < 0 ? std::nullopt : identity_of_descriptor(file.fd)) {
+  std::vector<v2to3::platform::FileIdentity> inputs;
+  for (const load::OpenedFile& file : files) {
+    if (const auto identity =
+            file.fd < 0 ? std::nullopt : v2to3::platform::identity_of_descriptor(file.fd)) {
       inputs.push_back(*identity);
     }
   }
-  OutputPublication publication({"the export", request.overwrite, inputs}, err);
+  publish::OutputPublication publication({"the export", request.overwrite, inputs}, err);
   if (!publication.begin(plan.final_names())) {
     return false;
   }
@@ -255,9 +261,9 @@ bool export_streets(const StreetContent& content, const std::array<OpenedFile, 3
   pass_input(content, files, input);
   // The helper writes its own messages on the same standard error.
   err.flush();
-  const HelperCommand command{export_args(request, input),
-                              helper_environment(environment_entries())};
-  const HelperEnd end = run_helper(path, command, input.descriptors, true);
+  const v2to3::platform::HelperCommand command{
+      export_args(request, input), helper_environment(v2to3::platform::environment_entries())};
+  const v2to3::platform::HelperEnd end = run_helper(path, command, input.descriptors, true);
   fault = helper_fault(end);
   if (fault.empty() && end.exit_status == kHelperFailed) {
     std::string gdal_text;
@@ -272,17 +278,18 @@ bool export_streets(const StreetContent& content, const std::array<OpenedFile, 3
   StagedCheck check;
   if (fault.empty()) {
     // What the helper left, the publication's journal aside.
-    std::vector<FolderEntry> entries;
+    std::vector<v2to3::platform::FolderEntry> entries;
     const int error = list_folder_entries(publication.private_folder_descriptor(), entries);
     const std::vector<std::string> staged_names = publication.staged_entries();
-    std::erase_if(entries, [&staged_names](const FolderEntry& e) {
+    std::erase_if(entries, [&staged_names](const v2to3::platform::FolderEntry& e) {
       return std::find(staged_names.begin(), staged_names.end(), e.name) == staged_names.end();
     });
     check = check_staged(plan, !request.srs.empty(), entries);
-    fault = error != 0 ? "left a folder that cannot be read: " + error_words(error) : check.fault;
+    fault = error != 0 ? "left a folder that cannot be read: " + v2to3::platform::error_words(error)
+                       : check.fault;
   }
   if (!fault.empty()) {
-    err << prefix << "the export helper " << display_name(path) << " " << fault << "\n";
+    err << prefix << "the export helper " << common::display_name(path) << " " << fault << "\n";
     return false;
   }
   std::vector<std::string> staged;
@@ -295,3 +302,5 @@ bool export_streets(const StreetContent& content, const std::array<OpenedFile, 3
   note_geojson_without_srs(plan, request, err);
   return true;
 }
+
+}  // namespace stinfo::exports

@@ -42,6 +42,8 @@
 
 #include <string>
 
+namespace stinfo::exports {
+
 #ifndef V2TO3_VERSION
 #error "V2TO3_VERSION names the build of both programs"
 #endif
@@ -64,3 +66,5 @@ constexpr const char* kHelperGdalSays = "gdal-says";
 inline std::string export_helper_version() {
   return std::string(kExportHelperFile) + " (v2to3) " + V2TO3_VERSION + ", protocol 3";
 }
+
+}  // namespace stinfo::exports

@@ -4,6 +4,8 @@
 
 #include "inspector/common/display_text.h"
 
+namespace stinfo::exports {
+
 std::string export_help_note() {
   return " (needs a build with GDAL)";
 }
@@ -14,3 +16,5 @@ bool export_streets(const StreetContent& /*content*/, const std::array<OpenedFil
       << ": export needs a build of stinfo with GDAL; this one has none\n";
   return false;
 }
+
+}  // namespace stinfo::exports

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace stinfo::load {
+
 std::size_t MemoryBytes::read(std::int64_t offset, std::size_t count,
                               unsigned char* destination) const {
   if (offset < 0 || offset >= size()) {
@@ -32,3 +34,5 @@ std::span<const unsigned char> ReadPrefix::reach(std::int64_t end) {
   }
   return bytes_;
 }
+
+}  // namespace stinfo::load

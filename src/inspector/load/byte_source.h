@@ -13,6 +13,8 @@
 #include <span>
 #include <vector>
 
+namespace stinfo::load {
+
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
@@ -52,3 +54,5 @@ class ReadPrefix {
   std::vector<unsigned char> bytes_;
   bool stopped_ = false;  // a read came back short
 };
+
+}  // namespace stinfo::load

@@ -10,6 +10,8 @@
 #include "inspector/common/count_words.h"
 #include "inspector/common/display_text.h"
 
+namespace stinfo::load {
+
 namespace {
 
 using Bytes = std::span<const unsigned char>;
@@ -18,7 +20,7 @@ using Bytes = std::span<const unsigned char>;
 // area only as far as the records of the segments.
 class OldFileDecoder {
  public:
-  OldFileDecoder(const ByteSource& source, StreetContent& content)
+  OldFileDecoder(const ByteSource& source, common::StreetContent& content)
       : file_(source), content_(content) {}
 
   // Each step answers false when the translator could not go on past it.
@@ -44,7 +46,7 @@ class OldFileDecoder {
   bool count(std::int64_t offset, const char* what, std::size_t capacity, std::int64_t& value);
 
   ReadPrefix file_;
-  StreetContent& content_;
+  common::StreetContent& content_;
   std::int64_t names_at_ = 0;
   std::int64_t title_at_ = 0;
 };
@@ -60,25 +62,27 @@ bool OldFileDecoder::present(std::int64_t offset, std::int64_t size, const std::
 }
 
 std::string OldFileDecoder::block_text(std::int64_t offset, const char* block) {
-  const TextBlockBytes field =
-      file_.bytes().subspan(static_cast<std::size_t>(offset)).first<kTextBlockSize>();
-  if (!has_terminator(field)) {
+  const v2to3::format::TextBlockBytes field = file_.bytes()
+                                                  .subspan(static_cast<std::size_t>(offset))
+                                                  .first<v2to3::format::kTextBlockSize>();
+  if (!v2to3::format::has_terminator(field)) {
     note(std::string(block) + " has no terminator");
   }
-  char text[kTextBlockSize];
-  decode_text_block(field, text);
+  char text[v2to3::format::kTextBlockSize];
+  v2to3::format::decode_text_block(field, text);
   return text;
 }
 
 bool OldFileDecoder::count(std::int64_t offset, const char* what, std::size_t capacity,
                            std::int64_t& value) {
-  if (!present(offset, kCountFieldSize, std::string(what) + " count")) {
+  if (!present(offset, v2to3::format::kCountFieldSize, std::string(what) + " count")) {
     return false;
   }
-  const auto field =
-      file_.bytes().subspan(static_cast<std::size_t>(offset)).first<kCountFieldSize>();
-  value = decode_last_index(field) + 1;
-  if (!count_fits_capacity(value, capacity)) {
+  const auto field = file_.bytes()
+                         .subspan(static_cast<std::size_t>(offset))
+                         .first<v2to3::format::kCountFieldSize>();
+  value = v2to3::format::decode_last_index(field) + 1;
+  if (!v2to3::format::count_fits_capacity(value, capacity)) {
     refusal(std::string(what) + " count " + std::to_string(value) + " is outside 0.." +
             std::to_string(capacity));
     return false;
@@ -87,20 +91,21 @@ bool OldFileDecoder::count(std::int64_t offset, const char* what, std::size_t ca
 }
 
 bool OldFileDecoder::header() {
-  if (!present(0, kTextBlockSize, "header block")) {
+  if (!present(0, v2to3::format::kTextBlockSize, "header block")) {
     return false;
   }
   content_.header = block_text(0, "header block");
-  const V2HeaderCheck check = check_v2_header(content_.header.c_str());
-  if (check.verdict == V2HeaderVerdict::kNotStreetFile) {
-    refusal("not a street file: the header's first word is " + quoted_text(check.first_word) +
-            ", not \"Street\"");
+  const v2to3::format::V2HeaderCheck check =
+      v2to3::format::check_v2_header(content_.header.c_str());
+  if (check.verdict == v2to3::format::V2HeaderVerdict::kNotStreetFile) {
+    refusal("not a street file: the header's first word is " +
+            common::quoted_text(check.first_word) + ", not \"Street\"");
     return false;
   }
   content_.version = check.version_word;
-  if (check.verdict == V2HeaderVerdict::kOtherVersion) {
-    refusal("another version: the header's fourth word is " + quoted_text(content_.version) +
-            ", not 1.0 or 2.0");
+  if (check.verdict == v2to3::format::V2HeaderVerdict::kOtherVersion) {
+    refusal("another version: the header's fourth word is " +
+            common::quoted_text(content_.version) + ", not 1.0 or 2.0");
   }
   // The layout is the same whatever the version word says, so decoding
   // goes on to show what the file holds.
@@ -108,54 +113,57 @@ bool OldFileDecoder::header() {
 }
 
 bool OldFileDecoder::segments() {
-  const V2Layout none = v2_layout(0, 0);
-  if (!count(none.segment_count, "segment", kSegmentCapacity, content_.segment_count)) {
+  const v2to3::format::V2Layout none = v2to3::format::v2_layout(0, 0);
+  if (!count(none.segment_count, "segment", v2to3::format::kSegmentCapacity,
+             content_.segment_count)) {
     return false;
   }
   const auto total = static_cast<std::size_t>(content_.segment_count);
   const std::int64_t table = none.segment_table;
-  names_at_ = v2_layout(content_.segment_count, 0).name_count;
+  names_at_ = v2to3::format::v2_layout(content_.segment_count, 0).name_count;
   const Bytes bytes = file_.reach(names_at_);
   content_.old_segments.reserve(total);
   for (std::size_t i = 0; i < total; ++i) {
-    const auto at = static_cast<std::size_t>(table) + i * kSegmentRecordV2Size;
-    if (at + kSegmentRecordV2Size > bytes.size()) {
+    const auto at = static_cast<std::size_t>(table) + i * v2to3::format::kSegmentRecordV2Size;
+    if (at + v2to3::format::kSegmentRecordV2Size > bytes.size()) {
       break;
     }
-    content_.old_segments.push_back(
-        decode_segment_v2(bytes.subspan(at).first<kSegmentRecordV2Size>()));
+    content_.old_segments.push_back(v2to3::format::decode_segment_v2(
+        bytes.subspan(at).first<v2to3::format::kSegmentRecordV2Size>()));
   }
   return present(table, names_at_ - table,
-                 "segment table of " + count_words(total, "segment", "segments"));
+                 "segment table of " + common::count_words(total, "segment", "segments"));
 }
 
 bool OldFileDecoder::names() {
-  if (!count(names_at_, "street name", kNameCapacity, content_.name_count)) {
+  if (!count(names_at_, "street name", v2to3::format::kNameCapacity, content_.name_count)) {
     return false;
   }
-  const V2Layout layout = v2_layout(content_.segment_count, content_.name_count);
+  const v2to3::format::V2Layout layout =
+      v2to3::format::v2_layout(content_.segment_count, content_.name_count);
   const auto total = static_cast<std::size_t>(content_.name_count);
   const Bytes bytes = file_.reach(layout.title_block);
   content_.names.reserve(total);
   for (std::size_t i = 0; i < total; ++i) {
-    const auto at = static_cast<std::size_t>(layout.name_table) + i * kNameRecordSize;
-    if (at + kNameRecordSize > bytes.size()) {
+    const auto at =
+        static_cast<std::size_t>(layout.name_table) + i * v2to3::format::kNameRecordSize;
+    if (at + v2to3::format::kNameRecordSize > bytes.size()) {
       break;
     }
-    const auto record = bytes.subspan(at).first<kNameRecordSize>();
+    const auto record = bytes.subspan(at).first<v2to3::format::kNameRecordSize>();
     // Cut to 29 characters by the conversion: one of its changes.
-    if (!has_terminator(record)) {
+    if (!v2to3::format::has_terminator(record)) {
       ++content_.names_without_terminator;
     }
-    content_.names.emplace_back(decode_name_record(record).name);
+    content_.names.emplace_back(v2to3::format::decode_name_record(record).name);
   }
   title_at_ = layout.title_block;
   return present(layout.name_table, title_at_ - layout.name_table,
-                 "street-name table of " + count_words(total, "name", "names"));
+                 "street-name table of " + common::count_words(total, "name", "names"));
 }
 
 bool OldFileDecoder::title() {
-  if (!present(title_at_, kTextBlockSize, "title block")) {
+  if (!present(title_at_, v2to3::format::kTextBlockSize, "title block")) {
     return false;
   }
   const std::string text = block_text(title_at_, "title block");
@@ -173,12 +181,12 @@ bool OldFileDecoder::title() {
 }
 
 bool OldFileDecoder::parameters() {
-  const std::int64_t at = title_at_ + static_cast<std::int64_t>(kTextBlockSize);
-  if (!present(at, kTextBlockSize, "parameter block")) {
+  const std::int64_t at = title_at_ + static_cast<std::int64_t>(v2to3::format::kTextBlockSize);
+  if (!present(at, v2to3::format::kTextBlockSize, "parameter block")) {
     return false;
   }
   const std::string text = block_text(at, "parameter block");
-  const ParameterLine line = scan_parameter_line(text.c_str());
+  const v2to3::format::ParameterLine line = v2to3::format::scan_parameter_line(text.c_str());
   if (line.converted >= 1) {
     content_.P1 = line.P1;
   }
@@ -192,25 +200,28 @@ bool OldFileDecoder::parameters() {
 }
 
 void OldFileDecoder::addresses() {
-  const std::int64_t area = v2_layout(content_.segment_count, content_.name_count).address_area;
+  const std::int64_t area =
+      v2to3::format::v2_layout(content_.segment_count, content_.name_count).address_area;
   const std::int64_t bytes = file_.size() - area;
   content_.address_area_bytes = bytes;
-  const std::int64_t whole = bytes / static_cast<std::int64_t>(kAddressRecordV2Size);
+  const std::int64_t whole = bytes / static_cast<std::int64_t>(v2to3::format::kAddressRecordV2Size);
   const std::int64_t wanted = content_.segment_count;
   // Only the records of the segments are read; the rest are counted.
   const std::int64_t read = std::min(whole, wanted);
-  const Bytes held = file_.reach(area + read * static_cast<std::int64_t>(kAddressRecordV2Size));
+  const Bytes held =
+      file_.reach(area + read * static_cast<std::int64_t>(v2to3::format::kAddressRecordV2Size));
   const auto listed =
-      std::min(static_cast<std::size_t>(read),
-               (held.size() - static_cast<std::size_t>(area)) / kAddressRecordV2Size);
+      std::min(static_cast<std::size_t>(read), (held.size() - static_cast<std::size_t>(area)) /
+                                                   v2to3::format::kAddressRecordV2Size);
   content_.old_addresses.reserve(listed);
   for (std::size_t i = 0; i < listed; ++i) {
-    const auto record = held.subspan(static_cast<std::size_t>(area) + i * kAddressRecordV2Size)
-                            .first<kAddressRecordV2Size>();
+    const auto record =
+        held.subspan(static_cast<std::size_t>(area) + i * v2to3::format::kAddressRecordV2Size)
+            .first<v2to3::format::kAddressRecordV2Size>();
     // Tag 2 is not carried; a tag 1 or tag 3 that fills its field is cut
     // one shorter, one of the conversion's changes.
     bool full = false;
-    for (const char* tag : unterminated_address_v2_tags(record)) {
+    for (const char* tag : v2to3::format::unterminated_address_v2_tags(record)) {
       if (std::strcmp(tag, "tag2") == 0) {
         note("address " + std::to_string(i) + " " + tag + " has no terminator");
       } else {
@@ -218,24 +229,25 @@ void OldFileDecoder::addresses() {
       }
     }
     content_.records_with_full_tags += full ? 1 : 0;
-    content_.old_addresses.push_back(decode_address_v2(record));
+    content_.old_addresses.push_back(v2to3::format::decode_address_v2(record));
   }
   content_.address_records = whole;
-  const std::int64_t partial = bytes % static_cast<std::int64_t>(kAddressRecordV2Size);
+  const std::int64_t partial =
+      bytes % static_cast<std::int64_t>(v2to3::format::kAddressRecordV2Size);
   // Fewer or more records than segments are among the conversion's
   // changes (conversion_changes.h), which count them from these figures.
   if (partial != 0) {
-    note("the address area of " + count_words(bytes, "byte", "bytes") +
-         " ends in a partial record of " + count_words(partial, "byte", "bytes") +
+    note("the address area of " + common::count_words(bytes, "byte", "bytes") +
+         " ends in a partial record of " + common::count_words(partial, "byte", "bytes") +
          ", which the conversion does not use");
   }
 }
 
 }  // namespace
 
-StreetContent load_old_street_file(const ByteSource& source, const std::string& name) {
-  StreetContent content;
-  content.format = StreetFormat::kOldFile;
+common::StreetContent load_old_street_file(const ByteSource& source, const std::string& name) {
+  common::StreetContent content;
+  content.format = common::StreetFormat::kOldFile;
   content.name = name;
   OldFileDecoder decoder(source, content);
   if (decoder.header() && decoder.segments() && decoder.names() && decoder.title() &&
@@ -245,6 +257,8 @@ StreetContent load_old_street_file(const ByteSource& source, const std::string& 
   return content;
 }
 
-StreetContent load_old_street_file(Bytes bytes, const std::string& name) {
+common::StreetContent load_old_street_file(Bytes bytes, const std::string& name) {
   return load_old_street_file(MemoryBytes(bytes), name);
 }
+
+}  // namespace stinfo::load

@@ -18,5 +18,10 @@
 #include "inspector/common/street_content.h"
 #include "inspector/load/byte_source.h"
 
-StreetContent load_old_street_file(const ByteSource& source, const std::string& name);
-StreetContent load_old_street_file(std::span<const unsigned char> bytes, const std::string& name);
+namespace stinfo::load {
+
+common::StreetContent load_old_street_file(const ByteSource& source, const std::string& name);
+common::StreetContent load_old_street_file(std::span<const unsigned char> bytes,
+                                           const std::string& name);
+
+}  // namespace stinfo::load

@@ -10,11 +10,14 @@
 #include "inspector/common/count_words.h"
 #include "inspector/common/display_text.h"
 
+namespace stinfo::load {
+
 namespace {
 
 using Bytes = std::span<const unsigned char>;
 
-const char* const kIdentities[3] = {kSt1Identity, kSt2Identity, kSt3Identity};
+const char* const kIdentities[3] = {v2to3::format::kSt1Identity, v2to3::format::kSt2Identity,
+                                    v2to3::format::kSt3Identity};
 
 // Each file is read as far as the tables' capacities allow and no
 // further: the segments (at most 4001) and names (at most 1501) its header
@@ -22,7 +25,7 @@ const char* const kIdentities[3] = {kSt1Identity, kSt2Identity, kSt3Identity};
 // table can hold when there is no .st1.
 class SetDecoder {
  public:
-  SetDecoder(StreetContent& content, const SetMember (&members)[3])
+  SetDecoder(common::StreetContent& content, const SetMember (&members)[3])
       : content_(content), members_(members) {}
 
   // The header of member m, checked; false when the file is missing or short.
@@ -35,22 +38,23 @@ class SetDecoder {
   void problem(std::size_t m, const std::string& text) {
     content_.problems.push_back({members_[m].file, text});
   }
-  void texts(std::size_t m, const FieldNames& unterminated);
+  void texts(std::size_t m, const v2to3::format::FieldNames& unterminated);
   // Reports the header bytes of member m that the format keeps zero and are not.
-  void zero_bytes(std::size_t m, ConstHeaderBytes head, std::span<const ZeroRun> runs);
+  void zero_bytes(std::size_t m, v2to3::format::ConstHeaderBytes head,
+                  std::span<const v2to3::format::ZeroRun> runs);
   // How many whole records follow the header; reports a size that does not
   // match count records. what names one record ("segment").
   std::size_t records(std::size_t m, ReadPrefix& file, std::int64_t count, std::size_t record_size,
                       std::size_t capacity, const char* what);
   void check_bounds();
 
-  StreetContent& content_;
+  common::StreetContent& content_;
   const SetMember (&members_)[3];
 };
 
 bool SetDecoder::header(std::size_t m, ReadPrefix& file) {
-  const Bytes bytes = file.reach(kV3HeaderSize);
-  if (bytes.size() < kV3HeaderSize) {
+  const Bytes bytes = file.reach(v2to3::format::kV3HeaderSize);
+  if (bytes.size() < v2to3::format::kV3HeaderSize) {
     problem(m, "truncated header: the file ends at byte " + std::to_string(bytes.size()) +
                    ", inside bytes 0 to 299");
     return false;
@@ -59,22 +63,23 @@ bool SetDecoder::header(std::size_t m, ReadPrefix& file) {
   return true;
 }
 
-void SetDecoder::texts(std::size_t m, const FieldNames& unterminated) {
+void SetDecoder::texts(std::size_t m, const v2to3::format::FieldNames& unterminated) {
   for (const char* field : unterminated) {
     problem(m, std::string("the header's ") + field + " has no terminator");
   }
   if (content_.identities[m] != kIdentities[m]) {
-    problem(m, "identity " + quoted_text(content_.identities[m]) + ", not " +
-                   quoted_text(kIdentities[m]));
+    problem(m, "identity " + common::quoted_text(content_.identities[m]) + ", not " +
+                   common::quoted_text(kIdentities[m]));
   }
-  if (content_.versions[m] != kV3VersionText) {
-    problem(
-        m, "version " + quoted_text(content_.versions[m]) + ", not " + quoted_text(kV3VersionText));
+  if (content_.versions[m] != v2to3::format::kV3VersionText) {
+    problem(m, "version " + common::quoted_text(content_.versions[m]) + ", not " +
+                   common::quoted_text(v2to3::format::kV3VersionText));
   }
 }
 
-void SetDecoder::zero_bytes(std::size_t m, ConstHeaderBytes head, std::span<const ZeroRun> runs) {
-  const NonZeroBytes found = nonzero_bytes(head, runs);
+void SetDecoder::zero_bytes(std::size_t m, v2to3::format::ConstHeaderBytes head,
+                            std::span<const v2to3::format::ZeroRun> runs) {
+  const v2to3::format::NonZeroBytes found = nonzero_bytes(head, runs);
   if (found.count == 1) {
     problem(m, "1 header byte outside the fields is not 0: offset " + std::to_string(found.first));
   } else if (found.count > 1) {
@@ -86,8 +91,8 @@ void SetDecoder::zero_bytes(std::size_t m, ConstHeaderBytes head, std::span<cons
 
 std::size_t SetDecoder::records(std::size_t m, ReadPrefix& file, std::int64_t count,
                                 std::size_t record_size, std::size_t capacity, const char* what) {
-  const auto expected =
-      static_cast<std::int64_t>(kV3HeaderSize) + count * static_cast<std::int64_t>(record_size);
+  const auto expected = static_cast<std::int64_t>(v2to3::format::kV3HeaderSize) +
+                        count * static_cast<std::int64_t>(record_size);
   if (count >= 0 && file.size() != expected) {
     const bool one = count == 1;
     problem(m, "file size " + std::to_string(file.size()) +
@@ -97,78 +102,89 @@ std::size_t SetDecoder::records(std::size_t m, ReadPrefix& file, std::int64_t co
   }
   const auto wanted = static_cast<std::size_t>(
       std::clamp<std::int64_t>(count, 0, static_cast<std::int64_t>(capacity)));
-  const Bytes bytes = file.reach(static_cast<std::int64_t>(kV3HeaderSize + wanted * record_size));
-  return std::min(wanted, (bytes.size() - kV3HeaderSize) / record_size);
+  const Bytes bytes =
+      file.reach(static_cast<std::int64_t>(v2to3::format::kV3HeaderSize + wanted * record_size));
+  return std::min(wanted, (bytes.size() - v2to3::format::kV3HeaderSize) / record_size);
 }
 
 void SetDecoder::segments(ReadPrefix& prefix) {
-  const St1Header h = decode_st1_header(prefix.bytes().first<kV3HeaderSize>());
+  const v2to3::format::St1Header h =
+      v2to3::format::decode_st1_header(prefix.bytes().first<v2to3::format::kV3HeaderSize>());
   content_.identities[0] = h.identity;
   content_.versions[0] = h.version;
   content_.title = h.map_title;
   content_.P1 = h.P1;
   content_.stored_bounds = h.bounds;
   content_.segment_count = static_cast<std::int64_t>(h.segment_last_index) + 1;
-  texts(0, unterminated_st1_texts(prefix.bytes().first<kV3HeaderSize>()));
-  zero_bytes(0, prefix.bytes().first<kV3HeaderSize>(), kSt1ZeroRuns);
-  if (!count_fits_capacity(content_.segment_count, kSegmentCapacity)) {
+  texts(0, v2to3::format::unterminated_st1_texts(
+               prefix.bytes().first<v2to3::format::kV3HeaderSize>()));
+  zero_bytes(0, prefix.bytes().first<v2to3::format::kV3HeaderSize>(), v2to3::format::kSt1ZeroRuns);
+  if (!v2to3::format::count_fits_capacity(content_.segment_count,
+                                          v2to3::format::kSegmentCapacity)) {
     problem(0, "segment count " + std::to_string(content_.segment_count) + " is outside 0.." +
-                   std::to_string(kSegmentCapacity));
+                   std::to_string(v2to3::format::kSegmentCapacity));
   }
   const std::size_t total =
-      records(0, prefix, content_.segment_count, kSegmentRecordV3Size, kSegmentCapacity, "segment");
+      records(0, prefix, content_.segment_count, v2to3::format::kSegmentRecordV3Size,
+              v2to3::format::kSegmentCapacity, "segment");
   const Bytes file = prefix.bytes();
   content_.new_segments.reserve(total);
   std::size_t reserved = 0;
   std::size_t first_reserved = 0;
   for (std::size_t i = 0; i < total; ++i) {
-    const auto record = file.subspan(kV3HeaderSize + i * kSegmentRecordV3Size);
-    if (nonzero_bytes(record.first<kSegmentRecordV3Size>(), kSegmentV3ZeroRuns).count != 0 &&
+    const auto record =
+        file.subspan(v2to3::format::kV3HeaderSize + i * v2to3::format::kSegmentRecordV3Size);
+    if (nonzero_bytes(record.first<v2to3::format::kSegmentRecordV3Size>(),
+                      v2to3::format::kSegmentV3ZeroRuns)
+                .count != 0 &&
         reserved++ == 0) {
       first_reserved = i;
     }
-    content_.new_segments.push_back(decode_segment_v3(record.first<kSegmentRecordV3Size>()));
+    content_.new_segments.push_back(
+        v2to3::format::decode_segment_v3(record.first<v2to3::format::kSegmentRecordV3Size>()));
     const std::uint16_t flags = content_.new_segments.back().flags;
-    if (!flags_from_some_attributes(flags)) {
-      problem(0, "segment " + std::to_string(i) + " flags " + hex_word(flags) +
+    if (!v2to3::format::flags_from_some_attributes(flags)) {
+      problem(0, "segment " + std::to_string(i) + " flags " + common::hex_word(flags) +
                      ": no version 2.0 kind gives these bits");
     }
   }
   if (reserved != 0) {
-    problem(0, count_words(static_cast<std::int64_t>(reserved), "segment", "segments") +
-                   " with a reserved word (offset " + std::to_string(kSegmentV3ReservedAt) +
-                   ") that is not 0, " + (reserved == 1 ? "" : "the first ") + "segment " +
+    problem(0, common::count_words(static_cast<std::int64_t>(reserved), "segment", "segments") +
+                   " with a reserved word (offset " +
+                   std::to_string(v2to3::format::kSegmentV3ReservedAt) + ") that is not 0, " +
+                   (reserved == 1 ? "" : "the first ") + "segment " +
                    std::to_string(first_reserved));
   }
   check_bounds();
 }
 
 void SetDecoder::check_bounds() {
-  const std::optional<SegmentBounds> span = spanned_bounds(content_);
-  const SegmentBounds& s = *content_.stored_bounds;
+  const std::optional<v2to3::format::SegmentBounds> span = spanned_bounds(content_);
+  const v2to3::format::SegmentBounds& s = *content_.stored_bounds;
   if (content_.new_segments.size() == 1 && content_.segment_count == 1 &&
-      std::memcmp(&s, &kSingleSegmentBounds, sizeof s) == 0) {
+      std::memcmp(&s, &v2to3::format::kSingleSegmentBounds, sizeof s) == 0) {
     content_.notes.push_back(
         {members_[0].file, "a map of one segment: the stored bounds are the fixed box " +
-                               bounds_text(kSingleSegmentBounds) + " the translator writes"});
+                               common::bounds_text(v2to3::format::kSingleSegmentBounds) +
+                               " the translator writes"});
     return;
   }
   if (span && (span->min_x < s.min_x || span->min_y < s.min_y || span->max_x > s.max_x ||
                span->max_y > s.max_y)) {
-    problem(0, "the stored bounds " + bounds_text(s) + " do not contain the segments, which span " +
-                   bounds_text(*span));
+    problem(0, "the stored bounds " + common::bounds_text(s) +
+                   " do not contain the segments, which span " + common::bounds_text(*span));
   }
 }
 
 void SetDecoder::addresses(ReadPrefix& prefix) {
-  const auto head = prefix.bytes().first<kV3HeaderSize>();
-  const St2Header h = decode_st2_header(head);
+  const auto head = prefix.bytes().first<v2to3::format::kV3HeaderSize>();
+  const v2to3::format::St2Header h = v2to3::format::decode_st2_header(head);
   content_.identities[1] = h.identity;
   content_.versions[1] = h.version;
-  texts(1, unterminated_st23_texts(head));
-  zero_bytes(1, head, kSt2ZeroRuns);
-  const std::int64_t body = prefix.size() - static_cast<std::int64_t>(kV3HeaderSize);
-  const auto record_size = static_cast<std::int64_t>(kAddressRecordV3Size);
+  texts(1, v2to3::format::unterminated_st23_texts(head));
+  zero_bytes(1, head, v2to3::format::kSt2ZeroRuns);
+  const std::int64_t body = prefix.size() - static_cast<std::int64_t>(v2to3::format::kV3HeaderSize);
+  const auto record_size = static_cast<std::int64_t>(v2to3::format::kAddressRecordV3Size);
   if (body % record_size != 0) {
     problem(1, "file size " + std::to_string(prefix.size()) +
                    " is not the header and a whole number of 34-byte records (" +
@@ -178,51 +194,57 @@ void SetDecoder::addresses(ReadPrefix& prefix) {
   content_.address_records = body / record_size;
   // One record per segment read, or per segment the table holds.
   const std::size_t owners =
-      content_.set_files_read[0] ? content_.new_segments.size() : kSegmentCapacity;
+      content_.set_files_read[0] ? content_.new_segments.size() : v2to3::format::kSegmentCapacity;
   const auto wanted = std::min(static_cast<std::size_t>(content_.address_records), owners);
-  const Bytes file = prefix.reach(static_cast<std::int64_t>(kV3HeaderSize) +
+  const Bytes file = prefix.reach(static_cast<std::int64_t>(v2to3::format::kV3HeaderSize) +
                                   static_cast<std::int64_t>(wanted) * record_size);
-  const std::size_t whole = std::min(wanted, (file.size() - kV3HeaderSize) / kAddressRecordV3Size);
+  const std::size_t whole = std::min(
+      wanted, (file.size() - v2to3::format::kV3HeaderSize) / v2to3::format::kAddressRecordV3Size);
   content_.new_addresses.reserve(whole);
   for (std::size_t i = 0; i < whole; ++i) {
     const auto record =
-        file.subspan(kV3HeaderSize + i * kAddressRecordV3Size).first<kAddressRecordV3Size>();
-    for (const char* tag : unterminated_address_v3_tags(record)) {
+        file.subspan(v2to3::format::kV3HeaderSize + i * v2to3::format::kAddressRecordV3Size)
+            .first<v2to3::format::kAddressRecordV3Size>();
+    for (const char* tag : v2to3::format::unterminated_address_v3_tags(record)) {
       problem(1, "address " + std::to_string(i) + " " + tag + " has no terminator");
     }
-    content_.new_addresses.push_back(decode_address_v3(record));
+    content_.new_addresses.push_back(v2to3::format::decode_address_v3(record));
   }
 }
 
 void SetDecoder::names(ReadPrefix& prefix) {
-  const St3Header h = decode_st3_header(prefix.bytes().first<kV3HeaderSize>());
+  const v2to3::format::St3Header h =
+      v2to3::format::decode_st3_header(prefix.bytes().first<v2to3::format::kV3HeaderSize>());
   content_.identities[2] = h.identity;
   content_.versions[2] = h.version;
   content_.name_count = static_cast<std::int64_t>(h.name_last_index) + 1;
-  texts(2, unterminated_st23_texts(prefix.bytes().first<kV3HeaderSize>()));
-  zero_bytes(2, prefix.bytes().first<kV3HeaderSize>(), kSt3ZeroRuns);
-  if (!count_fits_capacity(content_.name_count, kNameCapacity)) {
+  texts(2, v2to3::format::unterminated_st23_texts(
+               prefix.bytes().first<v2to3::format::kV3HeaderSize>()));
+  zero_bytes(2, prefix.bytes().first<v2to3::format::kV3HeaderSize>(), v2to3::format::kSt3ZeroRuns);
+  if (!v2to3::format::count_fits_capacity(content_.name_count, v2to3::format::kNameCapacity)) {
     problem(2, "street name count " + std::to_string(content_.name_count) + " is outside 0.." +
-                   std::to_string(kNameCapacity));
+                   std::to_string(v2to3::format::kNameCapacity));
   }
-  const std::size_t total =
-      records(2, prefix, content_.name_count, kNameRecordSize, kNameCapacity, "name");
+  const std::size_t total = records(2, prefix, content_.name_count, v2to3::format::kNameRecordSize,
+                                    v2to3::format::kNameCapacity, "name");
   const Bytes file = prefix.bytes();
   content_.names.reserve(total);
   for (std::size_t i = 0; i < total; ++i) {
-    const auto record = file.subspan(kV3HeaderSize + i * kNameRecordSize).first<kNameRecordSize>();
-    if (!has_terminator(record)) {
+    const auto record =
+        file.subspan(v2to3::format::kV3HeaderSize + i * v2to3::format::kNameRecordSize)
+            .first<v2to3::format::kNameRecordSize>();
+    if (!v2to3::format::has_terminator(record)) {
       problem(2, "name " + std::to_string(i) + " has no terminator");
     }
-    content_.names.emplace_back(decode_name_record(record).name);
+    content_.names.emplace_back(v2to3::format::decode_name_record(record).name);
   }
 }
 
 }  // namespace
 
-StreetContent load_street_set(const std::string& base, const SetMember (&members)[3]) {
-  StreetContent content;
-  content.format = StreetFormat::kNewSet;
+common::StreetContent load_street_set(const std::string& base, const SetMember (&members)[3]) {
+  common::StreetContent content;
+  content.format = common::StreetFormat::kNewSet;
   content.name = base;
   for (std::size_t m = 0; m < 3; ++m) {
     content.set_files[m] = members[m].file;
@@ -249,15 +271,17 @@ StreetContent load_street_set(const std::string& base, const SetMember (&members
   const bool both = content.set_files_read[0] && content.set_files_read[1];
   if (both && addresses > segments) {
     content.problems.push_back(
-        {members[1].file, count_words(addresses, "address record", "address records") + " for " +
-                              count_words(segments, "segment", "segments") +
+        {members[1].file, common::count_words(addresses, "address record", "address records") +
+                              " for " + common::count_words(segments, "segment", "segments") +
                               ": more records than segments"});
   } else if (both && addresses < segments) {
     content.notes.push_back(
-        {members[1].file, count_words(addresses, "address record", "address records") + " for " +
-                              count_words(segments, "segment", "segments") +
+        {members[1].file, common::count_words(addresses, "address record", "address records") +
+                              " for " + common::count_words(segments, "segment", "segments") +
                               ": the last segments have none, as when the old file "
                               "has fewer address records or the conversion ended Incomplete"});
   }
   return content;
 }
+
+}  // namespace stinfo::load

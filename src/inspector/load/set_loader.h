@@ -19,6 +19,8 @@
 #include "inspector/common/street_content.h"
 #include "inspector/load/byte_source.h"
 
+namespace stinfo::load {
+
 struct SetMember {
   std::string file;                    // its name, for messages
   const ByteSource* source = nullptr;  // none when it could not be read
@@ -26,4 +28,6 @@ struct SetMember {
   bool present = false;                // there all the same: unreadable, not missing
 };
 
-StreetContent load_street_set(const std::string& base, const SetMember (&members)[3]);
+common::StreetContent load_street_set(const std::string& base, const SetMember (&members)[3]);
+
+}  // namespace stinfo::load

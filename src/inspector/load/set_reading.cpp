@@ -10,20 +10,23 @@
 #include "platform/common/path_separator.h"
 #include "platform/publish/folder_files.h"
 
+namespace stinfo::load {
+
 void OpenedInput::hold_set(const std::array<std::string, 3>& members,
                            const UnfinishedCommits* commits) {
   int folder_fd = -1;
-  if (open_folder_path(folder_part(members[0]), folder_fd) != 0) {
+  if (v2to3::platform::open_folder_path(v2to3::platform::folder_part(members[0]), folder_fd) != 0) {
     return;  // then no file of it opens either, which is said
   }
   std::vector<std::string> names;
-  std::transform(members.begin(), members.end(), std::back_inserter(names), last_component);
+  std::transform(members.begin(), members.end(), std::back_inserter(names),
+                 v2to3::platform::last_component);
   // A run's commit of these names ends before the lock is given; one that
   // a killed run left is recovered first, or else the files are read as
   // possibly mixed, as they are when the wait for a live commit runs out.
   for (int round = 0; round < 2; ++round) {
-    const bool waited_out =
-        reading_lock_.take(folder_fd, names, LockSide::kShared, nullptr) == ETIMEDOUT;
+    const bool waited_out = reading_lock_.take(folder_fd, names, v2to3::platform::LockSide::kShared,
+                                               nullptr) == ETIMEDOUT;
     // Without the names held, a live commit's journal would look unfinished.
     const bool unfinished = !waited_out && commits != nullptr && commits->found(folder_fd, names);
     possibly_mixed_ = unfinished ? kPossiblyMixed : waited_out ? kPossiblyMixedInCommit : nullptr;
@@ -31,10 +34,12 @@ void OpenedInput::hold_set(const std::array<std::string, 3>& members,
       break;
     }
     reading_lock_.release();
-    if (!commits->recover(folder_fd, folder_part(members[0]))) {
-      (void)reading_lock_.take(folder_fd, names, LockSide::kShared, nullptr);
+    if (!commits->recover(folder_fd, v2to3::platform::folder_part(members[0]))) {
+      (void)reading_lock_.take(folder_fd, names, v2to3::platform::LockSide::kShared, nullptr);
       break;
     }
   }
-  close_descriptor(folder_fd);
+  v2to3::platform::close_descriptor(folder_fd);
 }
+
+}  // namespace stinfo::load

@@ -12,12 +12,14 @@
 #include "platform/common/output_files.h"
 #include "platform/common/path_names.h"
 
+namespace stinfo::load {
+
 namespace {
 
 const char* const kSetExtensions[3] = {".st1", ".st2", ".st3"};
 
 bool is_file(const std::string& path) {
-  return is_regular_file_name(path);
+  return v2to3::platform::is_regular_file_name(path);
 }
 
 // A regular file read through its descriptor, at explicit offsets.
@@ -27,7 +29,7 @@ class DescriptorBytes final : public ByteSource {
   std::int64_t size() const override { return size_; }
   std::size_t read(std::int64_t offset, std::size_t count,
                    unsigned char* destination) const override {
-    const std::int64_t got = read_input_at(fd_, offset, count, destination);
+    const std::int64_t got = v2to3::platform::read_input_at(fd_, offset, count, destination);
     if (got < 0) {
       failed_ = true;
       return 0;
@@ -43,10 +45,11 @@ class DescriptorBytes final : public ByteSource {
 };
 
 // "it is a folder"; of any other kind, that it is not a regular file.
-std::string what_it_is(FileKind kind) {
-  const std::string words = file_kind_words(kind);
-  const bool plain = kind == FileKind::kFolder || kind == FileKind::kRegular ||
-                     kind == FileKind::kAbsent || kind == FileKind::kOther;
+std::string what_it_is(v2to3::platform::FileKind kind) {
+  const std::string words = common::file_kind_words(kind);
+  const bool plain =
+      kind == v2to3::platform::FileKind::kFolder || kind == v2to3::platform::FileKind::kRegular ||
+      kind == v2to3::platform::FileKind::kAbsent || kind == v2to3::platform::FileKind::kOther;
   return "it is " + words + (plain ? "" : ", not a regular file");
 }
 
@@ -57,13 +60,13 @@ std::optional<DescriptorBytes> regular_bytes(const OpenedFile& file, std::string
     reason = file.unreadable;
     return std::nullopt;
   }
-  InputFileFacts facts;
+  v2to3::platform::InputFileFacts facts;
   std::string why;
   if (!describe_input_file(file.fd, facts, why)) {
     reason = "cannot read: " + why;
     return std::nullopt;
   }
-  if (facts.kind != FileKind::kRegular) {
+  if (facts.kind != v2to3::platform::FileKind::kRegular) {
     reason = "cannot read: " + what_it_is(facts.kind);
     return std::nullopt;
   }
@@ -74,11 +77,11 @@ OpenedFile open_file(const std::string& path) {
   OpenedFile file;
   file.name = path;
   std::string reason;
-  file.fd = open_input_file(path, reason);
+  file.fd = v2to3::platform::open_input_file(path, reason);
   if (file.fd < 0) {
     file.unreadable = "cannot open: " + reason;
     if (is_file(path)) {
-      file.identity = identity_of_path(path);
+      file.identity = v2to3::platform::identity_of_path(path);
     }
     return file;
   }
@@ -87,9 +90,10 @@ OpenedFile open_file(const std::string& path) {
   std::string why;
   if (!regular_bytes(file, why)) {
     if (why.rfind("cannot read: it is ", 0) != 0) {
-      file.identity = identity_of_descriptor(file.fd).value_or(FileIdentity{});
+      file.identity = v2to3::platform::identity_of_descriptor(file.fd).value_or(
+          v2to3::platform::FileIdentity{});
     }
-    close_input_file(file.fd);
+    v2to3::platform::close_input_file(file.fd);
     file.fd = -1;
     file.unreadable = why;
   }
@@ -100,7 +104,7 @@ const char* const kReadError = "cannot read: a read error";
 
 // The set file's extension index, 0 to 2, or -1 when path names no set file.
 int set_member_index(const std::string& path) {
-  const std::string ext = ascii_lower(extension_part(path));
+  const std::string ext = v2to3::platform::ascii_lower(v2to3::platform::extension_part(path));
   for (std::size_t m = 0; m < 3; ++m) {
     if (ext == kSetExtensions[m]) {
       return static_cast<int>(m);
@@ -114,8 +118,10 @@ int set_member_index(const std::string& path) {
 // spelt so apart from letter case, as the translator finds a name
 // (mix.ST1 finds mix.st2 and mix.St3); else as written.
 std::string member_path(const std::string& base, std::size_t m, bool upper_case) {
-  std::string written = base + (upper_case ? ascii_upper(kSetExtensions[m]) : kSetExtensions[m]);
-  std::string other = base + (upper_case ? kSetExtensions[m] : ascii_upper(kSetExtensions[m]));
+  std::string written =
+      base + (upper_case ? v2to3::platform::ascii_upper(kSetExtensions[m]) : kSetExtensions[m]);
+  std::string other =
+      base + (upper_case ? kSetExtensions[m] : v2to3::platform::ascii_upper(kSetExtensions[m]));
   if (is_file(written)) {
     return written;
   }
@@ -128,7 +134,8 @@ std::string member_path(const std::string& base, std::size_t m, bool upper_case)
 
 bool any_member_present(const std::string& base) {
   for (std::size_t m = 0; m < 3; ++m) {
-    if (is_file(base + kSetExtensions[m]) || is_file(base + ascii_upper(kSetExtensions[m]))) {
+    if (is_file(base + kSetExtensions[m]) ||
+        is_file(base + v2to3::platform::ascii_upper(kSetExtensions[m]))) {
       return true;
     }
   }
@@ -137,16 +144,16 @@ bool any_member_present(const std::string& base) {
 
 // The old file name leads to when typed, as the translator finds it.
 std::string typed_old_name(const std::string& path) {
-  return extension_part(path).empty() ? path + ".st" : path;
+  return v2to3::platform::extension_part(path).empty() ? path + ".st" : path;
 }
 
 // The old file a name leads to, as the translator finds it; "" when none.
 std::string old_file_for(const std::string& path) {
-  if (name_exists(path)) {
+  if (v2to3::platform::name_exists(path)) {
     return path;
   }
   std::string typed = typed_old_name(path);
-  if (name_exists(typed)) {
+  if (v2to3::platform::name_exists(typed)) {
     return typed;
   }
   const std::vector<std::string> found = spelt_apart_from_case(typed);
@@ -166,7 +173,7 @@ std::string looked_for(const std::string& path, bool set_too) {
   const std::string typed = typed_old_name(path);
   std::vector<std::string> matches = spelt_apart_from_case(typed);
   const char* what = "files";
-  if (matches.size() < 2 && set_too && extension_part(path).empty()) {
+  if (matches.size() < 2 && set_too && v2to3::platform::extension_part(path).empty()) {
     matches = spelt_apart_from_case(path, {".st1", ".st2", ".st3"});
     what = "sets";
   }
@@ -181,7 +188,7 @@ std::string looked_for(const std::string& path, bool set_too) {
            " apart from letter case (" + names + "): rename " +
            (matches.size() == 2 ? "one of them" : "all but one");
   }
-  if (!extension_part(path).empty()) {
+  if (!v2to3::platform::extension_part(path).empty()) {
     return path +
            ": cannot open: no such file (looked for it and a name spelt so apart from "
            "letter case)";
@@ -201,7 +208,7 @@ LoadedInput load_old_file_from(const OpenedFile& file) {
     loaded.error = file.name + ": " + reason;
     return loaded;
   }
-  StreetContent content = load_old_street_file(*bytes, file.name);
+  common::StreetContent content = load_old_street_file(*bytes, file.name);
   if (bytes->failed()) {
     loaded.error = file.name + ": " + kReadError;
     return loaded;
@@ -220,7 +227,7 @@ LoadedInput load_set_from(const std::string& base, const std::array<OpenedFile, 
     bytes[m] = regular_bytes(files[m], members[m].unreadable);
     members[m].source = bytes[m] ? &*bytes[m] : nullptr;
   }
-  StreetContent content = load_street_set(base, members);
+  common::StreetContent content = load_street_set(base, members);
   for (std::size_t m = 0; m < 3; ++m) {
     if (bytes[m] && bytes[m]->failed()) {
       loaded.error = files[m].name + ": " + kReadError;
@@ -237,9 +244,9 @@ OpenedInput::OpenedInput(const std::string& path, InputKind wanted,
   std::string base;
   bool upper_case = false;
   if (member >= 0 && wanted != InputKind::kOldFile) {
-    const std::string ext = extension_part(path);
+    const std::string ext = v2to3::platform::extension_part(path);
     base = path.substr(0, path.size() - ext.size());
-    upper_case = ext != ascii_lower(ext);
+    upper_case = ext != v2to3::platform::ascii_lower(ext);
     hold_set({member == 0 ? path : member_path(base, 0, upper_case),
               member == 1 ? path : member_path(base, 1, upper_case),
               member == 2 ? path : member_path(base, 2, upper_case)},
@@ -252,9 +259,10 @@ OpenedInput::OpenedInput(const std::string& path, InputKind wanted,
     }
     files_[static_cast<std::size_t>(member)] = std::move(named);
   } else {
-    const bool bare = extension_part(path).empty();
+    const bool bare = v2to3::platform::extension_part(path).empty();
     const std::string old_file = old_file_for(path);
-    const bool set_wanted = wanted != InputKind::kOldFile && bare && !name_exists(path);
+    const bool set_wanted =
+        wanted != InputKind::kOldFile && bare && !v2to3::platform::name_exists(path);
     // A set spelt so apart from letter case, where no old file is found.
     const std::string other_case = set_wanted && (old_file.empty() || wanted == InputKind::kNewSet)
                                        ? set_apart_from_case(path)
@@ -263,12 +271,14 @@ OpenedInput::OpenedInput(const std::string& path, InputKind wanted,
       base = path;
       upper_case = !is_file(path + ".st1") && is_file(path + ".ST1");
       if (!old_file.empty()) {
-        aside_ = " (the set; the old file " + display_name(old_file) + " is read by that name)";
+        aside_ =
+            " (the set; the old file " + common::display_name(old_file) + " is read by that name)";
       }
     } else if (!other_case.empty()) {
       base = other_case;
       upper_case = !is_file(base + ".st1") && is_file(base + ".ST1");
-    } else if (const std::string closed = unsearchable_folder(path); !closed.empty()) {
+    } else if (const std::string closed = v2to3::platform::unsearchable_folder(path);
+               !closed.empty()) {
       // Nothing can be looked up behind a folder that may not be searched.
       error_ =
           path + ": cannot open: permission denied (the folder " + closed + " may not be searched)";
@@ -289,7 +299,7 @@ OpenedInput::OpenedInput(const std::string& path, InputKind wanted,
       return;
     }
   }
-  format_ = StreetFormat::kNewSet;
+  format_ = common::StreetFormat::kNewSet;
   name_ = base;
   if (member < 0 || wanted == InputKind::kOldFile) {
     hold_set({member_path(base, 0, upper_case), member_path(base, 1, upper_case),
@@ -306,7 +316,7 @@ OpenedInput::OpenedInput(const std::string& path, InputKind wanted,
 OpenedInput::~OpenedInput() {
   for (const OpenedFile& file : files_) {
     if (file.fd >= 0) {
-      close_input_file(file.fd);
+      v2to3::platform::close_input_file(file.fd);
     }
   }
 }
@@ -315,8 +325,8 @@ LoadedInput OpenedInput::load() const {
   if (!error_.empty()) {
     return LoadedInput{std::nullopt, error_, no_set_};
   }
-  LoadedInput loaded = format_ == StreetFormat::kOldFile ? load_old_file_from(files_[0])
-                                                         : load_set_from(name_, files_);
+  LoadedInput loaded = format_ == common::StreetFormat::kOldFile ? load_old_file_from(files_[0])
+                                                                 : load_set_from(name_, files_);
   reading_lock_.release();
   if (possibly_mixed_ != nullptr && loaded.content) {
     loaded.content->problems.push_back({files_[0].name, possibly_mixed_});
@@ -328,3 +338,5 @@ LoadedInput load_street_input(const std::string& path, InputKind wanted,
                               const UnfinishedCommits* commits) {
   return OpenedInput(path, wanted, commits).load();
 }
+
+}  // namespace stinfo::load

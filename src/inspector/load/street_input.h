@@ -23,8 +23,10 @@
 #include "platform/common/file_identity.h"
 #include "platform/publish/name_lock.h"
 
+namespace stinfo::load {
+
 struct LoadedInput {
-  std::optional<StreetContent> content;
+  std::optional<common::StreetContent> content;
   std::string error;    // "FILE: what is wrong" when there is no content
   bool no_set = false;  // a set was wanted and no file of it is there
 };
@@ -38,10 +40,11 @@ LoadedInput load_street_input(const std::string& path, InputKind wanted = InputK
 // there but could not be opened is still an input: its identity, from its
 // name, keeps every output off it.
 struct OpenedFile {
-  int fd = -1;                                          // -1 when it could not be opened
-  std::string name;                                     // as looked for, for messages
-  std::string unreadable;                               // why it could not be opened
-  std::optional<FileIdentity> identity = std::nullopt;  // of a regular file not opened
+  int fd = -1;             // -1 when it could not be opened
+  std::string name;        // as looked for, for messages
+  std::string unreadable;  // why it could not be opened
+  std::optional<v2to3::platform::FileIdentity> identity =
+      std::nullopt;  // of a regular file not opened
 };
 
 // An old file from its descriptor, or a set from the descriptors of its
@@ -76,7 +79,7 @@ class OpenedInput {
 
   // "FILE: what is wrong" when nothing readable was found.
   const std::string& error() const { return error_; }
-  StreetFormat format() const { return format_; }
+  common::StreetFormat format() const { return format_; }
   const std::string& name() const { return name_; }  // the old file, or the set's base
   const std::array<OpenedFile, 3>& files() const { return files_; }
   const std::string& aside() const { return aside_; }
@@ -90,10 +93,12 @@ class OpenedInput {
 
   std::string error_;
   bool no_set_ = false;
-  StreetFormat format_ = StreetFormat::kOldFile;
+  common::StreetFormat format_ = common::StreetFormat::kOldFile;
   std::string name_;
   std::string aside_;
   std::array<OpenedFile, 3> files_;
-  mutable NameLock reading_lock_;
+  mutable v2to3::platform::NameLock reading_lock_;
   const char* possibly_mixed_ = nullptr;  // the set's problem, when its files may be mixed
 };
+
+}  // namespace stinfo::load

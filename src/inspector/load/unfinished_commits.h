@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace stinfo::load {
+
 class UnfinishedCommits {
  public:
   virtual ~UnfinishedCommits() = default;
@@ -42,3 +44,5 @@ inline constexpr const char* kPossiblyMixed =
 inline constexpr const char* kPossiblyMixedInCommit =
     "possibly mixed: another run's commit of these files did not end within the lock's wait, so "
     "they may come from two sets";
+
+}  // namespace stinfo::load

@@ -4,12 +4,14 @@
 #include "platform/publish/open_file_contents.h"
 #include "platform/publish/publication_guard.h"
 
+namespace stinfo::publish {
+
 namespace {
 
 // The signals wait while this lives, in a program that handles them.
 class CommitHold {
  public:
-  CommitHold() : guard_(publication_guard()) {
+  CommitHold() : guard_(v2to3::platform::publication_guard()) {
     if (guard_ != nullptr) {
       guard_->hold();
     }
@@ -26,7 +28,7 @@ class CommitHold {
   }
 
  private:
-  const PublicationGuard* guard_;
+  const v2to3::platform::PublicationGuard* guard_;
   bool released_ = false;
 };
 
@@ -36,9 +38,9 @@ bool run_commit(const CommitFolders& folders, int journal_fd, const CommitJourna
                 const std::string& note, CommitFailure& failure) {
   // Written down first: the journal, and the private folder's entries.
   failure = CommitFailure{};
-  failure.error = rewrite_whole(journal_fd, encode_journal(journal));
+  failure.error = v2to3::platform::rewrite_whole(journal_fd, encode_journal(journal));
   if (failure.error == 0) {
-    failure.error = sync_folder(folders.private_folder);
+    failure.error = v2to3::platform::sync_folder(folders.private_folder);
   }
   if (failure.error != 0) {
     return false;
@@ -51,31 +53,31 @@ bool run_commit(const CommitFolders& folders, int journal_fd, const CommitJourna
   }
   if (failure.error == 0) {
     failure.final_name.clear();
-    failure.error = sync_folder(folders.out);
+    failure.error = v2to3::platform::sync_folder(folders.out);
   }
   bool marked = false;  // the complete mark may be on disk
   if (failure.error == 0) {
     marked = true;
-    failure.error = write_byte_synced(journal_fd, 0, kJournalCommitted);
+    failure.error = v2to3::platform::write_byte_synced(journal_fd, 0, kJournalCommitted);
   }
   if (failure.error == 0) {
     hold.release(note.c_str());
     drop_earlier_files(folders, journal.steps);
     return true;
   }
-  const PublicationGuard* guard = publication_guard();
+  const v2to3::platform::PublicationGuard* guard = v2to3::platform::publication_guard();
   // A complete mark whose sync failed may be on disk: it is taken back, and
   // synced, before anything is undone, or else nothing is touched and the
   // journal is left as it is for the next run (either mark it reads there
   // is of a whole side: every step taken, or a commit to undo).
-  if (marked && write_byte_synced(journal_fd, 0, kJournalPending) != 0) {
+  if (marked && v2to3::platform::write_byte_synced(journal_fd, 0, kJournalPending) != 0) {
     failure.journal_unsettled = true;
     failure.folder_kept = true;
   } else {
     const std::vector<CommitStep> steps(journal.steps.begin(),
                                         journal.steps.begin() + static_cast<long>(taken));
     failure.folder_kept = !undo_steps(folders, steps).whole;
-    (void)sync_folder(folders.out);
+    (void)v2to3::platform::sync_folder(folders.out);
   }
   if (failure.folder_kept && guard != nullptr && folders.watched >= 0) {
     // What is not the run's own stays in the private folder: no signal
@@ -84,3 +86,5 @@ bool run_commit(const CommitFolders& folders, int journal_fd, const CommitJourna
   }
   return false;
 }
+
+}  // namespace stinfo::publish

@@ -13,6 +13,8 @@
 #include "inspector/publish/commit_journal.h"
 #include "inspector/publish/commit_steps.h"
 
+namespace stinfo::publish {
+
 struct CommitFailure {
   std::string final_name;  // the name it happened at (empty: the folder)
   int error = 0;
@@ -32,3 +34,5 @@ struct CommitFailure {
 // right after it.
 bool run_commit(const CommitFolders& folders, int journal_fd, const CommitJournal& journal,
                 const std::string& note, CommitFailure& failure);
+
+}  // namespace stinfo::publish

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace stinfo::publish {
+
 namespace {
 
 constexpr std::string_view kHeading = "stinfo commit journal 2\n";
@@ -58,8 +60,8 @@ struct Reader {
     rest.remove_prefix(length + 1);
     return text;
   }
-  FileStamp stamp(bool with_digest) {
-    FileStamp stamp;
+  v2to3::platform::FileStamp stamp(bool with_digest) {
+    v2to3::platform::FileStamp stamp;
     stamp.identity.device = number();
     stamp.identity.inode = number();
     stamp.size = number();
@@ -78,7 +80,7 @@ struct Reader {
   }
 };
 
-void put_stamp(std::string& out, const FileStamp& stamp, bool with_digest) {
+void put_stamp(std::string& out, const v2to3::platform::FileStamp& stamp, bool with_digest) {
   put_number(out, stamp.identity.device);
   put_number(out, stamp.identity.inode);
   put_number(out, stamp.size);
@@ -168,3 +170,5 @@ JournalReading decode_journal(const std::string& text, CommitJournal& journal) {
   // A commit of no step has nothing to finish or undo.
   return journal.steps.empty() ? JournalReading::kNotBegun : JournalReading::kCommit;
 }
+
+}  // namespace stinfo::publish

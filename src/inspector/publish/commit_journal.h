@@ -29,16 +29,18 @@
 
 #include "platform/common/file_identity.h"
 
+namespace stinfo::publish {
+
 struct CommitStep {
   enum Kind : char { kPlace = 'p', kSetAside = 's' };
   Kind kind = kPlace;
-  std::string final_name;    // in OUT's folder
-  std::string staged;        // in the private folder: the new file (kPlace)
-  std::string aside;         // in the private folder: where an earlier file may wait
-  FileStamp placed;          // the new file, with its digest (kPlace)
-  bool may_replace = false;  // with overwrite
+  std::string final_name;             // in OUT's folder
+  std::string staged;                 // in the private folder: the new file (kPlace)
+  std::string aside;                  // in the private folder: where an earlier file may wait
+  v2to3::platform::FileStamp placed;  // the new file, with its digest (kPlace)
+  bool may_replace = false;           // with overwrite
   bool had_earlier = false;
-  FileStamp earlier;  // the file the name held when the commit was planned
+  v2to3::platform::FileStamp earlier;  // the file the name held when the commit was planned
 };
 
 struct CommitJournal {
@@ -59,3 +61,5 @@ enum class JournalReading {
 
 std::string encode_journal(const CommitJournal& journal);
 JournalReading decode_journal(const std::string& text, CommitJournal& journal);
+
+}  // namespace stinfo::publish

@@ -12,9 +12,11 @@
 #include "platform/publish/open_file_contents.h"
 #include "platform/publish/private_folder.h"
 
+namespace stinfo::publish {
+
 namespace {
 
-constexpr const char* kTagStart = kCommitJournalStart;
+constexpr const char* kTagStart = v2to3::platform::kCommitJournalStart;
 constexpr const char* kJournalEnd = ".journal";
 
 bool starts_with(const std::string& text, const std::string& start) {
@@ -47,7 +49,7 @@ std::string listed(const std::vector<std::string>& names, const std::string& fol
     text += (i == 0                  ? ""
              : i + 1 == names.size() ? " and "
                                      : ", ") +
-            display_name(folder_shown == "." ? names[i] : folder_shown + "/" + names[i]);
+            common::display_name(folder_shown == "." ? names[i] : folder_shown + "/" + names[i]);
   }
   return text;
 }
@@ -92,16 +94,16 @@ struct OpenedJournal {
   OpenedJournal(const OpenedJournal&) = delete;
   OpenedJournal& operator=(const OpenedJournal&) = delete;
   ~OpenedJournal() {
-    close_descriptor(journal_fd);
-    close_descriptor(folders.private_folder);
+    v2to3::platform::close_descriptor(journal_fd);
+    v2to3::platform::close_descriptor(folders.private_folder);
   }
 };
 
 // Whether a private folder is one this run may obey: of its user, mode
 // 0700, not a link.
-bool obeyed(const EntryState& state) {
-  return !state.is_link && state.error == 0 && state.kind == FileKind::kFolder &&
-         state.owner == effective_user() && (state.mode & 0777U) == 0700;
+bool obeyed(const v2to3::platform::EntryState& state) {
+  return !state.is_link && state.error == 0 && state.kind == v2to3::platform::FileKind::kFolder &&
+         state.owner == v2to3::platform::effective_user() && (state.mode & 0777U) == 0700;
 }
 
 // Opens the journal of the private folder name when nobody holds it:
@@ -114,37 +116,38 @@ bool obeyed(const EntryState& state) {
 bool open_abandoned_journal(int out_fd, const std::string& name, OpenedJournal& opened,
                             bool held_too = false) {
   opened.folders = CommitFolders{out_fd, -1};
-  if (!obeyed(examine_entry(out_fd, name)) ||
-      open_subfolder(out_fd, name, opened.folders.private_folder) != 0 ||
-      !obeyed(examine_open(opened.folders.private_folder))) {
+  if (!obeyed(v2to3::platform::examine_entry(out_fd, name)) ||
+      v2to3::platform::open_subfolder(out_fd, name, opened.folders.private_folder) != 0 ||
+      !obeyed(v2to3::platform::examine_open(opened.folders.private_folder))) {
     return false;
   }
   std::vector<std::string> names;
-  const bool names_read = list_folder(opened.folders.private_folder, names) == 0;
+  const bool names_read = v2to3::platform::list_folder(opened.folders.private_folder, names) == 0;
   const std::string journal = names_read ? journal_among(names) : std::string();
   const bool only_unlinked_journals =
       names_read && std::all_of(names.begin(), names.end(), [](const std::string& entry) {
         return starts_with(entry, kTagStart) && entry.size() > 12 &&
                entry.compare(entry.size() - 12, 12, ".journal.new") == 0;
       });
-  if (journal.empty() && only_unlinked_journals && maker_has_ended(name)) {
+  if (journal.empty() && only_unlinked_journals && v2to3::platform::maker_has_ended(name)) {
     // Made, and its maker killed before its journal was linked in there.
-    (void)remove_folder_at(out_fd, opened.folders.private_folder, name.c_str());
+    (void)v2to3::platform::remove_folder_at(out_fd, opened.folders.private_folder, name.c_str());
   }
   // No journal yet, or its run still holds it.
   return !journal.empty() &&
-         open_file_at(opened.folders.private_folder, journal, opened.journal_fd) == 0 &&
-         (held_too || lock_file(opened.journal_fd) == 0) &&
-         read_whole(opened.journal_fd, opened.text) == 0;
+         v2to3::platform::open_file_at(opened.folders.private_folder, journal, opened.journal_fd) ==
+             0 &&
+         (held_too || v2to3::platform::lock_file(opened.journal_fd) == 0) &&
+         v2to3::platform::read_whole(opened.journal_fd, opened.text) == 0;
 }
 
 // Another user's private folder whose run has ended: never obeyed, but
 // named, as what it was writing may be mixed.
 void note_foreign_folder(int out_fd, const std::string& name, const std::string& private_shown,
                          std::ostream& err) {
-  const EntryState state = examine_entry(out_fd, name);
-  if (!state.is_link && state.error == 0 && state.kind == FileKind::kFolder &&
-      state.owner != effective_user() && maker_has_ended(name)) {
+  const v2to3::platform::EntryState state = v2to3::platform::examine_entry(out_fd, name);
+  if (!state.is_link && state.error == 0 && state.kind == v2to3::platform::FileKind::kFolder &&
+      state.owner != v2to3::platform::effective_user() && v2to3::platform::maker_has_ended(name)) {
     err << "stinfo: note: " << private_shown
         << ": another user's run left an unfinished publication there, which stinfo leaves "
            "alone: the files it was writing may be mixed\n";
@@ -155,7 +158,7 @@ void note_foreign_folder(int out_fd, const std::string& name, const std::string&
 void recover_folder(int out_fd, const std::string& name, const std::string& folder_shown,
                     std::ostream& err) {
   const std::string private_shown =
-      display_name(folder_shown == "." ? name : folder_shown + "/" + name);
+      common::display_name(folder_shown == "." ? name : folder_shown + "/" + name);
   OpenedJournal opened;
   if (!open_abandoned_journal(out_fd, name, opened)) {
     note_foreign_folder(out_fd, name, private_shown, err);
@@ -177,12 +180,12 @@ void recover_folder(int out_fd, const std::string& name, const std::string& fold
   int dropped = 0;
   // A recovery is a commit too: no reader of those names, and no other
   // commit of them, meanwhile.
-  NameLock lock;
+  v2to3::platform::NameLock lock;
   std::vector<std::string> final_names(commit.steps.size());
   std::transform(commit.steps.begin(), commit.steps.end(), final_names.begin(),
                  [](const CommitStep& step) { return step.final_name; });
   if (reading == JournalReading::kCommit &&
-      lock.take(out_fd, final_names, LockSide::kExclusive, nullptr) != 0) {
+      lock.take(out_fd, final_names, v2to3::platform::LockSide::kExclusive, nullptr) != 0) {
     return;
   }
   if (reading == JournalReading::kCommit && commit.kept) {
@@ -192,22 +195,22 @@ void recover_folder(int out_fd, const std::string& name, const std::string& fold
     dropped = drop_earlier_files(folders, commit.steps);
   } else if (reading == JournalReading::kCommit) {
     undone = undo_steps(folders, commit.steps);
-    (void)sync_folder(out_fd);
+    (void)v2to3::platform::sync_folder(out_fd);
   }
   const std::string words = recovery_words(commit, dropped, undone, folder_shown);
   if (!words.empty()) {
     const std::string& main = commit.steps.front().final_name;
-    err << "stinfo: " << display_name(folder_shown == "." ? main : folder_shown + "/" + main)
-        << ": " << words << (undone.whole ? "" : "; what it replaced waits in " + private_shown)
-        << '\n';
+    err << "stinfo: "
+        << common::display_name(folder_shown == "." ? main : folder_shown + "/" + main) << ": "
+        << words << (undone.whole ? "" : "; what it replaced waits in " + private_shown) << '\n';
   }
   if (!undone.whole && !undone.changed_since.empty()) {
     // All that can be done is done: what waits there is the user's to
     // judge, and no later run obeys the journal again.
-    (void)write_byte_synced(journal_fd, 0, kJournalKept);
+    (void)v2to3::platform::write_byte_synced(journal_fd, 0, kJournalKept);
   }
   if (undone.whole) {
-    (void)remove_folder_at(out_fd, folders.private_folder, name.c_str());
+    (void)v2to3::platform::remove_folder_at(out_fd, folders.private_folder, name.c_str());
   }
 }
 
@@ -229,7 +232,7 @@ std::string journal_name(const std::string& tag) {
 void recover_abandoned_commits(int out_fd, const std::string& folder_shown, std::ostream& err) {
   std::vector<std::string> names;
   // A folder this process may not list (mode 0333) cannot be looked into.
-  if (list_folder(out_fd, names) != 0) {
+  if (v2to3::platform::list_folder(out_fd, names) != 0) {
     return;
   }
   const std::string prefix = ".stinfo-";
@@ -242,7 +245,7 @@ void recover_abandoned_commits(int out_fd, const std::string& folder_shown, std:
 
 bool unfinished_commit_on(int out_fd, const std::vector<std::string>& names) {
   std::vector<std::string> entries;
-  if (list_folder(out_fd, entries) != 0) {
+  if (v2to3::platform::list_folder(out_fd, entries) != 0) {
     return false;
   }
   for (const std::string& entry : entries) {
@@ -261,3 +264,5 @@ bool unfinished_commit_on(int out_fd, const std::vector<std::string>& names) {
   }
   return false;
 }
+
+}  // namespace stinfo::publish

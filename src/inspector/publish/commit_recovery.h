@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace stinfo::publish {
+
 // The start of the names of a journal and of the earlier files in a
 // private folder whose other files have these names: no such file's name
 // starts with it.
@@ -38,3 +40,5 @@ void recover_abandoned_commits(int out_fd, const std::string& folder_shown, std:
 // that a journal held by another (a reader looking at it, a recovery not
 // yet holding the names) counts too: no live commit of them is under way.
 bool unfinished_commit_on(int out_fd, const std::vector<std::string>& names);
+
+}  // namespace stinfo::publish

@@ -32,6 +32,8 @@
 
 #include "inspector/publish/commit_journal.h"
 
+namespace stinfo::publish {
+
 struct CommitFolders {
   int out = -1;             // OUT's folder (O_PATH)
   int private_folder = -1;  // the private folder, inside it (O_RDONLY)
@@ -62,3 +64,5 @@ UndoOutcome undo_steps(const CommitFolders& folders, const std::vector<CommitSte
 // links only; nothing else is removed).
 // The number removed.
 int drop_earlier_files(const CommitFolders& folders, const std::vector<CommitStep>& steps);
+
+}  // namespace stinfo::publish

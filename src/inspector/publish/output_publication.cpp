@@ -18,11 +18,14 @@
 #include "platform/publish/name_lock.h"
 #include "platform/publish/publication_guard.h"
 
+namespace stinfo::publish {
+
 namespace {
 
 std::vector<std::string> components_of(const std::vector<std::string>& names) {
   std::vector<std::string> components;
-  std::transform(names.begin(), names.end(), std::back_inserter(components), last_component);
+  std::transform(names.begin(), names.end(), std::back_inserter(components),
+                 v2to3::platform::last_component);
   return components;
 }
 
@@ -67,13 +70,13 @@ bool OutputPublication::begin(const std::vector<std::string>& final_names) {
   if (final_names.empty() || out_fd_ != -1) {
     throw std::logic_error("an output begins once, with its final names");
   }
-  const auto folder_name =
-      std::find_if(final_names.begin(), final_names.end(),
-                   [](const std::string& name) { return last_component(name).empty(); });
+  const auto folder_name = std::find_if(
+      final_names.begin(), final_names.end(),
+      [](const std::string& name) { return v2to3::platform::last_component(name).empty(); });
   if (folder_name != final_names.end()) {
     // "adir/": what is there, or else that such a name is no file's.
-    const NameState named = examine_name(*folder_name);
-    EntryState state;
+    const v2to3::platform::NameState named = v2to3::platform::examine_name(*folder_name);
+    v2to3::platform::EntryState state;
     state.is_link = named.is_link;
     state.kind = named.kind;
     state.target_identity = named.identity;
@@ -90,12 +93,12 @@ bool OutputPublication::begin(const std::vector<std::string>& final_names) {
     throw std::logic_error("every file of an output lies in OUT's folder: " + *elsewhere);
   }
   names_ = final_names;
-  const int error = open_folder_path(folder_, out_fd_);
+  const int error = v2to3::platform::open_folder_path(folder_, out_fd_);
   if (error == ENOENT || error == ENOTDIR) {
     // Nothing can be made there: said of the folder, which is what to mend.
-    err_ << "stinfo: " << display_name(names_.front())
+    err_ << "stinfo: " << common::display_name(names_.front())
          << ": cannot create: " << (error == ENOENT ? "no such folder '" : "not a folder: '")
-         << display_name(folder_) << "'\n";
+         << common::display_name(folder_) << "'\n";
     return false;
   }
   if (error != 0) {
@@ -109,14 +112,14 @@ bool OutputPublication::begin(const std::vector<std::string>& final_names) {
 }
 
 bool OutputPublication::make_private_folder_here() {
-  const PublicationGuard* guard = publication_guard();
+  const v2to3::platform::PublicationGuard* guard = v2to3::platform::publication_guard();
   if (guard != nullptr) {
     guard->hold();
   }
   int error = 0;
   do {
-    private_name_ = new_private_folder_name();
-    error = make_private_entry(out_fd_, private_name_, private_fd_);
+    private_name_ = v2to3::platform::new_private_folder_name();
+    error = v2to3::platform::make_private_entry(out_fd_, private_name_, private_fd_);
   } while (error == EEXIST);
   if (error == 0 && guard != nullptr) {
     slot_ = guard->watch(out_fd_, private_fd_, private_name_.c_str());
@@ -126,16 +129,16 @@ bool OutputPublication::make_private_folder_here() {
     // Its lock, held for the run's life, tells a live commit from an
     // abandoned one.
     tag_ = commit_tag(components_of(names_));
-    error = create_locked_file_at(private_fd_, journal_name(tag_), journal_fd_);
+    error = v2to3::platform::create_locked_file_at(private_fd_, journal_name(tag_), journal_fd_);
   }
   if (error != 0 && private_fd_ >= 0) {
-    (void)remove_folder_at(out_fd_, private_fd_, private_name_.c_str());
+    (void)v2to3::platform::remove_folder_at(out_fd_, private_fd_, private_name_.c_str());
     if (guard != nullptr && slot_ >= 0) {
       guard->forget(slot_);
     }
     slot_ = -1;
-    close_descriptor(journal_fd_);
-    close_descriptor(private_fd_);
+    v2to3::platform::close_descriptor(journal_fd_);
+    v2to3::platform::close_descriptor(private_fd_);
     journal_fd_ = private_fd_ = -1;
   }
   if (guard != nullptr) {
@@ -150,17 +153,18 @@ bool OutputPublication::make_private_folder_here() {
 }
 
 std::string OutputPublication::staged_path(const std::string& final_name) const {
-  return private_path_ + "/" + last_component(final_name);
+  return private_path_ + "/" + v2to3::platform::last_component(final_name);
 }
 
 int OutputPublication::create_staged(const std::string& final_name, int& fd) const {
-  return create_file_at(private_fd_, last_component(final_name), fd);
+  return v2to3::platform::create_file_at(private_fd_, v2to3::platform::last_component(final_name),
+                                         fd);
 }
 
 std::vector<std::string> OutputPublication::staged_entries() const {
   std::vector<std::string> names;
   if (private_fd_ >= 0) {
-    (void)list_folder(private_fd_, names);
+    (void)v2to3::platform::list_folder(private_fd_, names);
   }
   const std::string journal = journal_name(tag_);
   names.erase(std::remove(names.begin(), names.end(), journal), names.end());
@@ -171,15 +175,17 @@ bool OutputPublication::publish(const std::vector<std::string>& staged_paths,
                                 const std::function<std::string()>& still_current) {
   // One writer per name from the plan on: what it records as the earlier
   // files stays so until its commit is done.
-  NameLock lock;
-  const int locked = lock.take(out_fd_, components_of(names_), LockSide::kExclusive, [this] {
-    err_ << "stinfo: " << display_name(names_.front())
-         << ": waiting for another publication of it to finish...\n";
-  });
+  v2to3::platform::NameLock lock;
+  const int locked =
+      lock.take(out_fd_, components_of(names_), v2to3::platform::LockSide::kExclusive, [this] {
+        err_ << "stinfo: " << common::display_name(names_.front())
+             << ": waiting for another publication of it to finish...\n";
+      });
   if (locked != 0) {
-    refuse(names_.front(), locked == ETIMEDOUT ? "another publication of it has not finished in " +
-                                                     std::to_string(kNameLockWaitSeconds) + " s"
-                                               : describe_error(locked));
+    refuse(names_.front(), locked == ETIMEDOUT
+                               ? "another publication of it has not finished in " +
+                                     std::to_string(v2to3::platform::kNameLockWaitSeconds) + " s"
+                               : describe_error(locked));
     abandon();
     return false;
   }
@@ -193,28 +199,28 @@ bool OutputPublication::publish(const std::vector<std::string>& staged_paths,
   CommitJournal journal;
   bool ok = plan(staged_paths, journal);
   if (ok) {
-    const std::string note =
-        "stinfo: " + display_name(names_.front()) + ": " + rules_.what + " was written whole\n";
+    const std::string note = "stinfo: " + common::display_name(names_.front()) + ": " +
+                             rules_.what + " was written whole\n";
     CommitFailure failure;
     ok =
         run_commit(CommitFolders{out_fd_, private_fd_, slot_}, journal_fd_, journal, note, failure);
     if (!ok && failure.refusal.empty()) {
       const auto name = std::find_if(names_.begin(), names_.end(), [&](const std::string& n) {
-        return last_component(n) == failure.final_name;
+        return v2to3::platform::last_component(n) == failure.final_name;
       });
       report_failure(name == names_.end() ? names_.front() : *name, failure.error);
     } else if (!ok) {
       const auto name = std::find_if(names_.begin(), names_.end(), [&](const std::string& n) {
-        return last_component(n) == failure.final_name;
+        return v2to3::platform::last_component(n) == failure.final_name;
       });
       refuse(*name, failure.refusal);
     }
     if (failure.journal_unsettled) {
-      err_ << "stinfo: " << display_name(private_path_)
+      err_ << "stinfo: " << common::display_name(private_path_)
            << ": the commit's journal there could not be settled, so nothing was undone; the "
               "next stinfo that writes into this folder finishes or undoes the commit\n";
     } else if (failure.folder_kept) {
-      err_ << "stinfo: " << display_name(private_path_)
+      err_ << "stinfo: " << common::display_name(private_path_)
            << ": what could not be put back waits there\n";
     }
     if (failure.folder_kept) {
@@ -225,9 +231,9 @@ bool OutputPublication::publish(const std::vector<std::string>& staged_paths,
   // After a whole commit the journal goes first, by itself: should that or
   // the folder's removal fail, the output stands, and what is left is said.
   const bool journal_gone =
-      !ok || private_fd_ < 0 || unlink_entry(private_fd_, journal_name(tag_)) == 0;
+      !ok || private_fd_ < 0 || v2to3::platform::unlink_entry(private_fd_, journal_name(tag_)) == 0;
   if (!journal_gone) {
-    const PublicationGuard* guard = publication_guard();
+    const v2to3::platform::PublicationGuard* guard = v2to3::platform::publication_guard();
     if (guard != nullptr && slot_ >= 0) {
       guard->forget(slot_);
     }
@@ -236,8 +242,8 @@ bool OutputPublication::publish(const std::vector<std::string>& staged_paths,
   }
   const std::string left = private_path_;
   if ((!abandon() || !journal_gone) && ok) {
-    err_ << "stinfo: " << display_name(names_.front()) << ": " << rules_.what
-         << " was written whole, but its clean-up did not finish: " << display_name(left)
+    err_ << "stinfo: " << common::display_name(names_.front()) << ": " << rules_.what
+         << " was written whole, but its clean-up did not finish: " << common::display_name(left)
          << " is left\n";
   }
   return ok;
@@ -248,12 +254,13 @@ void OutputPublication::report_failure(const std::string& name, int error) const
 }
 
 void OutputPublication::refuse(const std::string& name, const std::string& why) const {
-  err_ << "stinfo: " << display_name(name) << ": cannot write " << rules_.what << ": " << why
-       << '\n';
+  err_ << "stinfo: " << common::display_name(name) << ": cannot write " << rules_.what << ": "
+       << why << '\n';
 }
 
 bool OutputPublication::may_write(const std::string& name) const {
-  const EntryState state = examine_entry(out_fd_, last_component(name));
+  const v2to3::platform::EntryState state =
+      v2to3::platform::examine_entry(out_fd_, v2to3::platform::last_component(name));
   if (state.error != 0) {
     report_failure(name, state.error);
     return false;
@@ -273,7 +280,7 @@ const std::string* OutputPublication::final_name_of(const std::string& staged) c
   }
   const std::string component = staged.substr(slash + 1);
   const auto it = std::find_if(names_.begin(), names_.end(), [&](const std::string& name) {
-    return last_component(name) == component;
+    return v2to3::platform::last_component(name) == component;
   });
   return it == names_.end() ? nullptr : &*it;
 }
@@ -281,11 +288,11 @@ const std::string* OutputPublication::final_name_of(const std::string& staged) c
 bool OutputPublication::abandon() {
   bool gone = true;
   if (private_fd_ >= 0) {
-    const PublicationGuard* guard = publication_guard();
+    const v2to3::platform::PublicationGuard* guard = v2to3::platform::publication_guard();
     if (guard != nullptr) {
       guard->hold();
     }
-    gone = remove_folder_at(out_fd_, private_fd_, private_name_.c_str());
+    gone = v2to3::platform::remove_folder_at(out_fd_, private_fd_, private_name_.c_str());
     if (guard != nullptr && slot_ >= 0) {
       guard->forget(slot_);
     }
@@ -299,9 +306,11 @@ bool OutputPublication::abandon() {
 }
 
 void OutputPublication::close_all() {
-  close_descriptor(journal_fd_);
-  close_descriptor(private_fd_);
-  close_descriptor(out_fd_);
+  v2to3::platform::close_descriptor(journal_fd_);
+  v2to3::platform::close_descriptor(private_fd_);
+  v2to3::platform::close_descriptor(out_fd_);
   journal_fd_ = private_fd_ = -1;
   out_fd_ = -2;  // begun: begin() is not called again
 }
+
+}  // namespace stinfo::publish

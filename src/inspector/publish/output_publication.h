@@ -28,6 +28,8 @@
 #include "platform/common/file_identity.h"
 #include "platform/publish/private_folder.h"
 
+namespace stinfo::publish {
+
 // The folder of an output's name ("." for a bare name), where its private
 // folder is made.
 std::string output_folder(const std::string& name);
@@ -123,3 +125,5 @@ class OutputPublication {
 bool publish_single_output(const std::string& out, const OutputRules& rules,
                            const std::function<void(std::ostream&)>& write,
                            std::ostream& standard_output, std::ostream& err);
+
+}  // namespace stinfo::publish

@@ -10,6 +10,8 @@
 #include "platform/common/path_separator.h"
 #include "platform/publish/folder_files.h"
 
+namespace stinfo::publish {
+
 bool OutputPublication::plan(const std::vector<std::string>& staged_paths,
                              CommitJournal& journal) const {
   for (const std::string& staged : staged_paths) {
@@ -19,13 +21,15 @@ bool OutputPublication::plan(const std::vector<std::string>& staged_paths,
       return false;
     }
     CommitStep step;
-    step.final_name = last_component(*name);
+    step.final_name = v2to3::platform::last_component(*name);
     step.staged = step.final_name;
     step.aside = tag_ + ".earlier-" + std::to_string(journal.steps.size());
     // Synced, and stamped as it is read once for the sync: the digest of its
     // bytes tells it later from anything written under its name since.
-    const EntryState state = examine_entry(private_fd_, step.staged);
-    const bool regular = state.error == 0 && !state.is_link && state.kind == FileKind::kRegular;
+    const v2to3::platform::EntryState state =
+        v2to3::platform::examine_entry(private_fd_, step.staged);
+    const bool regular =
+        state.error == 0 && !state.is_link && state.kind == v2to3::platform::FileKind::kRegular;
     const int error = state.error != 0 ? state.error
                       : regular        ? stamp_file_at(private_fd_, step.staged, true, step.placed)
                                        : 0;
@@ -38,7 +42,8 @@ bool OutputPublication::plan(const std::vector<std::string>& staged_paths,
       return false;
     }
     step.may_replace = rules_.overwrite;
-    const EntryState earlier = examine_entry(out_fd_, step.final_name);
+    const v2to3::platform::EntryState earlier =
+        v2to3::platform::examine_entry(out_fd_, step.final_name);
     if (earlier.error != 0) {
       report_failure(*name, earlier.error);
       return false;
@@ -47,7 +52,7 @@ bool OutputPublication::plan(const std::vector<std::string>& staged_paths,
       // Anything but a file or a link that appeared since the check stays,
       // and the output with it.
       if (!earlier.replaceable()) {
-        refuse(*name, std::string("it is ") + file_kind_words(earlier.kind));
+        refuse(*name, std::string("it is ") + common::file_kind_words(earlier.kind));
         return false;
       }
       step.had_earlier = true;
@@ -65,11 +70,12 @@ bool OutputPublication::plan(const std::vector<std::string>& staged_paths,
   for (std::size_t i = 0; rules_.overwrite && i < names_.size(); ++i) {
     CommitStep step;
     step.kind = CommitStep::kSetAside;
-    step.final_name = last_component(names_[i]);
+    step.final_name = v2to3::platform::last_component(names_[i]);
     const bool written =
         std::any_of(journal.steps.begin(), journal.steps.end(),
                     [&step](const CommitStep& s) { return s.final_name == step.final_name; });
-    const EntryState earlier = examine_entry(out_fd_, step.final_name);
+    const v2to3::platform::EntryState earlier =
+        v2to3::platform::examine_entry(out_fd_, step.final_name);
     if (earlier.error != 0) {
       report_failure(names_[i], earlier.error);
       return false;
@@ -84,3 +90,5 @@ bool OutputPublication::plan(const std::vector<std::string>& staged_paths,
   }
   return true;
 }
+
+}  // namespace stinfo::publish

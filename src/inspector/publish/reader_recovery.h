@@ -15,7 +15,9 @@
 #include "inspector/publish/commit_recovery.h"
 #include "platform/publish/folder_files.h"
 
-class ReaderRecovery final : public UnfinishedCommits {
+namespace stinfo::publish {
+
+class ReaderRecovery final : public load::UnfinishedCommits {
  public:
   ReaderRecovery(bool may_recover, std::ostream& err) : may_recover_(may_recover), err_(err) {}
 
@@ -23,7 +25,7 @@ class ReaderRecovery final : public UnfinishedCommits {
     return unfinished_commit_on(folder_fd, names);
   }
   bool recover(int folder_fd, const std::string& folder_shown) const override {
-    if (!may_recover_ || !may_write_folder(folder_fd)) {
+    if (!may_recover_ || !v2to3::platform::may_write_folder(folder_fd)) {
       return false;
     }
     recover_abandoned_commits(folder_fd, folder_shown, err_);
@@ -34,3 +36,5 @@ class ReaderRecovery final : public UnfinishedCommits {
   bool may_recover_;
   std::ostream& err_;
 };
+
+}  // namespace stinfo::publish

@@ -15,15 +15,19 @@
 #include "platform/common/file_identity.h"
 #include "platform/publish/folder_files.h"
 
+namespace stinfo::publish {
+
 struct OutputRules {
   std::string what;  // named in messages: "the map", "the export", "the page"
   bool overwrite = false;
-  std::vector<FileIdentity> inputs;  // every file this run reads
+  std::vector<v2to3::platform::FileIdentity> inputs;  // every file this run reads
 };
 
 // Why a name in this state may not be written, for a message; empty when
 // it may.
-std::string replace_refusal(const EntryState& state, const OutputRules& rules);
+std::string replace_refusal(const v2to3::platform::EntryState& state, const OutputRules& rules);
 
 // An errno value in the words of the publication's messages.
 std::string describe_error(int error);
+
+}  // namespace stinfo::publish

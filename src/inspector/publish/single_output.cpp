@@ -8,6 +8,8 @@
 #include "inspector/publish/output_publication.h"
 #include "platform/common/output_files.h"
 
+namespace stinfo::publish {
+
 namespace {
 
 constexpr std::size_t kStagingBuffer = std::size_t{16} * 1024;
@@ -37,7 +39,7 @@ class StagedFileBuffer : public std::streambuf {
     if (!drain()) {
       return 0;
     }
-    error_ = write_fully(fd_, text, static_cast<std::size_t>(count));
+    error_ = v2to3::platform::write_fully(fd_, text, static_cast<std::size_t>(count));
     return error_ == 0 ? count : 0;
   }
   int sync() override { return drain() ? 0 : -1; }
@@ -46,7 +48,7 @@ class StagedFileBuffer : public std::streambuf {
   bool drain() {
     const auto length = static_cast<std::size_t>(pptr() - pbase());
     if (error_ == 0 && length > 0) {
-      error_ = write_fully(fd_, pbase(), length);
+      error_ = v2to3::platform::write_fully(fd_, pbase(), length);
     }
     setp(data_.data(), data_.data() + data_.size());
     return error_ == 0;
@@ -90,12 +92,12 @@ bool publish_single_output(const std::string& out, const OutputRules& rules,
     try {
       write(stream);
     } catch (...) {
-      (void)close_output(fd);
+      (void)v2to3::platform::close_output(fd);
       throw;
     }
     stream.flush();
     error = buffer.error() != 0 ? buffer.error() : (stream ? 0 : EIO);
-    const int closed = close_output(fd);
+    const int closed = v2to3::platform::close_output(fd);
     error = error != 0 ? error : closed;
   }
   if (error != 0) {
@@ -103,3 +105,5 @@ bool publish_single_output(const std::string& out, const OutputRules& rules,
   }
   return error == 0 && publication.publish({publication.staged_path(out)});
 }
+
+}  // namespace stinfo::publish

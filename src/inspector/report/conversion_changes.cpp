@@ -8,6 +8,8 @@
 #include "format/conversion_rules.h"
 #include "format/street_set_v3.h"
 
+namespace stinfo::report {
+
 namespace {
 
 // True when the tag holds a whitespace character, which the conversion
@@ -30,7 +32,7 @@ std::string old_kinds_text(std::uint16_t kinds) {
   return text;
 }
 
-constexpr std::int64_t kTitleKept = static_cast<std::int64_t>(kSt1TitleSize) - 1;
+constexpr std::int64_t kTitleKept = static_cast<std::int64_t>(v2to3::format::kSt1TitleSize) - 1;
 
 // The table of rules: each key, its count, and the words of its entry.
 struct Rule {
@@ -46,25 +48,26 @@ const Rule kRules[] = {
     {"tag2_not_carried", [](const ConversionCounts& c) { return c.tag2_records; },
      [](const ConversionCounts& c) {
        return "tag 2 not empty in " +
-              count_words(c.tag2_records, "address record", "address records") + ": not carried";
+              common::count_words(c.tag2_records, "address record", "address records") +
+              ": not carried";
      }},
     // The records whose tags lose blanks, and the empty tags written as ".".
     {"tag_blanks_removed", [](const ConversionCounts& c) { return c.blank_records; },
      [](const ConversionCounts& c) {
        std::string empty =
-           count_words(c.empty_tags, "empty tag", "empty tags") + " written as \".\"";
+           common::count_words(c.empty_tags, "empty tag", "empty tags") + " written as \".\"";
        if (c.blank_records == 0) {
          return empty;
        }
        const std::string blanks = "blanks removed from tag 1 or tag 3 in " +
-                                  count_words(c.blank_records, "record", "records");
+                                  common::count_words(c.blank_records, "record", "records");
        return c.empty_tags == 0 ? blanks : blanks + ", and " + empty;
      },
      "empty_tags", [](const ConversionCounts& c) { return c.empty_tags; }},
     {"tags_cut", [](const ConversionCounts& c) { return c.full_tag_records; },
      [](const ConversionCounts& c) {
        return "tags with no terminator in their width, cut one shorter, in " +
-              count_words(c.full_tag_records, "record", "records");
+              common::count_words(c.full_tag_records, "record", "records");
      }},
     {"names_cut", [](const ConversionCounts& c) { return c.long_names; },
      [](const ConversionCounts& c) {
@@ -89,17 +92,18 @@ const Rule kRules[] = {
      [](const ConversionCounts& c) {
        return "the address rule (one range becomes a left and a right one, the smaller end "
               "raised by one) changed the ends of " +
-              count_words(c.range_records, "record", "records");
+              common::count_words(c.range_records, "record", "records");
      }},
     {"old_kinds_merged", [](const ConversionCounts& c) { return c.merged_kind_segments; },
      [](const ConversionCounts& c) {
-       return "old kinds 3 to 15 in " + count_words(c.merged_kind_segments, "segment", "segments") +
+       return "old kinds 3 to 15 in " +
+              common::count_words(c.merged_kind_segments, "segment", "segments") +
               ", all written as kind 12 (old kinds " + old_kinds_text(c.merged_kinds) + ")";
      }},
     {"attribute_bits_dropped", [](const ConversionCounts& c) { return c.dropped_bit_segments; },
      [](const ConversionCounts& c) {
        return "attribute bits 4-7 or 12-15 set in " +
-              count_words(c.dropped_bit_segments, "segment", "segments") + ": not carried";
+              common::count_words(c.dropped_bit_segments, "segment", "segments") + ": not carried";
      }},
     {"parameters_not_carried", [](const ConversionCounts& c) { return c.parameter_files; },
      [](const ConversionCounts& c) {
@@ -109,39 +113,41 @@ const Rule kRules[] = {
                         "carried")
                   : "the seven numbers of the parameter line after the first, not all zero: not "
                     "carried, in " +
-                        count_words(c.parameter_files, "file", "files");
+                        common::count_words(c.parameter_files, "file", "files");
      }},
     {"one_segment_box", [](const ConversionCounts& c) { return c.one_segment_files; },
      [](const ConversionCounts& c) {
        return std::string("one segment: the bounds become the fixed box 15000/15000-16000/16000") +
-              (c.files == 1 ? "" : ", in " + count_words(c.one_segment_files, "file", "files"));
+              (c.files == 1 ? ""
+                            : ", in " + common::count_words(c.one_segment_files, "file", "files"));
      }},
     {"segments_without_address",
      [](const ConversionCounts& c) { return c.segments_without_address; },
      [](const ConversionCounts& c) {
-       return count_words(c.segments_without_address, "segment", "segments") +
+       return common::count_words(c.segments_without_address, "segment", "segments") +
               " without an address record";
      }},
     {"addresses_not_used", [](const ConversionCounts& c) { return c.unused_addresses; },
      [](const ConversionCounts& c) {
-       return count_words(c.unused_addresses, "address record", "address records") +
+       return common::count_words(c.unused_addresses, "address record", "address records") +
               " after the last segment's, not used";
      }},
 };
 
 }  // namespace
 
-ConversionCounts conversion_counts(const StreetContent& old) {
+ConversionCounts conversion_counts(const common::StreetContent& old) {
   ConversionCounts c;
-  if (old.format != StreetFormat::kOldFile || old.refused) {
+  if (old.format != common::StreetFormat::kOldFile || old.refused) {
     return c;
   }
   c.files = 1;
-  for (const AddressRecordV2& a : old.old_addresses) {
+  for (const v2to3::format::AddressRecordV2& a : old.old_addresses) {
     c.tag2_records += empty_after_cleaning(a.tag2) ? 0 : 1;
     c.blank_records += has_blank(a.tag1) || has_blank(a.tag3) ? 1 : 0;
     c.empty_tags += (empty_after_cleaning(a.tag1) ? 1 : 0) + (empty_after_cleaning(a.tag3) ? 1 : 0);
-    const AddressRangeV3 split = split_address_range(a.first_address, a.second_address);
+    const v2to3::format::AddressRangeV3 split =
+        v2to3::format::split_address_range(a.first_address, a.second_address);
     c.range_records +=
         split.left_from != a.first_address || split.left_to != a.second_address ? 1 : 0;
   }
@@ -150,8 +156,8 @@ ConversionCounts conversion_counts(const StreetContent& old) {
   c.return_titles = old.title_after_return > 0 ? 1 : 0;
   c.long_title_length = static_cast<std::int64_t>(old.title.size());
   c.long_titles = c.long_title_length > kTitleKept ? 1 : 0;
-  for (const SegmentRecordV2& s : old.old_segments) {
-    const std::uint16_t kind = kind_of_attributes(s.attributes);
+  for (const v2to3::format::SegmentRecordV2& s : old.old_segments) {
+    const std::uint16_t kind = v2to3::format::kind_of_attributes(s.attributes);
     if (kind >= 3) {
       ++c.merged_kind_segments;
       c.merged_kinds = static_cast<std::uint16_t>(c.merged_kinds | (1U << kind));
@@ -217,3 +223,5 @@ std::string changes_json(const std::vector<ConversionChange>& changes) {
                  });
   return list.dump();
 }
+
+}  // namespace stinfo::report

@@ -12,6 +12,8 @@
 
 #include "inspector/common/street_content.h"
 
+namespace stinfo::report {
+
 // The counts behind the list, for one old file or summed over several.
 struct ConversionCounts {
   std::int64_t files = 0;              // old files counted
@@ -44,7 +46,7 @@ struct ConversionChange {
 };
 
 // The counts of an old file the translator reads; none of anything else.
-ConversionCounts conversion_counts(const StreetContent& old);
+ConversionCounts conversion_counts(const common::StreetContent& old);
 void add_counts(ConversionCounts& total, const ConversionCounts& more);
 
 std::vector<ConversionChange> conversion_changes(const ConversionCounts& counts);
@@ -54,3 +56,5 @@ void write_change_lines(const std::vector<ConversionChange>& changes, std::ostre
 // The list as a JSON array of {"rule", "count", "text"}, with the second
 // number's key after "count" where a rule has one, on one line.
 std::string changes_json(const std::vector<ConversionChange>& changes);
+
+}  // namespace stinfo::report

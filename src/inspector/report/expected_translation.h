@@ -8,5 +8,9 @@
 
 #include "inspector/common/street_content.h"
 
+namespace stinfo::report {
+
 // old must be an old file the translator reads (not refused).
-StreetContent expected_translation(const StreetContent& old);
+common::StreetContent expected_translation(const common::StreetContent& old);
+
+}  // namespace stinfo::report

@@ -9,6 +9,8 @@
 #include "inspector/common/output_buffer.h"
 #include "inspector/report/conversion_changes.h"
 
+namespace stinfo::report {
+
 namespace {
 
 // A JSON string of the bytes as Latin-1; file names, which come from the
@@ -30,7 +32,7 @@ std::string quoted_latin1(std::string_view bytes) {
     quoted += '"';
     return quoted;
   }
-  return nlohmann::json(latin1_to_utf8(bytes)).dump();
+  return nlohmann::json(common::latin1_to_utf8(bytes)).dump();
 }
 
 std::string quoted_name(const std::string& name) {
@@ -43,7 +45,7 @@ struct Latin1 {
   std::string_view bytes;
 };
 
-OutputBuffer& operator<<(OutputBuffer& out, Latin1 text) {
+common::OutputBuffer& operator<<(common::OutputBuffer& out, Latin1 text) {
   if (is_plain(text.bytes)) {
     return out << '"' << text.bytes << '"';
   }
@@ -52,7 +54,8 @@ OutputBuffer& operator<<(OutputBuffer& out, Latin1 text) {
 
 // "  "key": [" then each item on its own line, then "]".
 template <typename Write>
-void list(OutputBuffer& out, const char* name, std::size_t count, Write write_item, bool last) {
+void list(common::OutputBuffer& out, const char* name, std::size_t count, Write write_item,
+          bool last) {
   out << "  \"" << name << "\": [";
   for (std::size_t i = 0; i < count; ++i) {
     out << (i == 0 ? "\n    " : ",\n    ");
@@ -61,17 +64,17 @@ void list(OutputBuffer& out, const char* name, std::size_t count, Write write_it
   out << (count == 0 ? "]" : "\n  ]") << (last ? "\n" : ",\n");
 }
 
-void put_bounds(OutputBuffer& out, const SegmentBounds& b) {
+void put_bounds(common::OutputBuffer& out, const v2to3::format::SegmentBounds& b) {
   out << "{\"min_x\": " << b.min_x << ", \"min_y\": " << b.min_y << ", \"max_x\": " << b.max_x
       << ", \"max_y\": " << b.max_y << '}';
 }
 
-void head(const StreetContent& content, OutputBuffer& out) {
-  const auto field = [&out](const char* name) -> OutputBuffer& {
+void head(const common::StreetContent& content, common::OutputBuffer& out) {
+  const auto field = [&out](const char* name) -> common::OutputBuffer& {
     return out << "  \"" << name << "\": ";
   };
   field("format") << '"' << format_key(content) << "\",\n";
-  if (content.format == StreetFormat::kOldFile) {
+  if (content.format == common::StreetFormat::kOldFile) {
     field("file") << quoted_name(content.name) << ",\n";
     field("header") << quoted_latin1(content.header) << ",\n";
     field("version") << quoted_latin1(content.version) << ",\n";
@@ -95,7 +98,7 @@ void head(const StreetContent& content, OutputBuffer& out) {
     put_bounds(field("bounds"), *content.stored_bounds);
     out << ",\n";
   }
-  const std::optional<SegmentBounds> span = spanned_bounds(content);
+  const std::optional<v2to3::format::SegmentBounds> span = spanned_bounds(content);
   if (span) {
     put_bounds(field("spanned_bounds"), *span);
   } else {
@@ -104,8 +107,9 @@ void head(const StreetContent& content, OutputBuffer& out) {
   out << ",\n";
 }
 
-void segment(const StreetContent& content, std::size_t i, bool names_by_word, OutputBuffer& out) {
-  const SegmentEnds e = segment_ends(content, i);
+void segment(const common::StreetContent& content, std::size_t i, bool names_by_word,
+             common::OutputBuffer& out) {
+  const v2to3::format::SegmentEnds e = segment_ends(content, i);
   out << "{\"x1\": " << e.x1 << ", \"y1\": " << e.y1 << ", \"x2\": " << e.x2 << ", \"y2\": " << e.y2
       << ", \"carried_word\": " << segment_carried_word(content, i)
       << ", \"kind\": " << segment_kind(content, i)
@@ -119,22 +123,22 @@ void segment(const StreetContent& content, std::size_t i, bool names_by_word, Ou
       out << Latin1{*name};
     }
   }
-  if (content.format == StreetFormat::kOldFile) {
+  if (content.format == common::StreetFormat::kOldFile) {
     out << ", \"attributes\": " << content.old_segments[i].attributes << '}';
   } else {
     out << ", \"flags\": " << content.new_segments[i].flags << '}';
   }
 }
 
-void address(const StreetContent& content, std::size_t i, OutputBuffer& out) {
-  if (content.format == StreetFormat::kOldFile) {
-    const AddressRecordV2& a = content.old_addresses[i];
+void address(const common::StreetContent& content, std::size_t i, common::OutputBuffer& out) {
+  if (content.format == common::StreetFormat::kOldFile) {
+    const v2to3::format::AddressRecordV2& a = content.old_addresses[i];
     out << "{\"first\": " << a.first_address << ", \"second\": " << a.second_address
         << ", \"tag1\": " << Latin1{a.tag1} << ", \"tag2\": " << Latin1{a.tag2}
         << ", \"tag3\": " << Latin1{a.tag3} << '}';
     return;
   }
-  const AddressRecordV3& a = content.new_addresses[i];
+  const v2to3::format::AddressRecordV3& a = content.new_addresses[i];
   out << "{\"left_from\": " << a.left_from << ", \"left_to\": " << a.left_to
       << ", \"right_from\": " << a.right_from << ", \"right_to\": " << a.right_to
       << ", \"left_tag1\": " << Latin1{a.left_tag1} << ", \"right_tag1\": " << Latin1{a.right_tag1}
@@ -142,15 +146,15 @@ void address(const StreetContent& content, std::size_t i, OutputBuffer& out) {
       << '}';
 }
 
-std::string finding(const Finding& f) {
+std::string finding(const common::Finding& f) {
   return nlohmann::json(f.file + ": " + f.text)
       .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace
 
-void write_json(const StreetContent& content, std::ostream& stream, bool names_by_word) {
-  OutputBuffer out(stream);
+void write_json(const common::StreetContent& content, std::ostream& stream, bool names_by_word) {
+  common::OutputBuffer out(stream);
   out << "{\n";
   head(content, out);
   list(
@@ -167,10 +171,12 @@ void write_json(const StreetContent& content, std::ostream& stream, bool names_b
       [&](std::size_t i) { out << finding(content.problems[i]); }, false);
   list(
       out, "notes", content.notes.size(), [&](std::size_t i) { out << finding(content.notes[i]); },
-      content.format != StreetFormat::kOldFile);
-  if (content.format == StreetFormat::kOldFile) {
+      content.format != common::StreetFormat::kOldFile);
+  if (content.format == common::StreetFormat::kOldFile) {
     out << "  \"conversion_changes\": "
         << changes_json(conversion_changes(conversion_counts(content))) << "\n";
   }
   out << "}\n";
 }
+
+}  // namespace stinfo::report

@@ -15,7 +15,12 @@
 
 #include "inspector/common/street_content.h"
 
+namespace stinfo::report {
+
 // An old file's document has "conversion_changes" (conversion_changes.h).
 // With names_by_word each segment has "name": the street name its carried
 // word indexes, or null.
-void write_json(const StreetContent& content, std::ostream& stream, bool names_by_word = false);
+void write_json(const common::StreetContent& content, std::ostream& stream,
+                bool names_by_word = false);
+
+}  // namespace stinfo::report

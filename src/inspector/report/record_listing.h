@@ -8,6 +8,11 @@
 
 #include "inspector/common/street_content.h"
 
+namespace stinfo::report {
+
 // With names_by_word the segments get a last column, the street name
 // each carried word indexes (empty when it indexes none).
-void write_records(const StreetContent& content, std::ostream& out, bool names_by_word = false);
+void write_records(const common::StreetContent& content, std::ostream& out,
+                   bool names_by_word = false);
+
+}  // namespace stinfo::report

@@ -10,6 +10,8 @@
 #include "inspector/common/display_text.h"
 #include "inspector/report/expected_translation.h"
 
+namespace stinfo::report {
+
 namespace {
 
 // How the lines name the two sides: after a value of each, and after a
@@ -34,7 +36,7 @@ class Differences {
     field(what, std::to_string(in_set), std::to_string(expected));
   }
   void text(const std::string& what, const std::string& in_set, const std::string& expected) {
-    field(what, quoted_text(in_set), quoted_text(expected));
+    field(what, common::quoted_text(in_set), common::quoted_text(expected));
   }
   // A run of records, "segments 3 to 5", on one side only.
   void unmatched(const std::string& which, bool first_side) {
@@ -61,11 +63,12 @@ void unmatched(Differences& d, const char* record, const char* records, std::siz
   d.unmatched(which, in_set > expected);
 }
 
-void compare_segment_header(Differences& d, const StreetContent& set, const StreetContent& want);
+void compare_segment_header(Differences& d, const common::StreetContent& set,
+                            const common::StreetContent& want);
 
 // read[m]: file m was read on both sides.
-void compare_headers(Differences& d, const StreetContent& set, const StreetContent& want,
-                     const std::array<bool, 3>& read) {
+void compare_headers(Differences& d, const common::StreetContent& set,
+                     const common::StreetContent& want, const std::array<bool, 3>& read) {
   const char* const files[3] = {"st1", "st2", "st3"};
   for (std::size_t m = 0; m < 3; ++m) {
     if (read[m]) {
@@ -85,19 +88,21 @@ void compare_headers(Differences& d, const StreetContent& set, const StreetConte
   }
 }
 
-void compare_segment_header(Differences& d, const StreetContent& set, const StreetContent& want) {
+void compare_segment_header(Differences& d, const common::StreetContent& set,
+                            const common::StreetContent& want) {
   d.text("title", set.title, want.title);
   // P1 travels bit for bit, so it is compared as bits.
   const auto bits = [](const std::optional<double>& p1) {
     return p1 ? std::bit_cast<std::uint64_t>(*p1) : 0;
   };
   if (set.P1.has_value() != want.P1.has_value() || bits(set.P1) != bits(want.P1)) {
-    d.field("P1", set.P1 ? real_text(*set.P1) : "none", want.P1 ? real_text(*want.P1) : "none");
+    d.field("P1", set.P1 ? common::real_text(*set.P1) : "none",
+            want.P1 ? common::real_text(*want.P1) : "none");
   }
   d.number("segment count", set.segment_count, want.segment_count);
   if (set.stored_bounds && want.stored_bounds) {
-    const SegmentBounds& s = *set.stored_bounds;
-    const SegmentBounds& w = *want.stored_bounds;
+    const v2to3::format::SegmentBounds& s = *set.stored_bounds;
+    const v2to3::format::SegmentBounds& w = *want.stored_bounds;
     d.number("bounds min_x", s.min_x, w.min_x);
     d.number("bounds min_y", s.min_y, w.min_y);
     d.number("bounds max_x", s.max_x, w.max_x);
@@ -105,27 +110,29 @@ void compare_segment_header(Differences& d, const StreetContent& set, const Stre
   }
 }
 
-void compare_segments(Differences& d, const StreetContent& set, const StreetContent& want) {
+void compare_segments(Differences& d, const common::StreetContent& set,
+                      const common::StreetContent& want) {
   const std::size_t common = std::min(set.new_segments.size(), want.new_segments.size());
   for (std::size_t i = 0; i < common; ++i) {
-    const SegmentRecordV3& s = set.new_segments[i];
-    const SegmentRecordV3& w = want.new_segments[i];
+    const v2to3::format::SegmentRecordV3& s = set.new_segments[i];
+    const v2to3::format::SegmentRecordV3& w = want.new_segments[i];
     const std::string record = "segment " + std::to_string(i) + " ";
     d.number(record + "x1", s.x1, w.x1);
     d.number(record + "y1", s.y1, w.y1);
     d.number(record + "x2", s.x2, w.x2);
     d.number(record + "y2", s.y2, w.y2);
     d.number(record + "carried_word", s.carried_word, w.carried_word);
-    d.field(record + "flags", hex_word(s.flags), hex_word(w.flags));
+    d.field(record + "flags", common::hex_word(s.flags), common::hex_word(w.flags));
   }
   unmatched(d, "segment", "segments", set.new_segments.size(), want.new_segments.size());
 }
 
-void compare_addresses(Differences& d, const StreetContent& set, const StreetContent& want) {
+void compare_addresses(Differences& d, const common::StreetContent& set,
+                       const common::StreetContent& want) {
   const std::size_t common = std::min(set.new_addresses.size(), want.new_addresses.size());
   for (std::size_t i = 0; i < common; ++i) {
-    const AddressRecordV3& s = set.new_addresses[i];
-    const AddressRecordV3& w = want.new_addresses[i];
+    const v2to3::format::AddressRecordV3& s = set.new_addresses[i];
+    const v2to3::format::AddressRecordV3& w = want.new_addresses[i];
     const std::string record = "address " + std::to_string(i) + " ";
     d.number(record + "left_from", s.left_from, w.left_from);
     d.number(record + "left_to", s.left_to, w.left_to);
@@ -139,7 +146,8 @@ void compare_addresses(Differences& d, const StreetContent& set, const StreetCon
   unmatched(d, "address", "addresses", set.new_addresses.size(), want.new_addresses.size());
 }
 
-void compare_names(Differences& d, const StreetContent& set, const StreetContent& want) {
+void compare_names(Differences& d, const common::StreetContent& set,
+                   const common::StreetContent& want) {
   const std::size_t common = std::min(set.names.size(), want.names.size());
   for (std::size_t i = 0; i < common; ++i) {
     d.text("name " + std::to_string(i), set.names[i], want.names[i]);
@@ -147,8 +155,8 @@ void compare_names(Differences& d, const StreetContent& set, const StreetContent
   unmatched(d, "name", "names", set.names.size(), want.names.size());
 }
 
-std::vector<std::string> compare_fields(const StreetContent& set, const StreetContent& want,
-                                        Sides sides) {
+std::vector<std::string> compare_fields(const common::StreetContent& set,
+                                        const common::StreetContent& want, Sides sides) {
   std::array<bool, 3> read{};
   for (std::size_t m = 0; m < 3; ++m) {
     read[m] = set.set_files_read[m] && want.set_files_read[m];
@@ -169,22 +177,23 @@ std::vector<std::string> compare_fields(const StreetContent& set, const StreetCo
 
 }  // namespace
 
-std::vector<std::string> compare_with_translation(const StreetContent& old,
-                                                  const StreetContent& set) {
+std::vector<std::string> compare_with_translation(const common::StreetContent& old,
+                                                  const common::StreetContent& set) {
   return compare_fields(set, expected_translation(old),
                         {"in the set", "from the old file", "in the set, not from the old file",
                          "missing from the set"});
 }
 
-std::vector<std::string> compare_sets(const StreetContent& first, const StreetContent& second) {
-  const std::string a = display_name(first.name);
-  const std::string b = display_name(second.name);
+std::vector<std::string> compare_sets(const common::StreetContent& first,
+                                      const common::StreetContent& second) {
+  const std::string a = common::display_name(first.name);
+  const std::string b = common::display_name(second.name);
   return compare_fields(
       first, second,
       {"in " + a, "in " + b, "in " + a + ", not in " + b, "in " + b + ", not in " + a});
 }
 
-bool whole_set_read(const StreetContent& set) {
+bool whole_set_read(const common::StreetContent& set) {
   return set.set_files_read[0] && set.set_files_read[1] && set.set_files_read[2];
 }
 
@@ -197,3 +206,5 @@ void write_difference_lines(const std::vector<std::string>& differences, std::si
     out << "... and " << differences.size() - limit << " more\n";
   }
 }
+
+}  // namespace stinfo::report

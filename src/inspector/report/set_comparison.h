@@ -17,16 +17,21 @@
 
 #include "inspector/common/street_content.h"
 
+namespace stinfo::report {
+
 // old is an old file the translator reads; set is a decoded set.
-std::vector<std::string> compare_with_translation(const StreetContent& old,
-                                                  const StreetContent& set);
+std::vector<std::string> compare_with_translation(const common::StreetContent& old,
+                                                  const common::StreetContent& set);
 
 // first and second are decoded sets, named in the lines by their names.
-std::vector<std::string> compare_sets(const StreetContent& first, const StreetContent& second);
+std::vector<std::string> compare_sets(const common::StreetContent& first,
+                                      const common::StreetContent& second);
 
 // True when every file of the set was read, so a comparison saw it whole.
-bool whole_set_read(const StreetContent& set);
+bool whole_set_read(const common::StreetContent& set);
 
 // The first limit lines, one each, then "... and N more" for the rest.
 void write_difference_lines(const std::vector<std::string>& differences, std::size_t limit,
                             std::ostream& out);
+
+}  // namespace stinfo::report

@@ -12,8 +12,13 @@
 
 #include "inspector/common/street_content.h"
 
+namespace stinfo::report {
+
 // aside follows the name on the first line (which of two inputs was read).
-void write_summary(const StreetContent& content, std::ostream& out, const std::string& aside = "");
+void write_summary(const common::StreetContent& content, std::ostream& out,
+                   const std::string& aside = "");
 
 // Each problem as "stinfo: FILE: what is wrong", for standard error.
-void write_problem_messages(const StreetContent& content, std::ostream& err);
+void write_problem_messages(const common::StreetContent& content, std::ostream& err);
+
+}  // namespace stinfo::report

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace v2to3::platform {
+
 constexpr char ascii_lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -32,3 +34,5 @@ constexpr bool equal_ignoring_ascii_case(std::string_view a, std::string_view b)
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
+
+}  // namespace v2to3::platform

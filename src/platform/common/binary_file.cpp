@@ -9,6 +9,8 @@
 #include "platform/common/fault_seam.h"
 #include "platform/common/file_descriptor.h"
 
+namespace v2to3::platform {
+
 namespace {
 
 BinaryFile g_pool[kPoolSize];
@@ -200,3 +202,5 @@ void reset_binary_files() {
   close_all_binary_files();
   std::fill(std::begin(g_pool), std::end(g_pool), BinaryFile{});
 }
+
+}  // namespace v2to3::platform

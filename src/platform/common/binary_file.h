@@ -24,6 +24,8 @@
 
 #include "platform/common/file_identity.h"
 
+namespace v2to3::platform {
+
 struct BinaryFile;
 
 enum class FileMode {
@@ -69,3 +71,5 @@ void close_all_binary_files();
 
 // Closes every file and clears every handle, as in a new process.
 void reset_binary_files();
+
+}  // namespace v2to3::platform

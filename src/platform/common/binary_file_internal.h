@@ -11,6 +11,8 @@
 #include "platform/common/binary_file.h"
 #include "platform/common/fault_seam.h"
 
+namespace v2to3::platform {
+
 // The conversion holds at most two files open at a time; two spare handles
 // cover an open made while another end of the program still holds files.
 constexpr int kPoolSize = 4;
@@ -43,3 +45,5 @@ inline bool strikes(FaultOp op, const BinaryFile* file) {
 // Hands the pending bytes of a file open for writing to the kernel; false
 // when they could not be, now or at an earlier write.
 bool flush_pending(BinaryFile* file);
+
+}  // namespace v2to3::platform

@@ -5,6 +5,10 @@
 
 #include <cerrno>
 
+namespace v2to3::platform {
+
 inline int result_of(int status) {
   return status == 0 ? 0 : errno;
 }
+
+}  // namespace v2to3::platform

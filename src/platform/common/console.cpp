@@ -5,6 +5,8 @@
 
 #include "platform/common/console_input.h"
 
+namespace v2to3::platform {
+
 // Console output is not checked: a closed or full standard output cannot be
 // reported anywhere, and the conversion's files are what matters.
 void console_print(const char* text) {
@@ -63,3 +65,5 @@ LineRead console_read_line(char* field, std::size_t capacity) {
   }
   return result;
 }
+
+}  // namespace v2to3::platform

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 
+namespace v2to3::platform {
+
 // Writes the text as it stands; a "%" in it is no format.
 void console_print(const char* text);
 
@@ -32,3 +34,5 @@ LineRead console_read_line(char* field, std::size_t capacity);
 
 // Flushes standard output.
 void console_flush();
+
+}  // namespace v2to3::platform

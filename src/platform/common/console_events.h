@@ -1,5 +1,7 @@
 #pragma once
 
+namespace v2to3::platform {
+
 // The console control handler of the Windows build
 // (termination_signals_windows.cpp), by which Ctrl-C, Ctrl-Break and a
 // closed console window end a run as SIGINT, SIGTERM and SIGHUP do on Linux:
@@ -11,3 +13,5 @@
 // and ends the process (no return). Any other event answers false, leaving
 // it to the next handler.
 bool handle_console_event(unsigned long event);
+
+}  // namespace v2to3::platform

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+namespace v2to3::platform {
+
 std::int64_t read_fully_at(int fd, unsigned char* destination, std::size_t length,
                            std::int64_t offset) {
   std::size_t done = 0;
@@ -42,3 +44,5 @@ int write_all_bytes(int fd, const void* data, std::size_t length) {
   }
   return 0;
 }
+
+}  // namespace v2to3::platform

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace v2to3::platform {
+
 // Reads length bytes of fd at offset into destination, all of them unless
 // the file ends first; the number read, or -1 after a read error (errno
 // tells which).
@@ -17,3 +19,5 @@ std::int64_t read_fully_at(int fd, unsigned char* destination, std::size_t lengt
 // Writes the length bytes at data to fd; 0, or the errno value of the
 // failure (EIO for a write that took nothing).
 int write_all_bytes(int fd, const void* data, std::size_t length);
+
+}  // namespace v2to3::platform

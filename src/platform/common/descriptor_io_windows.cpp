@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 
+namespace v2to3::platform {
+
 // The descriptors of the file layer stand for Win32 handles
 // (file_descriptor_windows.cpp), read at a position given with each call
 // and written at the handle's own position, in pieces a DWORD can count.
@@ -64,3 +66,5 @@ int write_all_bytes(int fd, const void* data, std::size_t length) {
   }
   return 0;
 }
+
+}  // namespace v2to3::platform

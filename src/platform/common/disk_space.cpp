@@ -3,6 +3,8 @@
 #include "platform/common/disk_space_system.h"
 #include "platform/common/fault_seam.h"
 
+namespace v2to3::platform {
+
 namespace {
 DiskSpaceOverride g_override;
 }  // namespace
@@ -29,3 +31,5 @@ bool query_disk_free_bytes(int drive, std::uint64_t* free_bytes) {
   }
   return system_disk_free_bytes(drive, free_bytes);
 }
+
+}  // namespace v2to3::platform

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+namespace v2to3::platform {
+
 // Answers false for an invalid drive, else stores the bytes available to
 // this user.
 bool query_disk_free_bytes(int drive, std::uint64_t* free_bytes);
@@ -23,3 +25,5 @@ struct DiskSpaceOverride {
 };
 void set_disk_space_override(const DiskSpaceOverride& value);
 void reset_disk_space_override();
+
+}  // namespace v2to3::platform

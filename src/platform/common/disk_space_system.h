@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+namespace v2to3::platform {
+
 // Answers false for an invalid drive (0 the current one, 1 to 26 A to Z),
 // else stores the bytes available to this user.
 bool system_disk_free_bytes(int drive, std::uint64_t* free_bytes);
+
+}  // namespace v2to3::platform

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+namespace v2to3::platform {
+
 // Drive 0 is the drive of the current directory (no name: GetDiskFreeSpaceExW
 // then measures the root of the current disk), 1 to 26 the root of the
 // drive of that letter. A drive that does not answer (no such drive, no
@@ -22,3 +24,5 @@ bool system_disk_free_bytes(int drive, std::uint64_t* free_bytes) {
   *free_bytes = available.QuadPart;
   return true;
 }
+
+}  // namespace v2to3::platform

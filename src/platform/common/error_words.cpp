@@ -5,6 +5,8 @@
 
 #include "platform/common/ascii_case.h"
 
+namespace v2to3::platform {
+
 std::string error_words(int error, const char* missing) {
   switch (error) {
     case ENOENT:
@@ -42,3 +44,5 @@ std::string error_words(int error, const char* missing) {
   }
   return text;
 }
+
+}  // namespace v2to3::platform

@@ -12,4 +12,8 @@
 
 #include <string>
 
+namespace v2to3::platform {
+
 std::string error_words(int error, const char* missing = nullptr);
+
+}  // namespace v2to3::platform

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+namespace v2to3::platform {
+
 FaultSeam* g_fault_seam = nullptr;
 
 void install_fault_seam(FaultSeam* seam) {
@@ -20,3 +22,5 @@ bool seam_strikes(FaultSeam* seam, FaultOp op, const char* path) {
   errno = error;
   return true;
 }
+
+}  // namespace v2to3::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace v2to3::platform {
+
 // The seam through which tests make the file layer's system calls fail.
 //
 // Every fault point of src/platform/ asks fault_strikes() before its
@@ -85,3 +87,5 @@ inline long fault_kernel_copy_chunk() {
   FaultSeam* const seam = g_fault_seam;
   return seam == nullptr ? 0 : seam->kernel_copy_chunk();
 }
+
+}  // namespace v2to3::platform

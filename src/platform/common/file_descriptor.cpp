@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+namespace v2to3::platform {
+
 int open_file_descriptor(const char* path, FileMode mode) {
   int flags = O_RDONLY;
   if (mode == FileMode::kWrite) {
@@ -46,3 +48,5 @@ bool close_file_descriptor(int fd) {
 bool remove_file_name(const char* path) {
   return ::unlink(path) == 0 || errno == ENOENT;
 }
+
+}  // namespace v2to3::platform

@@ -12,6 +12,8 @@
 #include "platform/common/binary_file.h"
 #include "platform/common/file_identity.h"
 
+namespace v2to3::platform {
+
 // Opens path in mode; the descriptor, or -1 when the system refuses.
 int open_file_descriptor(const char* path, FileMode mode);
 
@@ -27,3 +29,5 @@ bool close_file_descriptor(int fd);
 // Removes a file's name; a directory is never removed. True when no file of
 // that name is left (an absent file is no error).
 bool remove_file_name(const char* path);
+
+}  // namespace v2to3::platform

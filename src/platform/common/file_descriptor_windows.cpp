@@ -8,6 +8,8 @@
 
 #include "platform/common/windows_handles.h"
 
+namespace v2to3::platform {
+
 // Every file is opened through CreateFileW, for its share modes, and made a
 // binary descriptor of the C library (_open_osfhandle), so no line end is
 // ever changed. Every file is shared for reading, writing and deleting, as
@@ -110,3 +112,5 @@ bool remove_file_name(const char* path) {
   const DWORD error = GetLastError();
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
+
+}  // namespace v2to3::platform

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+namespace v2to3::platform {
+
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
@@ -27,3 +29,5 @@ struct FileStamp {
     return identity == other.identity && size == other.size && modified_ns == other.modified_ns;
   }
 };
+
+}  // namespace v2to3::platform

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+namespace v2to3::platform {
+
 FileKind file_kind_of_mode(unsigned int mode) {
   if (S_ISREG(mode)) {
     return FileKind::kRegular;
@@ -20,3 +22,5 @@ FileKind file_kind_of_mode(unsigned int mode) {
   }
   return FileKind::kOther;
 }
+
+}  // namespace v2to3::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace v2to3::platform {
+
 // What kind of file a name or an open descriptor leads to, as the
 // inspector judges its inputs and the names of its outputs: only a regular
 // file is ever read or replaced.
@@ -16,3 +18,5 @@ enum class FileKind {
 
 // The kind that a stat mode (st_mode) gives.
 FileKind file_kind_of_mode(unsigned int mode);
+
+}  // namespace v2to3::platform

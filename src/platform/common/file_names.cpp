@@ -12,6 +12,8 @@
 #include "platform/common/file_status.h"
 #include "platform/common/unique_fd.h"
 
+namespace v2to3::platform {
+
 namespace {
 
 // A look-up the fault seam makes fail, as a failed system call.
@@ -78,3 +80,5 @@ bool is_same_file(const char* a, const char* b) {
   }
   return identity_of(sa) == identity_of(sb);
 }
+
+}  // namespace v2to3::platform

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+namespace v2to3::platform {
+
 // True when the path names a regular file (links followed) that this
 // process can open for reading.
 bool is_readable_regular_file(const char* path);
@@ -19,3 +21,5 @@ bool match_name_ignoring_case(char* path);
 // True when both paths name existing files and they are the same file (same
 // device and inode, links followed).
 bool is_same_file(const char* a, const char* b);
+
+}  // namespace v2to3::platform

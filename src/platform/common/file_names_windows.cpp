@@ -5,6 +5,8 @@
 #include "platform/common/fault_seam.h"
 #include "platform/common/windows_handles.h"
 
+namespace v2to3::platform {
+
 // The Windows file system ignores letter case, as DOS did: a name is used as
 // typed and the system finds CHICAGO.ST under chicago.st itself.
 
@@ -54,3 +56,5 @@ bool is_same_file(const char* a, const char* b) {
   CloseHandle(first);
   return same;
 }
+
+}  // namespace v2to3::platform

@@ -11,6 +11,8 @@
 
 #include "platform/common/file_identity.h"
 
+namespace v2to3::platform {
+
 inline FileIdentity identity_of(const struct stat& info) {
   return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
                       static_cast<std::uint64_t>(info.st_ino)};
@@ -19,3 +21,5 @@ inline FileIdentity identity_of(const struct stat& info) {
 inline bool is_regular_file(const struct stat& info) {
   return S_ISREG(info.st_mode);
 }
+
+}  // namespace v2to3::platform

@@ -11,6 +11,8 @@
 #include "platform/common/fault_seam.h"
 #include "platform/common/unique_fd.h"
 
+namespace v2to3::platform {
+
 int list_folder(int folder_fd, std::vector<std::string>& names) {
   if (fault_strikes(FaultOp::kFolderRead, nullptr)) {
     return errno;
@@ -56,3 +58,5 @@ std::optional<std::vector<std::string>> folder_entry_names(const std::string& fo
   std::sort(names.begin(), names.end());
   return names;
 }
+
+}  // namespace v2to3::platform

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace v2to3::platform {
+
 // The names in an open (O_RDONLY or O_PATH) folder, appended to names; 0, or
 // the errno value of the failure.
 int list_folder(int folder_fd, std::vector<std::string>& names);
@@ -17,3 +19,5 @@ int list_folder(int folder_fd, std::vector<std::string>& names);
 // the reason in words, when it cannot be read.
 std::optional<std::vector<std::string>> folder_entry_names(const std::string& folder,
                                                            std::string& reason);
+
+}  // namespace v2to3::platform

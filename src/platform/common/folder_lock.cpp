@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+namespace v2to3::platform {
+
 namespace {
 
 int g_folder_fd = -1;  // open on the locked directory while the lock is held
@@ -48,3 +50,5 @@ void reset_folder_lock() {
   close_descriptor(g_folder_fd);
   g_folder_fd = -1;
 }
+
+}  // namespace v2to3::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace v2to3::platform {
+
 // One conversion per folder at a time.
 //
 // Every run keeps its staging file under the same fixed name in the current
@@ -20,3 +22,5 @@ FolderLock lock_current_folder(void (*before_waiting)());
 
 // Gives the lock up, as the end of the process does.
 void reset_folder_lock();
+
+}  // namespace v2to3::platform

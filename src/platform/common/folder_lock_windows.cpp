@@ -7,6 +7,8 @@
 #include <numeric>
 #include <string>
 
+namespace v2to3::platform {
+
 // On Windows the folder is held through a named mutex whose name is made
 // from the current directory's final path (links and letter case resolved
 // by the system), so that every run in that folder, from any console of
@@ -97,3 +99,5 @@ void reset_folder_lock() {
   }
   g_folder_mutex = nullptr;
 }
+
+}  // namespace v2to3::platform

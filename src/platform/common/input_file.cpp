@@ -12,6 +12,8 @@
 #include "platform/common/path_names.h"
 #include "platform/common/unique_fd.h"
 
+namespace v2to3::platform {
+
 namespace {
 
 std::string reason_for(int error) {
@@ -60,3 +62,5 @@ std::int64_t read_input_at(int fd, std::int64_t offset, std::size_t count,
 void close_input_file(int fd) {
   close_descriptor(fd);
 }
+
+}  // namespace v2to3::platform

@@ -12,6 +12,8 @@
 
 #include "platform/common/file_kind.h"
 
+namespace v2to3::platform {
+
 struct InputFileFacts {
   FileKind kind = FileKind::kOther;
   std::int64_t size = 0;  // of a regular file
@@ -33,3 +35,5 @@ std::int64_t read_input_at(int fd, std::int64_t offset, std::size_t count,
                            unsigned char* destination);
 
 void close_input_file(int fd);
+
+}  // namespace v2to3::platform

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+namespace v2to3::platform {
+
 namespace {
 
 // Read by the handler; a plain pointer set once before any handler runs.
@@ -26,3 +28,5 @@ void reset_interrupt_cleanup() {
   g_cleanup_path = nullptr;
   reset_termination_signals();
 }
+
+}  // namespace v2to3::platform

@@ -7,6 +7,8 @@
 
 #include "platform/common/windows_handles.h"
 
+namespace v2to3::platform {
+
 namespace {
 
 // The staging file's wide name and the name it is moved to before it is
@@ -49,3 +51,5 @@ void reset_interrupt_cleanup() {
   g_moved_name[0] = L'\0';
   reset_termination_signals();
 }
+
+}  // namespace v2to3::platform

@@ -9,6 +9,8 @@
 #include "platform/common/binary_file_internal.h"
 #include "platform/common/fault_seam.h"
 
+namespace v2to3::platform {
+
 // Bytes asked of the kernel per copy call: one call copies an address area
 // of any ordinary size, and stays below the kernel's limit for one transfer
 // (about 2 GiB). The kernel stops early for a signal, so an interrupt is
@@ -83,3 +85,5 @@ KernelCopy copy_in_kernel(BinaryFile* source, BinaryFile* destination, std::int6
   result.complete = true;
   return result;
 }
+
+}  // namespace v2to3::platform

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace v2to3::platform {
+
 struct BinaryFile;
 
 // Asks the kernel to copy up to length bytes from the current position of
@@ -19,3 +21,5 @@ struct KernelCopy {
                             // copy the rest through a buffer
 };
 KernelCopy copy_in_kernel(BinaryFile* source, BinaryFile* destination, std::int64_t length);
+
+}  // namespace v2to3::platform

@@ -11,6 +11,8 @@
 #include "platform/common/fault_seam.h"
 #include "platform/common/file_status.h"
 
+namespace v2to3::platform {
+
 NameState examine_name(const std::string& path) {
   NameState state;
   struct stat info {};
@@ -71,3 +73,5 @@ int close_output(int fd) {
   // A close interrupted by a signal has still released the descriptor.
   return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
 }
+
+}  // namespace v2to3::platform

@@ -15,6 +15,8 @@
 #include "platform/common/file_identity.h"
 #include "platform/common/file_kind.h"
 
+namespace v2to3::platform {
+
 // What a name is. A link is reported as a link, with what it points to in
 // target (kAbsent for a link to nothing); identity is that of the file the
 // name leads to, link followed.
@@ -43,3 +45,5 @@ int write_fully(int fd, const void* data, std::size_t length);
 // on some network file systems); the descriptor is closed whatever the
 // outcome. For a file that is synced later by name.
 int close_output(int fd);
+
+}  // namespace v2to3::platform

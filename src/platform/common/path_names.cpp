@@ -11,6 +11,8 @@
 #include "platform/common/file_names.h"
 #include "platform/common/file_status.h"
 
+namespace v2to3::platform {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -70,3 +72,5 @@ bool is_folder_name(const std::string& path) {
 bool lead_to_one_file(const std::string& a, const std::string& b) {
   return is_same_file(a.c_str(), b.c_str());
 }
+
+}  // namespace v2to3::platform

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace v2to3::platform {
+
 // The path with "." and "x/.." parts and doubled slashes taken out, by its
 // spelling alone.
 std::string lexically_normal_path(const std::string& path);
@@ -32,3 +34,5 @@ bool is_folder_name(const std::string& path);
 // True when both names lead to one existing file, links followed: the
 // translator's question (is_same_file, file_names.h) for strings.
 bool lead_to_one_file(const std::string& a, const std::string& b);
+
+}  // namespace v2to3::platform

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 
+namespace v2to3::platform {
+
 // The offset of the first character after the last separator of path; 0
 // when it has none.
 std::size_t last_component_start(const char* path);
@@ -22,3 +24,5 @@ inline std::string last_component(const std::string& path) {
 inline std::string folder_prefix(const std::string& path) {
   return path.substr(0, last_component_start(path.c_str()));
 }
+
+}  // namespace v2to3::platform

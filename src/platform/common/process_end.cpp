@@ -5,6 +5,8 @@
 #include "platform/common/binary_file.h"
 #include "platform/common/console.h"
 
+namespace v2to3::platform {
+
 namespace {
 
 ProcessEndHook g_process_end_hook = nullptr;
@@ -27,3 +29,5 @@ void set_process_end_hook(ProcessEndHook hook) {
 void reset_process_end_hook() {
   g_process_end_hook = nullptr;
 }
+
+}  // namespace v2to3::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace v2to3::platform {
+
 // The one point where the process ends before the conversion is through.
 //
 // Open files are flushed and closed and standard output is flushed, as an
@@ -17,3 +19,5 @@ void set_process_end_hook(ProcessEndHook hook);
 
 // Puts std::exit back, as in a new process.
 void reset_process_end_hook();
+
+}  // namespace v2to3::platform

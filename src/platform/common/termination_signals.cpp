@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace v2to3::platform {
+
 namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
@@ -117,3 +119,5 @@ void reset_termination_signals() {
   }
   g_armed = 0;
 }
+
+}  // namespace v2to3::platform

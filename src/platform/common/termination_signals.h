@@ -1,5 +1,7 @@
 #pragma once
 
+namespace v2to3::platform {
+
 // The signals that end a run, for both programs: SIGINT, SIGTERM, SIGHUP,
 // SIGQUIT (Ctrl-\) and SIGPIPE (a reader of the output that went away).
 //
@@ -35,3 +37,5 @@ void ignore_file_size_signal();
 // Puts back the actions found when arming, and SIGXFSZ's, and lets go of
 // any hold: a new process's state, for tests.
 void reset_termination_signals();
+
+}  // namespace v2to3::platform

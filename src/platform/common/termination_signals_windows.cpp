@@ -4,6 +4,8 @@
 
 #include "platform/common/console_events.h"
 
+namespace v2to3::platform {
+
 // Windows has no signals: Ctrl-C, Ctrl-Break and a closed console window
 // reach a console program as console control events (console_events.h).
 // A program started with Ctrl-C ignored (a process group of its own) is
@@ -56,3 +58,5 @@ void reset_termination_signals() {
   }
   g_armed = false;
 }
+
+}  // namespace v2to3::platform

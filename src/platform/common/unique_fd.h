@@ -10,6 +10,8 @@
 
 #include <utility>
 
+namespace v2to3::platform {
+
 // Closes fd when it is one (0 or more).
 inline void close_descriptor(int fd) {
   if (fd >= 0) {
@@ -39,3 +41,5 @@ class UniqueFd {
  private:
   int fd_ = -1;
 };
+
+}  // namespace v2to3::platform

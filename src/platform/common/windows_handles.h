@@ -10,6 +10,8 @@
 
 #include "platform/common/file_identity.h"
 
+namespace v2to3::platform {
+
 // The name as the narrow calls of the C library would take it (the ANSI or
 // OEM code page the file calls use); empty when it cannot be converted.
 std::wstring wide_name(const char* path);
@@ -21,3 +23,5 @@ FileIdentity identity_of_handle(HANDLE handle);
 // Opens path for nothing more than asking about it (a folder too); links
 // are followed. INVALID_HANDLE_VALUE when it cannot be opened.
 HANDLE open_for_questions(const char* path);
+
+}  // namespace v2to3::platform

@@ -1,5 +1,7 @@
 #include "platform/common/windows_handles.h"
 
+namespace v2to3::platform {
+
 std::wstring wide_name(const char* path) {
   const UINT code_page = AreFileApisANSI() != 0 ? CP_ACP : CP_OEMCP;
   const int length = MultiByteToWideChar(code_page, 0, path, -1, nullptr, 0);
@@ -31,3 +33,5 @@ HANDLE open_for_questions(const char* path) {
   return CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
+
+}  // namespace v2to3::platform

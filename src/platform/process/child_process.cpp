@@ -15,6 +15,8 @@
 #include "platform/common/file_status.h"
 #include "platform/publish/private_folder.h"
 
+namespace v2to3::platform {
+
 namespace {
 
 void read_all(int fd, std::string& out) {
@@ -169,3 +171,5 @@ std::string signal_text(int signal_number) {
 int duplicate_descriptor(int fd, int lowest) {
   return ::fcntl(fd, F_DUPFD_CLOEXEC, lowest);
 }
+
+}  // namespace v2to3::platform

@@ -17,6 +17,8 @@
 
 #include "platform/common/unique_fd.h"
 
+namespace v2to3::platform {
+
 // The folder of the running executable, as the kernel names it
 // (/proc/self/exe, links resolved); empty when the kernel does not say.
 std::string executable_folder();
@@ -68,3 +70,5 @@ std::string signal_text(int signal_number);
 // copies at fixed low numbers in a child never overwrites a source that is
 // still to be placed; -1 with errno when it cannot be made.
 int duplicate_descriptor(int fd, int lowest);
+
+}  // namespace v2to3::platform

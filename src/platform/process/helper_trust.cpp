@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+namespace v2to3::platform {
+
 namespace {
 
 // True when path passes; else trust says why not.
@@ -86,3 +88,5 @@ HelperTrust helper_trust(const std::string& program, const std::string& top) {
 bool runs_with_raised_rights() {
   return ::getauxval(AT_SECURE) != 0;
 }
+
+}  // namespace v2to3::platform

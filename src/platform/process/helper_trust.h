@@ -15,6 +15,8 @@
 
 #include <string>
 
+namespace v2to3::platform {
+
 struct HelperTrust {
   bool trusted = true;
   std::string path;            // of the file or folder that fails, when not trusted
@@ -31,3 +33,5 @@ HelperTrust helper_trust(const std::string& program, const std::string& top);
 // or set-group-ID, or raised by file capabilities, as the kernel tells the
 // dynamic loader (AT_SECURE).
 bool runs_with_raised_rights();
+
+}  // namespace v2to3::platform

@@ -5,6 +5,8 @@
 
 #include <csignal>
 
+namespace v2to3::platform {
+
 void end_with_parent() {
   (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
 }
@@ -16,3 +18,5 @@ bool parent_is(long pid) {
 long this_process() {
   return static_cast<long>(::getpid());
 }
+
+}  // namespace v2to3::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace v2to3::platform {
+
 // A helper program's tie to the process that started it: it ends when
 // that process ends, so that an orphan never goes on with its work.
 
@@ -13,3 +15,5 @@ bool parent_is(long pid);
 
 // This process's number, for a helper to check its parent against.
 long this_process();
+
+}  // namespace v2to3::platform

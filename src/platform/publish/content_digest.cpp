@@ -5,6 +5,8 @@
 #include <iterator>
 #include <numeric>
 
+namespace v2to3::platform {
+
 namespace {
 
 // The primes of the mixing: odd 64-bit constants of well-spread bits.
@@ -88,3 +90,5 @@ std::uint64_t ContentDigest::finish() const {
   h ^= h >> 32;
   return h;
 }
+
+}  // namespace v2to3::platform

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace v2to3::platform {
+
 class ContentDigest {
  public:
   ContentDigest();
@@ -22,3 +24,5 @@ class ContentDigest {
   std::size_t pending_count_ = 0;
   std::uint64_t total_ = 0;
 };
+
+}  // namespace v2to3::platform

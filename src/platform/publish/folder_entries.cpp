@@ -11,6 +11,8 @@
 #include "platform/common/file_status.h"
 #include "platform/common/folder_listing.h"
 
+namespace v2to3::platform {
+
 int list_folder_entries(int folder_fd, std::vector<FolderEntry>& entries) {
   std::vector<std::string> names;
   if (const int error = list_folder(folder_fd, names); error != 0) {
@@ -32,3 +34,5 @@ int list_folder_entries(int folder_fd, std::vector<FolderEntry>& entries) {
   }
   return 0;
 }
+
+}  // namespace v2to3::platform

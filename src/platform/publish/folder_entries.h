@@ -10,6 +10,8 @@
 
 #include "platform/common/file_kind.h"
 
+namespace v2to3::platform {
+
 struct FolderEntry {
   std::string name;
   FileKind kind = FileKind::kOther;
@@ -22,3 +24,5 @@ struct FolderEntry {
 // O_PATH descriptor will do), or the errno value of the failure. The very
 // folder is listed, whatever its name leads to meanwhile.
 int list_folder_entries(int folder_fd, std::vector<FolderEntry>& entries);
+
+}  // namespace v2to3::platform

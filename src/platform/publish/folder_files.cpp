@@ -14,6 +14,8 @@
 #include "platform/common/output_files.h"
 #include "platform/publish/content_digest.h"
 
+namespace v2to3::platform {
+
 namespace {
 
 void stamp_fields(EntryState& state, const struct stat& info) {
@@ -254,3 +256,5 @@ bool may_write_folder(int folder_fd) {
 std::uint32_t effective_user() {
   return ::geteuid();
 }
+
+}  // namespace v2to3::platform

@@ -15,6 +15,8 @@
 #include "platform/common/file_kind.h"
 #include "platform/common/unique_fd.h"
 
+namespace v2to3::platform {
+
 // Opens the folder at path, following links as typed, with O_PATH.
 int open_folder_path(const std::string& path, int& fd);
 
@@ -91,3 +93,5 @@ bool may_write_folder(int folder_fd);
 
 // The effective user of this process.
 std::uint32_t effective_user();
+
+}  // namespace v2to3::platform

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace v2to3::platform {
+
 namespace {
 
 // Removing entries while listing them may skip some; each pass starts over,
@@ -98,3 +100,5 @@ bool remove_folder_at(int parent_fd, int folder_fd, const char* name) {
   clear_folder_entries(folder_fd);
   return ::unlinkat(parent_fd, name, AT_REMOVEDIR) == 0;
 }
+
+}  // namespace v2to3::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace v2to3::platform {
+
 // Emptying and removing a private folder through descriptors, with
 // async-signal-safe calls only (getdents64, lseek, openat, close,
 // unlinkat), so that a signal handler may do it: every entry is unlinked
@@ -18,3 +20,5 @@ bool remove_folder_at(int parent_fd, int folder_fd, const char* name);
 // True when any was removed.
 bool visit_entries_signal_safe(int folder_fd, bool (*visit)(const char* name, void* context),
                                void* context);
+
+}  // namespace v2to3::platform

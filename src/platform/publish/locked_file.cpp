@@ -10,6 +10,8 @@
 #include "platform/common/fault_seam.h"
 #include "platform/common/unique_fd.h"
 
+namespace v2to3::platform {
+
 namespace {
 
 int result_of(int status) {
@@ -83,3 +85,5 @@ int lock_file(int fd) {
   } while (locked != 0 && errno == EINTR);
   return result_of(locked);
 }
+
+}  // namespace v2to3::platform

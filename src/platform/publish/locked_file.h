@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace v2to3::platform {
+
 // A new file for reading and writing that appears under its name already
 // locked, so that nobody else can take its lock first: made unnamed
 // (O_TMPFILE), locked, then linked in; where the file system makes no
@@ -18,3 +20,5 @@ int create_locked_file_at(int folder_fd, const std::string& name, int& fd);
 // Takes an exclusive lock (flock) on the open file without waiting;
 // EWOULDBLOCK while another holds it.
 int lock_file(int fd);
+
+}  // namespace v2to3::platform

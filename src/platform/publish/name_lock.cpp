@@ -12,6 +12,8 @@
 #include "platform/common/fault_seam.h"
 #include "platform/common/unique_fd.h"
 
+namespace v2to3::platform {
+
 namespace {
 
 // The writer's byte of a name; the readers' byte follows it.
@@ -132,3 +134,5 @@ void NameLock::release() {
   fd_ = -1;
   offsets_.clear();
 }
+
+}  // namespace v2to3::platform

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+namespace v2to3::platform {
+
 inline constexpr int kNameLockWaitSeconds = 20;
 
 enum class LockSide { kShared, kExclusive };
@@ -54,3 +56,5 @@ class NameLock {
   int fd_ = -1;
   std::vector<long long> offsets_;  // of the names' writer bytes
 };
+
+}  // namespace v2to3::platform

@@ -9,6 +9,8 @@
 #include "platform/common/fault_seam.h"
 #include "platform/common/output_files.h"
 
+namespace v2to3::platform {
+
 int read_whole(int fd, std::string& contents) {
   contents.clear();
   std::array<char, 4096> piece{};
@@ -57,3 +59,5 @@ int write_byte_synced(int fd, std::uint64_t offset, char byte) {
   }
   return n == 1 ? result_of(::fsync(fd)) : EIO;
 }
+
+}  // namespace v2to3::platform

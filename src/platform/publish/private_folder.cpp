@@ -22,6 +22,8 @@
 #include "platform/publish/open_file_contents.h"
 #include "platform/publish/publication_guard.h"
 
+namespace v2to3::platform {
+
 namespace {
 
 // An output of several files, a helper's folder: a few at once at most.
@@ -274,3 +276,5 @@ void reset_output_signals() {
   reset_termination_signals();
   g_armed = false;
 }
+
+}  // namespace v2to3::platform

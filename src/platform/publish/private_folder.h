@@ -24,6 +24,8 @@
 
 #include "platform/common/termination_signals.h"
 
+namespace v2to3::platform {
+
 struct PrivateFolder {
   int slot = -1;     // in the clean-up's table; -1 when there is no folder
   std::string path;  // parent + "/.stinfo-PID-XXXXXX", as made
@@ -69,3 +71,5 @@ void pass_signals_to_child(int pid);
 // and puts back the signal actions found when arming: a new process's
 // state, for tests that run many outputs in one process.
 void reset_output_signals();
+
+}  // namespace v2to3::platform

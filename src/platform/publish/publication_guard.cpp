@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+namespace v2to3::platform {
+
 namespace {
 
 std::atomic<const PublicationGuard*> g_guard{nullptr};  // not reset: reset_output_signals clears it
@@ -15,3 +17,5 @@ const PublicationGuard* publication_guard() {
 void set_publication_guard(const PublicationGuard* guard) {
   g_guard.store(guard);
 }
+
+}  // namespace v2to3::platform

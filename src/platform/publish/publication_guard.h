@@ -1,5 +1,7 @@
 #pragma once
 
+namespace v2to3::platform {
+
 // What a program that handles the signals that end a run lends to its
 // publications (inspector/publish/): a private folder made there is known
 // to the signal clean-up until it is removed, and the renames of a commit
@@ -23,3 +25,5 @@ struct PublicationGuard {
 // The guard of this program, or null.
 const PublicationGuard* publication_guard();
 void set_publication_guard(const PublicationGuard* guard);
+
+}  // namespace v2to3::platform

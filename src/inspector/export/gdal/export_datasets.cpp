@@ -14,6 +14,8 @@
 #include "platform/common/output_files.h"
 #include "platform/common/path_names.h"
 
+namespace stinfo::exports_gdal {
+
 namespace {
 
 // What a Shapefile's .cpg says of its .dbf: the texts are Latin-1, as the
@@ -125,7 +127,7 @@ void collect_dataset_files(const std::string& path, const std::string& driver_na
   }
   char** list = dataset->GetFileList();
   for (char** f = list; f != nullptr && *f != nullptr; ++f) {
-    const std::string file = lexically_normal_path(*f);
+    const std::string file = v2to3::platform::lexically_normal_path(*f);
     if (std::find(files.begin(), files.end(), file) == files.end()) {
       files.push_back(file);
     }
@@ -179,13 +181,16 @@ std::vector<std::string> dataset_files(const std::string& driver_name, const Dat
 
 void write_code_page(const std::string& path) {
   int fd = -1;
-  int error = create_new_file(path, fd);
+  int error = v2to3::platform::create_new_file(path, fd);
   if (error == 0) {
-    error = write_fully(fd, kDbfEncoding, sizeof kDbfEncoding - 1);
-    const int closed = close_output(fd);
+    error = v2to3::platform::write_fully(fd, kDbfEncoding, sizeof kDbfEncoding - 1);
+    const int closed = v2to3::platform::close_output(fd);
     error = error != 0 ? error : closed;
   }
   if (error != 0) {
-    throw ExportFailure("cannot write " + display_name(last_component(path)), error);
+    throw ExportFailure(
+        "cannot write " + common::display_name(v2to3::platform::last_component(path)), error);
   }
 }
+
+}  // namespace stinfo::exports_gdal

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace stinfo::exports_gdal {
+
 // Where the two datasets of an export are written: the private folder's
 // staged paths, or the probe's in-memory folder.
 struct DatasetPaths {
@@ -43,3 +45,5 @@ void write_code_page(const std::string& path);
 
 // Whether errno value error is a failed write: only a write sets these.
 bool is_write_error(int error);
+
+}  // namespace stinfo::exports_gdal

@@ -10,17 +10,20 @@
 #include "inspector/export/name_pieces.h"
 #include "inspector/export/quoted_text.h"
 
+namespace stinfo::exports_gdal {
+
 GDALDriver* file_driver(const std::string& name) {
   GDALDriver* driver = GetGDALDriverManager()->GetDriverByName(name.c_str());
   if (driver == nullptr || driver->GetMetadataItem(GDAL_DCAP_VECTOR) == nullptr ||
       driver->GetMetadataItem(GDAL_DCAP_CREATE) == nullptr) {
-    throw ExportFailure("GDAL has no driver " + quoted(name) + " that creates vector data");
+    throw ExportFailure("GDAL has no driver " + exports::quoted(name) +
+                        " that creates vector data");
   }
   return driver;
 }
 
-void write_in_memory(const ExportPlan& plan, GDALDataset& source, const LayerChoices& choices,
-                     const MemoryFolder& memory) {
+void write_in_memory(const exports::ExportPlan& plan, GDALDataset& source,
+                     const LayerChoices& choices, const MemoryFolder& memory) {
   const DatasetPaths paths{memory.file(plan.main), memory.file(plan.names)};
   try {
     write_datasets(plan.driver, paths, source, choices);
@@ -33,8 +36,10 @@ void write_in_memory(const ExportPlan& plan, GDALDataset& source, const LayerCho
     settle_written_names(plan, memory);
     check_written_files(plan, paths, layer_records(source));
   } catch (const ExportFailure& failure) {
-    throw ExportFailure("the GDAL driver " + quoted(plan.driver) +
+    throw ExportFailure("the GDAL driver " + exports::quoted(plan.driver) +
                             " is not supported for the export: " + failure.what(),
                         0, failure.gdal_text());
   }
 }
+
+}  // namespace stinfo::exports_gdal

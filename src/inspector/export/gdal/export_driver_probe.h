@@ -16,6 +16,8 @@
 #include "inspector/export/gdal/export_datasets.h"
 #include "inspector/export/gdal/export_staged_files.h"
 
+namespace stinfo::exports_gdal {
+
 // The driver named name; throws ExportFailure when GDAL has none
 // registered that creates vector data.
 GDALDriver* file_driver(const std::string& name);
@@ -23,5 +25,7 @@ GDALDriver* file_driver(const std::string& name);
 // Writes the export of source into memory, its names settled as declared
 // (export_staged_files.h); throws ExportFailure, in words that name the
 // driver, when that shows the driver unfit.
-void write_in_memory(const ExportPlan& plan, GDALDataset& source, const LayerChoices& choices,
-                     const MemoryFolder& memory);
+void write_in_memory(const exports::ExportPlan& plan, GDALDataset& source,
+                     const LayerChoices& choices, const MemoryFolder& memory);
+
+}  // namespace stinfo::exports_gdal

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+namespace stinfo::exports_gdal {
+
 void gdal_check(bool ok, const std::string& what) {
   if (!ok) {
     const int error = errno;
@@ -11,3 +13,5 @@ void gdal_check(bool ok, const std::string& what) {
     throw ExportFailure(what, error, message != nullptr ? message : "");
   }
 }
+
+}  // namespace stinfo::exports_gdal

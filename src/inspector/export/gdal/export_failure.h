@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+namespace stinfo::exports_gdal {
+
 class ExportFailure : public std::runtime_error {
  public:
   explicit ExportFailure(const std::string& what, int error = 0, std::string gdal_text = {})
@@ -22,3 +24,5 @@ class ExportFailure : public std::runtime_error {
 
 // Throws ExportFailure with what, errno and GDAL's last message, unless ok.
 void gdal_check(bool ok, const std::string& what);
+
+}  // namespace stinfo::exports_gdal

@@ -13,6 +13,8 @@
 #include "inspector/export/export_names.h"
 #include "inspector/export/gdal/export_datasets.h"
 
+namespace stinfo::exports_gdal {
+
 // A folder of GDAL's memory where the export is written first, removed
 // with everything in it when it goes.
 class MemoryFolder {
@@ -31,16 +33,18 @@ class MemoryFolder {
 
 // Gives each file in memory whose name differs from a declared one only in
 // letter case (GDAL writes O.shp for O.SHP) the declared name.
-void settle_written_names(const ExportPlan& plan, const MemoryFolder& memory);
+void settle_written_names(const exports::ExportPlan& plan, const MemoryFolder& memory);
 
 // Reopens the datasets at paths and throws ExportFailure when they do not
 // hold the records written (layer_records), or when the driver names a
 // file among them that this export does not declare.
-void check_written_files(const ExportPlan& plan, const DatasetPaths& paths,
+void check_written_files(const exports::ExportPlan& plan, const DatasetPaths& paths,
                          const std::vector<GIntBig>& records);
 
 // Copies every file of memory into folder. Throws ExportFailure when the driver made a
 // folder, or a file the export does not declare, or when a copy fails
 // (with its errno).
-void stage_written_files(const ExportPlan& plan, const MemoryFolder& memory,
+void stage_written_files(const exports::ExportPlan& plan, const MemoryFolder& memory,
                          const std::string& folder);
+
+}  // namespace stinfo::exports_gdal

@@ -19,6 +19,8 @@
 #include "platform/common/path_names.h"
 #include "platform/publish/private_folder.h"
 
+namespace stinfo::exports_gdal {
+
 namespace {
 
 // The name GDAL gives the undefined Cartesian system of a GeoPackage
@@ -28,40 +30,42 @@ constexpr const char kUndefinedCartesian[] = "Undefined Cartesian SRS";
 // The files written whole in memory (write_in_memory) made the private
 // folder's by the helper's own writes, so that every failure of the disk
 // is known by its errno.
-void stage_export(const ExportPlan& plan, const MemoryFolder& memory, const std::string& folder) {
+void stage_export(const exports::ExportPlan& plan, const MemoryFolder& memory,
+                  const std::string& folder) {
   stage_written_files(plan, memory, folder);
-  for (const ExportFile& file : plan.files) {
-    if (ascii_lower(extension_part(file.name)) == ".cpg") {
-      write_code_page(folder + "/" + last_component(file.name));
+  for (const exports::ExportFile& file : plan.files) {
+    if (v2to3::platform::ascii_lower(v2to3::platform::extension_part(file.name)) == ".cpg") {
+      write_code_page(folder + "/" + v2to3::platform::last_component(file.name));
     }
   }
 }
 
 }  // namespace
 
-bool export_through_gdal(GDALDataset& source, const ExportRequest& request,
+bool export_through_gdal(GDALDataset& source, const exports::ExportRequest& request,
                          const std::string& folder, std::ostream& out, std::ostream& err) {
   // A write beyond the file size limit fails with EFBIG, said in words,
   // rather than killing the helper.
-  arm_output_signals();
+  v2to3::platform::arm_output_signals();
   CPLPushErrorHandler(CPLQuietErrorHandler);
-  const std::string prefix = "stinfo: " + display_name(request.output) + ": ";
+  const std::string prefix = "stinfo: " + common::display_name(request.output) + ": ";
   bool writing = false;
   try {
-    const ExportPlan plan = plan_export(request.output, request.driver);
+    const exports::ExportPlan plan = exports::plan_export(request.output, request.driver);
     if (!plan.refusal.empty()) {
       throw ExportFailure(plan.refusal);
     }
     GDALDriver* driver = file_driver(plan.driver);
     const char* own_extension = driver->GetMetadataItem(GDAL_DMD_EXTENSION);
-    const std::string misnamed = extension_refusal(request.output, plan.driver,
-                                                   own_extension != nullptr ? own_extension : "");
+    const std::string misnamed = exports::extension_refusal(
+        request.output, plan.driver, own_extension != nullptr ? own_extension : "");
     if (!misnamed.empty()) {
       throw ExportFailure(misnamed);
     }
     OGRSpatialReference srs;
     if (!request.srs.empty() && srs.SetFromUserInput(request.srs.c_str()) != OGRERR_NONE) {
-      throw ExportFailure("--srs " + quoted(request.srs) + " is no coordinate system GDAL reads");
+      throw ExportFailure("--srs " + exports::quoted(request.srs) +
+                          " is no coordinate system GDAL reads");
     }
     LayerChoices choices{request.srs};
     if (request.srs.empty() && EQUAL(plan.driver.c_str(), "GPKG")) {
@@ -82,7 +86,7 @@ bool export_through_gdal(GDALDataset& source, const ExportRequest& request,
     const bool failed_write = writing && (is_write_error(error) || error == EIO || error == EROFS);
     if (failed_write) {
       // stinfo says it, in the words of its other outputs.
-      out << kHelperFailedWrite << ' ' << error << '\n';
+      out << exports::kHelperFailedWrite << ' ' << error << '\n';
     } else if (writing) {
       err << prefix << "cannot write the export: " << failure.what() << '\n';
     } else {
@@ -90,9 +94,9 @@ bool export_through_gdal(GDALDataset& source, const ExportRequest& request,
     }
     if (!failure.gdal_text().empty()) {
       if (failed_write) {
-        out << kHelperGdalSays << ' ' << display_name(failure.gdal_text()) << '\n';
+        out << exports::kHelperGdalSays << ' ' << common::display_name(failure.gdal_text()) << '\n';
       } else {
-        err << "stinfo: GDAL says: " << display_name(failure.gdal_text()) << '\n';
+        err << "stinfo: GDAL says: " << common::display_name(failure.gdal_text()) << '\n';
       }
     }
     out.flush();
@@ -100,3 +104,5 @@ bool export_through_gdal(GDALDataset& source, const ExportRequest& request,
     return false;
   }
 }
+
+}  // namespace stinfo::exports_gdal

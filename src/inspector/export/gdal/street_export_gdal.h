@@ -20,8 +20,12 @@
 
 #include "inspector/export/street_export.h"
 
+namespace stinfo::exports_gdal {
+
 // False, after a message "stinfo: OUT: ..." on err or the protocol's words
 // of a failed write on out, when the export failed. folder is the private
 // folder, as a path this process can reach it by.
-bool export_through_gdal(GDALDataset& source, const ExportRequest& request,
+bool export_through_gdal(GDALDataset& source, const exports::ExportRequest& request,
                          const std::string& folder, std::ostream& out, std::ostream& err);
+
+}  // namespace stinfo::exports_gdal

@@ -25,6 +25,8 @@
 #include "platform/process/child_process.h"
 #include "platform/process/parent_process.h"
 
+namespace stinfo::exports_gdal {
+
 namespace {
 
 struct PassedFile {
@@ -33,7 +35,7 @@ struct PassedFile {
 };
 
 struct HelperOptions {
-  ExportRequest request;
+  exports::ExportRequest request;
   std::vector<std::string> old_file;  // NAME FD
   std::string set_base;
   std::vector<std::string> members;  // FILE FD, three times
@@ -43,7 +45,7 @@ std::optional<int> descriptor_number(const std::string& text) {
   try {
     std::size_t used = 0;
     const int fd = std::stoi(text, &used);
-    if (used == text.size() && fd >= kFirstPassedDescriptor) {
+    if (used == text.size() && fd >= exports::kFirstPassedDescriptor) {
       return fd;
     }
   } catch (const std::exception&) {
@@ -52,8 +54,8 @@ std::optional<int> descriptor_number(const std::string& text) {
 }
 
 // A passed file as the loaders take it, its descriptor checked.
-OpenedFile passed_file(const PassedFile& file) {
-  OpenedFile opened{-1, file.name, "cannot open: no such file or no permission"};
+load::OpenedFile passed_file(const PassedFile& file) {
+  load::OpenedFile opened{-1, file.name, "cannot open: no such file or no permission"};
   if (const std::optional<int> fd = descriptor_number(file.fd)) {
     opened.fd = *fd;
     opened.unreadable.clear();
@@ -71,7 +73,7 @@ struct FormatDriver {
   std::string_view name;
   void (*register_driver)();
 };
-constexpr std::array<FormatDriver, kOfferedFormats.size()> kFormatDrivers = {{
+constexpr std::array<FormatDriver, exports::kOfferedFormats.size()> kFormatDrivers = {{
     {"GPKG", RegisterOGRGeoPackage},
     {"GeoJSON", RegisterOGRGeoJSON},
     {"ESRI Shapefile", RegisterOGRShape},
@@ -81,8 +83,8 @@ constexpr std::array<FormatDriver, kOfferedFormats.size()> kFormatDrivers = {{
 }};
 
 constexpr bool every_format_has_its_driver() {
-  for (std::size_t f = 0; f < kOfferedFormats.size(); ++f) {
-    if (kFormatDrivers[f].name != kOfferedFormats[f]) {
+  for (std::size_t f = 0; f < exports::kOfferedFormats.size(); ++f) {
+    if (kFormatDrivers[f].name != exports::kOfferedFormats[f]) {
       return false;
     }
   }
@@ -115,23 +117,24 @@ void register_drivers(const std::string& output_driver) {
 // stinfo passed, as stinfo read them; none, after a message, when it
 // cannot be read at all.
 Source open_passed_input(const HelperOptions& o, std::ostream& err) {
-  std::array<OpenedFile, 3> files;
-  StreetFormat format = StreetFormat::kOldFile;
+  std::array<load::OpenedFile, 3> files;
+  common::StreetFormat format = common::StreetFormat::kOldFile;
   std::string name;
   if (!o.old_file.empty()) {
     files[0] = passed_file({o.old_file[0], o.old_file[1]});
     name = o.old_file[0];
   } else {
-    format = StreetFormat::kNewSet;
+    format = common::StreetFormat::kNewSet;
     name = o.set_base;
     for (std::size_t m = 0; m < 3; ++m) {
       files[m] = passed_file({o.members[2 * m], o.members[2 * m + 1]});
     }
   }
   CPLPushErrorHandler(CPLQuietErrorHandler);
-  Source source(open_street_descriptors(format, name, files, o.request.names_from_carried_word));
+  Source source(
+      driver::open_street_descriptors(format, name, files, o.request.names_from_carried_word));
   if (!source) {
-    err << "stinfo: " << display_name(CPLGetLastErrorMsg()) << '\n';
+    err << "stinfo: " << common::display_name(CPLGetLastErrorMsg()) << '\n';
   }
   CPLErrorReset();
   CPLPopErrorHandler();
@@ -141,7 +144,8 @@ Source open_passed_input(const HelperOptions& o, std::ostream& err) {
 }  // namespace
 
 int run_export_helper(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  CLI::App app("The export helper of stinfo; stinfo runs it for --export.", kExportHelperFile);
+  CLI::App app("The export helper of stinfo; stinfo runs it for --export.",
+               exports::kExportHelperFile);
   HelperOptions o;
   bool version = false;
   std::string build;
@@ -162,26 +166,28 @@ int run_export_helper(int argc, const char* const* argv, std::ostream& out, std:
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    err << kExportHelperFile << ": " << e.what() << '\n';
-    return kHelperFailed;
+    err << exports::kExportHelperFile << ": " << e.what() << '\n';
+    return exports::kHelperFailed;
   }
   if (version) {
-    out << export_helper_version() << '\n';
-    return out.flush() ? kHelperExported : kHelperFailed;
+    out << exports::export_helper_version() << '\n';
+    return out.flush() ? exports::kHelperExported : exports::kHelperFailed;
   }
   if (o.request.output.empty() || (o.old_file.empty() && o.members.size() != 6)) {
-    err << kExportHelperFile << ": stinfo runs this program for --export; it is not run by hand\n";
-    return kHelperFailed;
+    err << exports::kExportHelperFile
+        << ": stinfo runs this program for --export; it is not run by hand\n";
+    return exports::kHelperFailed;
   }
   // Before anything is read or written: stinfo says what it is.
-  if (build != export_helper_version()) {
-    return kHelperOtherBuild;
+  if (build != exports::export_helper_version()) {
+    return exports::kHelperOtherBuild;
   }
-  if (!parent_is(parent)) {
-    err << kExportHelperFile << ": stinfo, which started it, has ended; nothing was written\n";
-    return kHelperFailed;
+  if (!v2to3::platform::parent_is(parent)) {
+    err << exports::kExportHelperFile
+        << ": stinfo, which started it, has ended; nothing was written\n";
+    return exports::kHelperFailed;
   }
-  register_drivers(plan_export(o.request.output, o.request.driver).driver);
+  register_drivers(exports::plan_export(o.request.output, o.request.driver).driver);
   // No NAME.aux.xml beside what is written or read (GDAL's PAM: from 3.10 on,
   // closing a read-only GeoPackage with dataset metadata writes one), so the
   // export leaves exactly its declared files; after the driver manager read
@@ -189,9 +195,11 @@ int run_export_helper(int argc, const char* const* argv, std::ostream& out, std:
   CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
   const Source source = open_passed_input(o, err);
   if (!source) {
-    return kHelperFailed;
+    return exports::kHelperFailed;
   }
-  const std::string folder = "/proc/self/fd/" + std::to_string(kFolderDescriptor);
-  return export_through_gdal(*source, o.request, folder, out, err) ? kHelperExported
-                                                                   : kHelperFailed;
+  const std::string folder = "/proc/self/fd/" + std::to_string(exports::kFolderDescriptor);
+  return export_through_gdal(*source, o.request, folder, out, err) ? exports::kHelperExported
+                                                                   : exports::kHelperFailed;
 }
+
+}  // namespace stinfo::exports_gdal

@@ -6,4 +6,8 @@
 
 #include <ostream>
 
+namespace stinfo::exports_gdal {
+
 int run_export_helper(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+}  // namespace stinfo::exports_gdal
