@@ -272,27 +272,6 @@ int folders(const Options& o, std::ostream& out, std::ostream& err) {
   return status;
 }
 
-// What OLD names: the old file the translator reads by that name, or else
-// a set. A name without an extension that leads to both is the old file.
-load::LoadedInput load_first(const std::string& name, const load::UnfinishedCommits& commits) {
-  load::LoadedInput any = load_street_input(name, load::InputKind::kAny, &commits);
-  if (any.content && any.content->format == common::StreetFormat::kNewSet &&
-      v2to3::platform::extension_part(name).empty()) {
-    load::LoadedInput old = load_street_input(name, load::InputKind::kOldFile);
-    if (old.content) {
-      return old;
-    }
-  }
-  return any;
-}
-
-// True when NEW, which names no set, leads to an old file the translator
-// reads.
-bool names_old_file(const std::string& name) {
-  const load::LoadedInput old = load_street_input(name, load::InputKind::kOldFile);
-  return old.content && !old.content->refused;
-}
-
 }  // namespace
 
 int compare(const Options& o, std::ostream& out, std::ostream& err) {
@@ -309,12 +288,12 @@ int compare(const Options& o, std::ostream& out, std::ostream& err) {
     return kStatusTrouble;
   }
   const publish::ReaderRecovery commits(true, err);  // a set a killed run left half published
-  const load::LoadedInput first = load_first(o.files[0], commits);
+  const load::LoadedInput first = load::load_old_file_or_set(o.files[0], commits);
   const load::LoadedInput second =
       load_street_input(o.files[1], load::InputKind::kNewSet, &commits);
   const bool first_is_set = first.content && first.content->format == common::StreetFormat::kNewSet;
   const bool first_read = first.content && (first_is_set || !first.content->refused);
-  if (first_read && second.no_set && names_old_file(o.files[1])) {
+  if (first_read && second.no_set && load::leads_to_old_file(o.files[1])) {
     const std::string a = common::display_name(o.files[0]);
     const std::string b = common::display_name(o.files[1]);
     err << "stinfo: " << b << ": an old file, not a set: "

@@ -33,6 +33,14 @@ struct LoadedInput {
 
 enum class InputKind { kAny, kOldFile, kNewSet };
 
+// What a name that may be either leads to: the old file the translator
+// reads by that name, or else a set; a bare name that leads to both is the
+// old file.
+LoadedInput load_old_file_or_set(const std::string& path, const UnfinishedCommits& commits);
+
+// Whether path leads to an old file the translator reads (not refused).
+bool leads_to_old_file(const std::string& path);
+
 LoadedInput load_street_input(const std::string& path, InputKind wanted = InputKind::kAny,
                               const UnfinishedCommits* commits = nullptr);
 
