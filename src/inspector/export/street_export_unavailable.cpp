@@ -10,9 +10,10 @@ std::string export_help_note() {
   return " (needs a build with GDAL)";
 }
 
-bool export_streets(const StreetContent& /*content*/, const std::array<OpenedFile, 3>& /*files*/,
-                    const ExportRequest& request, std::ostream& err) {
-  err << "stinfo: " << display_name(request.output)
+bool export_streets(const common::StreetContent& /*content*/,
+                    const std::array<load::OpenedFile, 3>& /*files*/, const ExportRequest& request,
+                    std::ostream& err) {
+  err << "stinfo: " << common::display_name(request.output)
       << ": export needs a build of stinfo with GDAL; this one has none\n";
   return false;
 }
