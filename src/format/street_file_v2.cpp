@@ -22,10 +22,6 @@ void decode_text_block(TextBlockBytes bytes, char (&text)[kTextBlockSize]) {
   read_text_field(bytes, text);
 }
 
-void encode_text_block(const char* text, std::span<unsigned char, kTextBlockSize> bytes) {
-  write_text_field(bytes, text);
-}
-
 std::int16_t decode_last_index(std::span<const unsigned char, kCountFieldSize> bytes) {
   return read_le16s(bytes.data());
 }
@@ -46,17 +42,6 @@ SegmentRecordV2 decode_segment_v2(std::span<const unsigned char, kSegmentRecordV
   };
 }
 
-void encode_segment_v2(const SegmentRecordV2& record,
-                       std::span<unsigned char, kSegmentRecordV2Size> bytes) {
-  unsigned char* p = bytes.data();
-  write_le16s(p + kSegmentV2X1At, record.x1);
-  write_le16s(p + kSegmentV2X2At, record.x2);
-  write_le16s(p + kSegmentV2Y1At, record.y1);
-  write_le16s(p + kSegmentV2Y2At, record.y2);
-  write_le16(p + kSegmentV2CarriedWordAt, record.carried_word);
-  write_le16(p + kSegmentV2AttributesAt, record.attributes);
-}
-
 NameRecord decode_name_record(std::span<const unsigned char, kNameRecordSize> bytes) {
   NameRecord record{};
   read_text_field(bytes, record.name);
@@ -75,15 +60,6 @@ AddressRecordV2 decode_address_v2(std::span<const unsigned char, kAddressRecordV
   read_text_field(bytes.subspan<kAddressV2Tag2At, kTag2Size>(), record.tag2);
   read_text_field(bytes.subspan<kAddressV2Tag3At, kTag3Size>(), record.tag3);
   return record;
-}
-
-void encode_address_v2(const AddressRecordV2& record,
-                       std::span<unsigned char, kAddressRecordV2Size> bytes) {
-  write_le32s(bytes.data() + kAddressV2FirstAddressAt, record.first_address);
-  write_text_field(bytes.subspan<kAddressV2Tag1At, kTag1Size>(), record.tag1);
-  write_le32s(bytes.data() + kAddressV2SecondAddressAt, record.second_address);
-  write_text_field(bytes.subspan<kAddressV2Tag2At, kTag2Size>(), record.tag2);
-  write_text_field(bytes.subspan<kAddressV2Tag3At, kTag3Size>(), record.tag3);
 }
 
 }  // namespace v2to3::format

@@ -76,8 +76,9 @@ inline constexpr const char* kV2FirstWord = "Street";
 inline constexpr const char* kV2Versions[] = {"1.0", "2.0"};
 
 // Where each field of a record starts, as in the tables above: the one
-// place the encoders, the decoders and the checks of the bytes take them
-// from.
+// place the decoders and the checks of the bytes take them from. Old
+// segment and address records are only ever decoded: nothing writes the
+// old layout.
 constexpr std::size_t kSegmentV2X1At = 0;
 constexpr std::size_t kSegmentV2X2At = 2;
 constexpr std::size_t kSegmentV2Y1At = 4;
@@ -122,7 +123,6 @@ using TextBlockBytes = std::span<const unsigned char, kTextBlockSize>;
 
 // The text of a block: up to its first zero byte, at most 99 characters.
 void decode_text_block(TextBlockBytes bytes, char (&text)[kTextBlockSize]);
-void encode_text_block(const char* text, std::span<unsigned char, kTextBlockSize> bytes);
 
 std::int16_t decode_last_index(std::span<const unsigned char, kCountFieldSize> bytes);
 void encode_last_index(std::int16_t last_index, std::span<unsigned char, kCountFieldSize> bytes);
@@ -137,8 +137,6 @@ struct SegmentRecordV2 {
 };
 
 SegmentRecordV2 decode_segment_v2(std::span<const unsigned char, kSegmentRecordV2Size> bytes);
-void encode_segment_v2(const SegmentRecordV2& record,
-                       std::span<unsigned char, kSegmentRecordV2Size> bytes);
 
 struct NameRecord {
   char name[kNameRecordSize];  // at most 29 characters
@@ -158,7 +156,5 @@ struct AddressRecordV2 {
 };
 
 AddressRecordV2 decode_address_v2(std::span<const unsigned char, kAddressRecordV2Size> bytes);
-void encode_address_v2(const AddressRecordV2& record,
-                       std::span<unsigned char, kAddressRecordV2Size> bytes);
 
 }  // namespace v2to3::format

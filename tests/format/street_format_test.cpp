@@ -59,7 +59,7 @@ TEST(StreetFileV2, LayoutOffsetsFollowTheCounts) {
   EXPECT_EQ(full.address_area, 304 + 12 * 4001 + 30 * 1501);
 }
 
-TEST(StreetFileV2, SegmentAndAddressRecordsRoundTrip) {
+TEST(StreetFileV2, SegmentAndAddressRecordsDecodeFieldByField) {
   ExpectedBytes segment;
   segment.i16(10).i16(-5).i16(20).i16(-40).i16(0xBEEF).i16(0x0A0F);
   const SegmentRecordV2 s = decode_segment_v2(std::span<const unsigned char, 12>(segment.bytes));
@@ -69,9 +69,6 @@ TEST(StreetFileV2, SegmentAndAddressRecordsRoundTrip) {
   EXPECT_EQ(s.y2, -40);
   EXPECT_EQ(s.carried_word, 0xBEEF);
   EXPECT_EQ(s.attributes, 0x0A0F);
-  unsigned char again[12];
-  encode_segment_v2(s, again);
-  EXPECT_EQ(Bytes(again, again + 12), segment.bytes);
 
   ExpectedBytes address;
   address.i32(-7).raw("NW\0"s).i32(0x01020304).raw("XYZ"s).raw("LONGER"s);

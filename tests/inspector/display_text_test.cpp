@@ -23,31 +23,30 @@ TEST(DisplayText, EveryByteBecomesItsLatin1Character) {
 }
 
 TEST(DisplayText, TerminalAndXmlForms) {
-  EXPECT_EQ(printable_text("A\r\n\\\xE9"), "A\\x0d\\x0a\\\\\xC3\xA9");
+  EXPECT_EQ(quoted_text("A\r\n\\\xE9"), "\"A\\x0d\\x0a\\\\\xC3\xA9\"");
   EXPECT_EQ(xml_text("<a & \"b\">\x01\xE9"), "&lt;a &amp; &quot;b&quot;&gt;\xEF\xBF\xBD\xC3\xA9");
 }
 
 // A file's texts are Latin-1 bytes: every C0 control, DEL and each byte
 // 0x80-0x9F (the C1 controls once in UTF-8) is escaped; 0xA0 and above
-// are characters.
+// are characters. A quote of the text is escaped too, so the text ends
+// where its quotes say.
 TEST(DisplayText, FileTextsAreEscapedByteByByte) {
   const struct {
     std::string bytes;
     const char* shown;
   } cases[] = {
-      {"\x1b[31mred", "\\x1b[31mred"},
-      {"\x7f\x80\x9b\x9f", "\\x7f\\x80\\x9b\\x9f"},
-      {"\xa0\xe9\xff", "\xC2\xA0\xC3\xA9\xC3\xBF"},
-      {"a\\x41", "a\\\\x41"},  // a backslash of the file is not an escape
-      {"\0"s, "\\x00"},
+      {"\x1b[31mred", "\"\\x1b[31mred\""},
+      {"\x7f\x80\x9b\x9f", "\"\\x7f\\x80\\x9b\\x9f\""},
+      {"\xa0\xe9\xff", "\"\xC2\xA0\xC3\xA9\xC3\xBF\""},
+      {"a\\x41", "\"a\\\\x41\""},  // a backslash of the file is not an escape
+      {"\0"s, "\"\\x00\""},
+      {"say \"hi\"\x9b", "\"say \\\"hi\\\"\\x9b\""},
+      {"", "\"\""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(printable_text(c.bytes), c.shown);
+    EXPECT_EQ(quoted_text(c.bytes), c.shown);
   }
-  // In quotes, a quote of the text is escaped too, so the text ends where
-  // its quotes say.
-  EXPECT_EQ(quoted_text("say \"hi\"\x9b"), "\"say \\\"hi\\\"\\x9b\"");
-  EXPECT_EQ(printable_text("\""), "\"");
 }
 
 // File names are the system's bytes, as a rule UTF-8: characters stay,
@@ -109,9 +108,9 @@ TEST(DisplayText, TheUtf8DecoderTakesOnlyTheShortestFormOfACharacter) {
   for (const auto& c : cases) {
     char32_t code_point = 0;
     const std::size_t length = decode_utf8(c.bytes, code_point);
-    EXPECT_EQ(length, c.length) << printable_text(c.bytes);
+    EXPECT_EQ(length, c.length) << quoted_text(c.bytes);
     if (c.length != 0) {
-      EXPECT_EQ(code_point, c.code_point) << printable_text(c.bytes);
+      EXPECT_EQ(code_point, c.code_point) << quoted_text(c.bytes);
     }
   }
 }

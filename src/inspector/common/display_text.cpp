@@ -89,33 +89,19 @@ std::string latin1_to_utf8(std::string_view bytes) {
   return out;
 }
 
-namespace {
-
-void append_printable(std::string& out, std::string_view bytes, bool in_quotes) {
+std::string quoted_text(std::string_view bytes) {
+  std::string out(1, '"');
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
     if (is_control(byte) || is_c1(byte)) {
       append_escape(out, byte);
-    } else if (byte == '\\' || (in_quotes && byte == '"')) {
+    } else if (byte == '\\' || byte == '"') {
       out += '\\';
       out += static_cast<char>(byte);
     } else {
       append_latin1(out, byte);
     }
   }
-}
-
-}  // namespace
-
-std::string printable_text(std::string_view bytes) {
-  std::string out;
-  append_printable(out, bytes, false);
-  return out;
-}
-
-std::string quoted_text(std::string_view bytes) {
-  std::string out(1, '"');
-  append_printable(out, bytes, true);
   out += '"';
   return out;
 }

@@ -31,15 +31,12 @@ std::string latin1_to_utf8(std::string_view bytes);
 // (U+D800 to U+DFFF) or a value beyond U+10FFFF. The one decoder of UTF-8.
 std::size_t decode_utf8(std::string_view bytes, char32_t& code_point);
 
-// For a terminal: as latin1_to_utf8, with each control byte (C0, DEL, and
-// 0x80 to 0x9F, which a terminal would take for C1 controls) written as
-// \xNN, and a backslash as \\, so that what is shown is unambiguous and
-// nothing of the file can command the terminal.
-std::string printable_text(std::string_view bytes);
-
-// printable_text in double quotes, with a quote inside written \", so
-// that an empty text or a trailing blank shows and the text ends where
-// its quotes say.
+// For a terminal, in double quotes: as latin1_to_utf8, with each control
+// byte (C0, DEL, and 0x80 to 0x9F, which a terminal would take for C1
+// controls) written as \xNN, a backslash as \\ and a quote as \", so that
+// what is shown is unambiguous, nothing of the file can command the
+// terminal, an empty text or a trailing blank shows and the text ends
+// where its quotes say.
 std::string quoted_text(std::string_view bytes);
 
 // A file name for a terminal. Names are the system's bytes, as a rule

@@ -13,10 +13,11 @@
 #include <string_view>
 
 #include "format/street_file_v2.h"
+#include "format/street_file_v2_checks.h"
 #include "format/street_set_v3.h"
+#include "format/text_field.h"
 #include "inspector/driver/ogr_streetfile.h"
 #include "inspector/publish/reader_recovery.h"
-#include "text/text_utils.h"
 
 namespace stinfo::driver {
 
@@ -58,32 +59,38 @@ bool digit(char c) {
 }
 
 // "1.0", "2.0", "3.5": a digit, a point, a digit, after prefix.
-bool looks_like_version(const std::string& word, const char* prefix) {
+bool looks_like_version(std::string_view word, const char* prefix) {
   const std::size_t at = std::strlen(prefix);
   return word.size() == at + 3 && word.compare(0, at, prefix) == 0 && digit(word[at]) &&
          word[at + 1] == '.' && digit(word[at + 2]);
 }
 
 // The header text is printable: words apart by blanks, a line end at most.
-bool printable(const std::string& text) {
+bool printable(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte >= 0x20 ? byte != 0x7F : c == ' ' || c == '\r' || c == '\n';
   });
 }
 
+// The header's words are judged by the checks the loader and the
+// translator refuse a file by; a version word of another version that
+// looks like one still claims the file, for the loader to refuse.
 bool is_old_header(std::span<const unsigned char> bytes) {
-  const std::optional<std::string> text = terminated_text(bytes, 0, v2to3::format::kTextBlockSize);
-  if (!text || !printable(*text)) {
+  if (bytes.size() < v2to3::format::kTextBlockSize) {
     return false;
   }
-  char word[v2to3::format::kTextBlockSize + 1] = {};
-  v2to3::text::extract_word(text->c_str(), word, 1, 0);
-  if (std::strcmp(word, v2to3::format::kV2FirstWord) != 0) {
+  const v2to3::format::TextBlockBytes block = bytes.first<v2to3::format::kTextBlockSize>();
+  char text[v2to3::format::kTextBlockSize];
+  v2to3::format::decode_text_block(block, text);
+  if (!v2to3::format::has_terminator(block) || !printable(text)) {
     return false;
   }
-  v2to3::text::extract_word(text->c_str(), word, 4, 0);
-  return looks_like_version(word, "");
+  using v2to3::format::V2HeaderVerdict;
+  const v2to3::format::V2HeaderCheck check = v2to3::format::check_v2_header(text);
+  return check.verdict == V2HeaderVerdict::kAccepted ||
+         (check.verdict == V2HeaderVerdict::kOtherVersion &&
+          looks_like_version(check.version_word, ""));
 }
 
 // A member of a set of any version "Vd.d", whatever its identity says

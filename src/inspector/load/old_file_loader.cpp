@@ -7,6 +7,7 @@
 #include "format/street_file_v2_checks.h"
 #include "format/text_field.h"
 #include "format/unterminated_fields.h"
+#include "inspector/common/count_capacity.h"
 #include "inspector/common/count_words.h"
 #include "inspector/common/display_text.h"
 
@@ -82,9 +83,8 @@ bool OldFileDecoder::count(std::int64_t offset, const char* what, std::size_t ca
                          .subspan(static_cast<std::size_t>(offset))
                          .first<v2to3::format::kCountFieldSize>();
   value = v2to3::format::decode_last_index(field) + 1;
-  if (!v2to3::format::count_fits_capacity(value, capacity)) {
-    refusal(std::string(what) + " count " + std::to_string(value) + " is outside 0.." +
-            std::to_string(capacity));
+  if (const auto outside = common::count_outside_capacity(what, value, capacity)) {
+    refusal(*outside);
     return false;
   }
   return true;

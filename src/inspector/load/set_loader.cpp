@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "format/street_file_v2_checks.h"
+#include "format/street_file_v2.h"
 #include "format/text_field.h"
 #include "format/unterminated_fields.h"
+#include "inspector/common/count_capacity.h"
 #include "inspector/common/count_words.h"
 #include "inspector/common/display_text.h"
 
@@ -119,10 +120,9 @@ void SetDecoder::segments(ReadPrefix& prefix) {
   texts(0, v2to3::format::unterminated_st1_texts(
                prefix.bytes().first<v2to3::format::kV3HeaderSize>()));
   zero_bytes(0, prefix.bytes().first<v2to3::format::kV3HeaderSize>(), v2to3::format::kSt1ZeroRuns);
-  if (!v2to3::format::count_fits_capacity(content_.segment_count,
-                                          v2to3::format::kSegmentCapacity)) {
-    problem(0, "segment count " + std::to_string(content_.segment_count) + " is outside 0.." +
-                   std::to_string(v2to3::format::kSegmentCapacity));
+  if (const auto outside = common::count_outside_capacity("segment", content_.segment_count,
+                                                          v2to3::format::kSegmentCapacity)) {
+    problem(0, *outside);
   }
   const std::size_t total =
       records(0, prefix, content_.segment_count, v2to3::format::kSegmentRecordV3Size,
@@ -221,9 +221,9 @@ void SetDecoder::names(ReadPrefix& prefix) {
   texts(2, v2to3::format::unterminated_st23_texts(
                prefix.bytes().first<v2to3::format::kV3HeaderSize>()));
   zero_bytes(2, prefix.bytes().first<v2to3::format::kV3HeaderSize>(), v2to3::format::kSt3ZeroRuns);
-  if (!v2to3::format::count_fits_capacity(content_.name_count, v2to3::format::kNameCapacity)) {
-    problem(2, "street name count " + std::to_string(content_.name_count) + " is outside 0.." +
-                   std::to_string(v2to3::format::kNameCapacity));
+  if (const auto outside = common::count_outside_capacity("street name", content_.name_count,
+                                                          v2to3::format::kNameCapacity)) {
+    problem(2, *outside);
   }
   const std::size_t total = records(2, prefix, content_.name_count, v2to3::format::kNameRecordSize,
                                     v2to3::format::kNameCapacity, "name");

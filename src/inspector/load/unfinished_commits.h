@@ -36,8 +36,7 @@ class UnfinishedCommits {
 
 // The problems of a set read while such a commit stands, or while another
 // run's commit held its names past the lock's wait; each starts with
-// kPossiblyMixedStart.
-inline constexpr const char* kPossiblyMixedStart = "possibly mixed: ";
+// "possibly mixed: ".
 inline constexpr const char* kPossiblyMixed =
     "possibly mixed: a run was cut short while publishing these files and its commit could not "
     "be recovered here, so they may come from two sets";
