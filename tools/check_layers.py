@@ -15,8 +15,9 @@
    process, the export helper's process handling; each part includes only
    itself and the parts below it. The translator's folders use platform/
    common/ alone; the inspector may use every part.
-2. System headers, <filesystem> among them, appear only in src/platform/,
-   and GDAL's headers only in the rooms that talk to GDAL (GDAL_ROOMS).
+2. System headers, POSIX's and Windows' (<filesystem>, <windows.h> and
+   <io.h> among them), appear only in src/platform/, and GDAL's headers
+   only in the rooms that talk to GDAL (GDAL_ROOMS).
 3. Every process-wide variable (g_name or s_name, defined at namespace scope) is
    named in a reset_* or clear_* function of its folder, and every such
    function is called (from another reset, or from the tests' one reset in
@@ -53,6 +54,24 @@ SYSTEM = re.compile(r'#\s*include\s*[<"]((?:sys|linux|asm|bits|netinet|arpa)/[^>
                     r'(?:unistd|fcntl|signal|dirent|poll|termios|pthread|sched|spawn|pwd|grp|'
                     r'dlfcn|netdb|semaphore|syslog|utime|wait|errno|stdio|stdlib|string|'
                     r'strings|time|mman)\.h|csignal|filesystem)[>"]')
+# Headers of Windows and of its C runtime (MSVC's and mingw-w64's): those
+# the *_windows.cpp files include (windows.h, io.h) and the others a port
+# reaches for. Windows finds them in any letter case, so they are matched
+# in any.
+WINDOWS_SYSTEM = re.compile(r'#\s*include\s*[<"]((?:windows|windef|winbase|winnt|winerror|'
+                            r'winuser|winioctl|winsock2?|ws2tcpip|ws2def|fileapi|handleapi|'
+                            r'processthreadsapi|synchapi|errhandlingapi|sysinfoapi|consoleapi|'
+                            r'ntstatus|winternl|shellapi|shlobj|shlwapi|knownfolders|objbase|'
+                            r'aclapi|accctrl|sddl|securitybaseapi|psapi|tlhelp32|userenv|'
+                            r'bcrypt|wincrypt|io|direct|process|share|conio|dos|crtdbg|'
+                            r'malloc)\.h)[>"]', re.IGNORECASE)
+
+
+def is_system(line: str) -> bool:
+    """An include of a header of the operating system, POSIX's or Windows'."""
+    return bool(SYSTEM.search(line) or WINDOWS_SYSTEM.search(line))
+
+
 # An include of one of our folders, quoted or in angle brackets (src/ is an
 # include directory, so both compile).
 OURS = re.compile(r'#\s*include\s*[<"]([^/<>"]+)/[^<>"]+[>"]')
@@ -162,7 +181,7 @@ def main() -> int:
                 b = BARE.search(line)
                 if b:
                     problems.append(f"{path}:{number}: include \"{b.group(1)}\" names no folder")
-                if SYSTEM.search(line) and folder != "platform":
+                if is_system(line) and folder != "platform":
                     problems.append(f"{path}:{number}: system header outside src/platform/")
                 if path.suffix == ".cpp":
                     d = DEFINITION.match(line) if body is None and at_file_scope(depth, namespaces) else None
@@ -178,7 +197,7 @@ def main() -> int:
                             body = None
                         else:
                             body.append(line)
-            elif SYSTEM.search(line):
+            elif is_system(line):
                 problems.append(f"{path}:{number}: system header outside src/platform/")
             depth += line.count("{") - line.count("}")
             if NAMESPACE_OPEN.match(line):

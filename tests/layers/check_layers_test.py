@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """tools/check_layers.py on small trees made here: which includes of the
-system layer's parts it lets through and which it refuses.
+system layer's parts and of the system's own headers, POSIX's and
+Windows', it lets through and which it refuses.
 
     check_layers_test.py CHECK_LAYERS
 """
@@ -27,6 +28,16 @@ CASES = [
     ("writers/a.cpp", "platform/binary_file.h", "include names no part of platform/"),
     ("platform/a.cpp", "platform/common/console.h", "the system layer's files live in its parts"),
     ("main.cpp", "platform/process/parent_process.h", None),
+    # System headers, in angle brackets: only the system layer includes them.
+    ("control/a.cpp", "<unistd.h>", "system header outside src/platform/"),
+    ("reader/a_windows.cpp", "<windows.h>", "system header outside src/platform/"),
+    ("inspector/load/a.cpp", "<io.h>", "system header outside src/platform/"),
+    ("format/a.h", "<Windows.h>", "system header outside src/platform/"),
+    ("main.cpp", "<direct.h>", "system header outside src/platform/"),
+    ("platform/common/a_windows.cpp", "<windows.h>", None),
+    ("platform/common/a_windows.cpp", "<io.h>", None),
+    ("format/a.cpp", "<cstdio>", None),
+    ("inspector/export/a.cpp", "inspector/export/process.h", None),
 ]
 
 
@@ -35,7 +46,8 @@ def run(check: str, file: str, include: str) -> tuple[int, str]:
         src = pathlib.Path(scratch) / "src"
         path = src / file
         path.parent.mkdir(parents=True)
-        path.write_text(f'#include "{include}"\n')
+        quoted = include if include.startswith("<") else f'"{include}"'
+        path.write_text(f"#include {quoted}\n")
         done = subprocess.run([sys.executable, check, str(src)], capture_output=True, text=True)
         return done.returncode, done.stdout
 
