@@ -4,9 +4,10 @@
 // is "Street" and whose fourth is a version read, tables no larger than
 // their capacities, and a parameter block of all eight numbers. The
 // translator's reader and stinfo's loader both ask these, so that they
-// refuse the same files; the capacities hold for a set's tables too (the
-// set loader, the driver's edits). Each check is pure and allocates
-// nothing; the messages are the caller's.
+// refuse the same files, and the GDAL driver claims an old file by the
+// header's; the capacities hold for a set's tables too (the set loader,
+// the driver's edits). Each check is pure and allocates nothing; the
+// messages are the caller's.
 
 #include <cstddef>
 #include <cstdint>
