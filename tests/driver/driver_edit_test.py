@@ -310,8 +310,13 @@ class Update(ScratchTest):
             return failing(names.SyncToDisk)
 
         def word_saved_after_the_deletion(segments, names):
+            # The last name deleted and another added: the count stays, and
+            # the word would name the new street.
             self.assertEqual(names.StartTransaction(), 0)
             self.assertEqual(names.DeleteFeature(3), 0)
+            added = ogr.Feature(names.GetLayerDefn())
+            added["name"] = "Birch Rd"
+            self.assertEqual(names.CreateFeature(added), 0)
             self.save(segments, lambda l: self.set_field(l, 0, "carried_wd", 3))
             return failing(names.CommitTransaction)
 
