@@ -273,6 +273,104 @@ class Update(ScratchTest):
         st3 = sf.read(self.base + ".st3")
         self.assertEqual(st3, sf.st3_bytes(NAMES[:3]))
 
+    # Segments 2, 3 and 4, whose carried words reach name 1, moved to name 0.
+    FREE_NAME_1 = {2: 0, 3: 0, 4: 0}
+
+    def free_name_1(self, segments):
+        for fid, word in self.FREE_NAME_1.items():
+            self.set_field(segments, fid, "carried_wd", word)
+
+    def with_words(self, words):
+        """The fixture's .st1 with carried words {segment: word} changed."""
+        st1 = self.before[0]
+        for segment, word in words.items():
+            st1 = patched(st1, 300 + 14 * segment + 8, struct.pack("<H", word))
+        return st1
+
+    def test_a_names_save_is_refused_while_a_saved_carried_word_reaches_a_deletion(self):
+        moved = ("nothing of this save of the street names was written, since in the segments "
+                 "as saved the carried word of ")
+
+        def rolled_back(segments, names):
+            # The deletion is allowed by the segments as edited, which are
+            # then dropped.
+            self.assertEqual(segments.StartTransaction(), 0)
+            self.free_name_1(segments)
+            self.assertEqual(names.StartTransaction(), 0)
+            self.assertEqual(names.DeleteFeature(1), 0)
+            refused = failing(names.CommitTransaction)
+            self.assertEqual(segments.RollbackTransaction(), 0)
+            return refused
+
+        def names_synced_first(segments, names):
+            # Both outside a batch; the names' SyncToDisk comes before the
+            # segments are saved (at the close).
+            self.free_name_1(segments)
+            self.assertEqual(names.DeleteFeature(1), 0)
+            return failing(names.SyncToDisk)
+
+        def word_saved_after_the_deletion(segments, names):
+            # The last name deleted and another added: the count stays, and
+            # the word would name the new street.
+            self.assertEqual(names.StartTransaction(), 0)
+            self.assertEqual(names.DeleteFeature(3), 0)
+            added = ogr.Feature(names.GetLayerDefn())
+            added["name"] = "Birch Rd"
+            self.assertEqual(names.CreateFeature(added), 0)
+            self.save(segments, lambda l: self.set_field(l, 0, "carried_wd", 3))
+            return failing(names.CommitTransaction)
+
+        # Each: its steps, the refusal, the .st1 at the refusal and after the close.
+        cases = [
+            (rolled_back, "segment 2 and of 2 more segments indexes name_index 1, which it "
+             "deletes, or a later name", self.before[0], self.before[0]),
+            (names_synced_first, "segment 2 and of 2 more segments indexes name_index 1",
+             self.before[0], self.with_words(self.FREE_NAME_1)),
+            (word_saved_after_the_deletion, "segment 0 indexes name_index 3",
+             self.with_words({0: 3}), self.with_words({0: 3})),
+        ]
+        for steps, words, refused_st1, closed_st1 in cases:
+            with self.subTest(steps.__name__):
+                make_set(self.base)
+                ds, segments, names = self.open()
+                try:
+                    result, said = steps(segments, names)
+                    self.assertNotEqual(result, 0)
+                    self.assertIn(self.base + ".st1: " + moved + words, said)
+                    # The names' changes are dropped, and the files hold no deletion.
+                    self.assertEqual([f["name"] for f in names], NAMES)
+                    self.assertEqual(set_files(self.base), [refused_st1] + self.before[1:])
+                finally:
+                    with sf.Messages() as closing:
+                        ds = segments = names = None
+                self.assertEqual(closing.seen, [])
+                self.assertEqual(set_files(self.base), [closed_st1] + self.before[1:])
+
+    def test_a_deletion_is_saved_once_the_segments_that_free_it_are(self):
+        def committed_first(segments, names):
+            self.assertEqual(segments.StartTransaction(), 0)
+            self.free_name_1(segments)
+            self.assertEqual(names.StartTransaction(), 0)
+            self.assertEqual(names.DeleteFeature(1), 0)
+            self.assertEqual(segments.CommitTransaction(), 0)
+            self.assertEqual(names.CommitTransaction(), 0)
+
+        def both_at_the_close(segments, names):
+            self.free_name_1(segments)
+            self.assertEqual(names.DeleteFeature(1), 0)
+
+        for steps in (committed_first, both_at_the_close):
+            with self.subTest(steps.__name__):
+                make_set(self.base)
+                ds, segments, names = self.open()
+                steps(segments, names)
+                with sf.Messages() as closing:
+                    ds = segments = names = None
+                self.assertEqual(closing.seen, [])
+                self.assertEqual(set_files(self.base),
+                                 [self.with_words(self.FREE_NAME_1), self.before[1],
+                                  sf.st3_bytes([NAMES[0], NAMES[2], NAMES[3]])])
+
     def test_close_saves_what_no_batch_holds(self):
         ds, segments, names = self.open()
         self.set_field(segments, 1, "subkind", 9)

@@ -4,6 +4,7 @@
 
 #include "inspector/common/display_text.h"
 #include "inspector/driver/set_commit.h"
+#include "inspector/driver/set_name_deletion.h"
 #include "inspector/driver/set_patch.h"
 #include "platform/common/input_file.h"
 
@@ -46,6 +47,14 @@ std::optional<std::string> SetEditSession::save(SetTable table) {
   batch_[index(table)] = false;
   if (!table_differs(published_, working_, table)) {
     return std::nullopt;
+  }
+  // The names are published beside the segments as saved, not as edited:
+  // a deletion a segments batch allowed waits for that batch's save.
+  if (table == SetTable::kNames) {
+    if (std::optional<std::string> moving = check_names_save(published_, working_)) {
+      drop(table);
+      return files_[0] + ": nothing of this save of the street names was written, since " + *moving;
+    }
   }
   SetTables next = published_;
   copy_table(working_, next, table);

@@ -7,6 +7,7 @@
 
 #include "format/street_file_v2.h"
 #include "format/street_file_v2_checks.h"
+#include "inspector/driver/set_name_deletion.h"
 
 namespace stinfo::driver {
 
@@ -33,10 +34,6 @@ bool same_address(const v2to3::format::AddressRecordV3& a,
   encode_address_v3(a, x);
   encode_address_v3(b, y);
   return x == y;
-}
-
-std::string place_text(const char* field, std::size_t place) {
-  return std::string(field) + " " + std::to_string(place);
 }
 
 // The index a feature gave must be the record's place (or null).
@@ -231,19 +228,8 @@ std::optional<std::string> delete_name(SetTables& tables, std::int64_t fid) {
     return "no street name has FID " + std::to_string(fid);
   }
   common::StreetContent& c = tables.content;
-  const std::size_t names = c.names.size();
-  std::size_t pointing = 0;
-  std::optional<std::size_t> first;
-  for (std::size_t s = 0; s < c.new_segments.size(); ++s) {
-    const std::size_t word = c.new_segments[s].carried_word;
-    if (word >= *place && word < names) {
-      first = first ? first : s;
-      ++pointing;
-    }
-  }
-  if (first) {
-    return "not deleted, since the carried word of " + place_text("segment", *first) +
-           (pointing > 1 ? " and of " + std::to_string(pointing - 1) + " more segments" : "") +
+  if (auto reaching = carried_words_reaching(c.new_segments, *place, c.names.size())) {
+    return "not deleted, since " + *reaching +
            " indexes it or a later name, and a deletion moves every later name one place up; "
            "change those carried words first (the street names layer is saved after the "
            "segments)";

@@ -64,9 +64,9 @@ std::optional<std::string> replace_name(SetTables& tables, std::int64_t fid, std
                                         const DraftName& name);
 std::optional<std::string> add_name(SetTables& tables, std::int64_t index, const DraftName& name,
                                     std::int64_t& fid);
-// Refused while a segment's carried word is the name's index or a later
-// one in the table: the names after a deleted one move up a place, and a
-// carried word that indexes them would then name another street.
+// Refused while a segment's carried word, in the segments as edited, is
+// the name's index or a later one in the table (set_name_deletion.h; the
+// names' save checks the segments as saved).
 std::optional<std::string> delete_name(SetTables& tables, std::int64_t fid);
 
 // Puts table of from into to (a commit, or the undo of a batch).

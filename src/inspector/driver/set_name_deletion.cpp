@@ -1,0 +1,47 @@
+#include "inspector/driver/set_name_deletion.h"
+
+namespace stinfo::driver {
+
+std::optional<std::string> carried_words_reaching(
+    const std::vector<v2to3::format::SegmentRecordV3>& segments, std::size_t place,
+    std::size_t names) {
+  std::size_t pointing = 0;
+  std::optional<std::size_t> first;
+  for (std::size_t s = 0; s < segments.size(); ++s) {
+    const std::size_t word = segments[s].carried_word;
+    if (word >= place && word < names) {
+      first = first ? first : s;
+      ++pointing;
+    }
+  }
+  if (!first) {
+    return std::nullopt;
+  }
+  return "the carried word of segment " + std::to_string(*first) +
+         (pointing > 1 ? " and of " + std::to_string(pointing - 1) + " more segments" : "");
+}
+
+std::optional<std::string> check_names_save(const SetTables& saved, const SetTables& edited) {
+  // The edits keep the saved names they do not delete in order, then the
+  // new ones: the first place that no longer holds its saved name is the
+  // first name deleted, and every carried word from there on would move.
+  const std::size_t names = saved.content.names.size();
+  const std::vector<std::optional<std::size_t>>& origins = edited.name_origins;
+  std::size_t gone = 0;
+  while (gone < names && gone < origins.size() && origins[gone] == gone) {
+    ++gone;
+  }
+  if (gone == names) {
+    return std::nullopt;
+  }
+  const std::optional<std::string> reaching =
+      carried_words_reaching(saved.content.new_segments, gone, names);
+  if (!reaching) {
+    return std::nullopt;
+  }
+  return "in the segments as saved " + *reaching + " indexes name_index " + std::to_string(gone) +
+         ", which it deletes, or a later name, and a deletion moves every later name one place "
+         "up; save the segments layer with those carried words changed first";
+}
+
+}  // namespace stinfo::driver

@@ -1,0 +1,34 @@
+#pragma once
+
+// A deletion of street names moves every later name one place up, and
+// nothing remaps the carried words: a segment's carried word that indexes
+// a deleted name or a later one would then name another street, or none.
+// So a deletion is refused while one does, twice: when it is made, by the
+// segments as edited (set_edits.h), and when the names are saved, by the
+// segments as saved, which that save is published beside. A segments
+// batch that frees the name may yet be dropped, or the carried word saved
+// after the deletion; a segments batch saved first keeps the deletion.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "format/street_set_v3.h"
+#include "inspector/driver/set_edits.h"
+
+namespace stinfo::driver {
+
+// The segments whose carried word indexes place or a later name of a
+// table of names (its length; a word past it indexes none): "the carried
+// word of segment 2 and of 3 more segments", or none.
+std::optional<std::string> carried_words_reaching(
+    const std::vector<v2to3::format::SegmentRecordV3>& segments, std::size_t place,
+    std::size_t names);
+
+// Before the names as edited are published over the tables as saved:
+// none, or the refusal while a saved segment's carried word indexes the
+// first saved name the edits delete or a later one.
+std::optional<std::string> check_names_save(const SetTables& saved, const SetTables& edited);
+
+}  // namespace stinfo::driver
