@@ -29,9 +29,13 @@ WRAPPERS = ("common/system_calls.h", "common/folder_calls.h")
 LIBRARY = {"min", "max", "memcpy", "memset", "memcmp", "strlen", "strcmp", "strrchr", "strcpy",
            "strtol", "strerror", "path", "string", "to_string", "transform", "sort", "find_if",
            "fill", "equal", "accumulate", "move", "begin", "end", "exit", "free", "getchar",
-           "fputs", "fflush", "vprintf", "symlink_status", "exists", "is_regular_file",
-           "is_directory", "equivalent", "directory_iterator", "release", "take", "finish", "add",
-           "replace"}
+           "fputs", "fflush", "vprintf", "release", "take", "finish", "add", "replace"}
+# The C and C++ library's own ways to the file system, which would pass the
+# seam by: the stdio files and std::filesystem's operations (its paths,
+# which only spell, are fine).
+LIBRARY_FILES = re.compile(
+    r"(?<![\w.>])(?:std::)?(fopen|freopen|fread|fwrite|fclose|remove|rename|tmpfile|opendir)"
+    r"\s*\(|\b(?:fs|filesystem)::(?!path\b)(\w+)\s*\(")
 
 CALL = re.compile(r"(?<![\w.>])::([a-z_0-9]+)\s*\(")
 # strikes() is the buffered file layer's own question (binary_file_internal.h).
@@ -128,6 +132,13 @@ def main() -> int:
             else:
                 problems.append(f"{where}: ::{call} is a call the table of system calls does "
                                 f"not list")
+        for m in LIBRARY_FILES.finditer(text):
+            problems.append(f"{rel}:{line_of(text, m.start())}: {m.group(1) or m.group(2)} "
+                            f"reaches the file system past the seam: call a wrapper (sys::)")
+        # A call of the table made without its "::" is just as direct.
+        for m in re.finditer(rf"(?<![\w:.>~])({'|'.join(sorted(file_calls))})\s*\(", text):
+            problems.append(f"{rel}:{line_of(text, m.start())}: {m.group(1)} is called directly: "
+                            f"call its wrapper (sys::)")
         # Functions of this file that pass their caller's kind on to a wrapper.
         relays = {}
         for name, _, body in bodies(text, RELAY):

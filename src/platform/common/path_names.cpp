@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <system_error>
 
 #include "platform/common/file_names.h"
 #include "platform/common/file_status.h"
@@ -34,9 +33,10 @@ std::string stem_part(const std::string& path) {
 }
 
 bool name_exists(const std::string& path) {
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(path, ec);
-  return fs::exists(status) || status.type() == fs::file_type::none;
+  // A name that cannot be looked at for another reason than its absence
+  // is taken to be there.
+  struct stat info {};
+  return sys::lstat(path.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
 std::string unsearchable_folder(const std::string& path) {
