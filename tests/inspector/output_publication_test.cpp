@@ -20,6 +20,7 @@
 #include <stdexcept>
 
 #include "platform/publish/private_folder.h"
+#include "support/fault_plan.h"
 #include "support/folder_snapshot.h"
 #include "support/scratch_dir.h"
 
@@ -357,6 +358,28 @@ TEST_F(OutputPublicationTest, TheFoldersAProcessLeftAreRemovedByItsNumber) {
 
   remove_private_folders_of(dir_.path(), ::getpid());
   EXPECT_EQ(snapshot_folder(dir_.path()), before);
+}
+
+// A private folder whose journal cannot be opened or read may hold a
+// commit: it is kept for the next run's recovery to judge, and goes once
+// its journal is seen to hold none.
+TEST_F(OutputPublicationTest, APrivateFolderThatMayHoldACommitIsKept) {
+  const std::string folder = dir_.file(".stinfo-" + std::to_string(::getpid()) + "-cccccc");
+  fs::create_directory(folder);
+  write_text_file(folder + "/.stinfo-commit-1.journal", "");
+  const FaultPlan plans[] = {
+      {.op = FaultOp::kOpen, .path = ".stinfo-commit-1.journal", .nth = 1},
+      {.op = FaultOp::kRead, .nth = 1},
+  };
+  for (const FaultPlan& plan : plans) {
+    set_fault_plan(plan);
+    remove_private_folders_of(dir_.path(), ::getpid());
+    EXPECT_TRUE(fault_has_struck());
+    clear_fault_plan();
+    EXPECT_TRUE(fs::exists(folder)) << static_cast<int>(plan.op);
+  }
+  remove_private_folders_of(dir_.path(), ::getpid());
+  EXPECT_FALSE(fs::exists(folder));
 }
 
 // A signal that ends the process removes its private folders, whatever the

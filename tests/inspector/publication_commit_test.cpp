@@ -176,17 +176,30 @@ std::string recovery_in(const ScratchDir& dir) {
   return err.str();
 }
 
-// After a whole output whose clean-up failed (the journal's unlink): the
-// run said so and left its private folder; the next run reads the journal
-// as a commit published whole, not one cut short, and clears the folder.
+// After a whole output whose clean-up failed, the run said so and left its
+// private folder. Where the journal's unlink failed, the next run reads the
+// journal as a commit published whole, not one cut short, and clears the
+// folder. Where the journal went and the folder's removal failed, nothing
+// is left to recover: the next run says nothing while this process, its
+// maker, lives (a run after it removes the folder; here the test does).
 void expect_whole_with_clean_up_left(const ScratchDir& dir, const std::string& err,
                                      const std::string& main, const std::string& what) {
   const std::string start =
       "stinfo: " + main + ": " + what + " was written whole, but its clean-up did not finish: ";
   EXPECT_EQ(err.rfind(start + dir.path() + "/.stinfo-", 0), 0U) << err;
   EXPECT_EQ(err.substr(err.size() - 9), " is left\n") << err;
-  EXPECT_EQ(recovery_in(dir),
-            "stinfo: " + main + ": it was published whole, and its clean-up had not finished\n");
+  const std::string left = err.substr(start.size(), err.size() - 9 - start.size());
+  bool journal_left = false;
+  for (const auto& entry : fs::directory_iterator(left)) {
+    journal_left = journal_left || entry.path().filename().string().starts_with(".stinfo-commit");
+  }
+  if (journal_left) {
+    EXPECT_EQ(recovery_in(dir),
+              "stinfo: " + main + ": it was published whole, and its clean-up had not finished\n");
+  } else {
+    EXPECT_EQ(recovery_in(dir), "");
+    fs::remove_all(left);
+  }
 }
 
 constexpr FaultOp kPublicationOps[] = {

@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
-"""The system calls of src/platform/ (over Linux) against the fault seam's
-kinds, from the sources as they stand:
+"""The fault seam's reach over the system calls of src/platform/ (Linux
+sources; *_windows.* are the Windows build's), from the sources as they
+stand:
 
-1. every call the layer makes is known here: a call of the file layer,
-   with the seam's kinds that may fail it (FILE_CALLS), or one outside the
-   file layer (process, signals, clock, identity: OUTSIDE), which the seam
-   does not cover;
-2. the kinds FILE_CALLS names and the kinds of FaultOp (fault_seam.h) are
-   the same, and each kind is asked somewhere in the layer;
-3. each file call is asked for: the function making it asks the seam, or
-   every caller of that function in the layer does (a helper such as
-   open_at, asked once by each of its users) - but for the calls of
-   UNASKED, each named with its function, which no fault reaches yet.
+1. no source but the wrappers (WRAPPERS) makes a call that the table of
+   system calls (TABLE) lists with kinds: a direct ::open( or ::read(
+   elsewhere fails, with its file and line; a call the table does not know
+   at all fails too (a call outside the file layer is listed there without
+   kinds, with the reason it is never failed);
+2. every wrapper asks the seam (fault_strikes) before its call, and makes
+   a call the table lists with kinds;
+3. the kinds of the table and the kinds of FaultOp (fault_seam.h) are the
+   same set, and every wrapper is asked only with kinds of its call's row:
+   its own, or those its callers name (directly, or through a function of
+   theirs that passes its kind on);
+4. every kind of FaultOp is asked somewhere in the layer.
 
     check_fault_points.py SRC_PLATFORM
 """
@@ -19,150 +22,156 @@ import pathlib
 import re
 import sys
 
-FILE_CALLS = {
-    "open": {"kOpen", "kCreate", "kLookUp", "kLock"},
-    "openat": {"kOpen", "kCreate", "kLookUp", "kMkdir", "kFolderRead", "kFsync", "kLock",
-               "kUnnamedFile", "kDelete"},
-    "read": {"kRead"}, "pread": {"kRead", "kLookUp"},
-    "write": {"kWrite"}, "pwrite": {"kWrite"}, "ftruncate": {"kWrite"},
-    "close": {"kClose"}, "closedir": {"kFolderRead", "kLookUp"},
-    "unlink": {"kDelete"}, "unlinkat": {"kDelete"},
-    "statvfs": {"kFreeSpace"},
-    "copy_file_range": {"kKernelCopy", "kKernelCopyRefused"},
-    "fallocate": {"kKernelCopy", "kKernelCopyRefused"}, "lseek": {"kRead", "kKernelCopy"},
-    "stat": {"kLookUp"}, "lstat": {"kLookUp"}, "fstat": {"kLookUp"}, "fstatat": {"kLookUp"},
-    "access": {"kLookUp"}, "faccessat": {"kLookUp"}, "realpath": {"kLookUp"},
-    "readlink": {"kLookUp"},
-    "opendir": {"kFolderRead", "kLookUp"}, "fdopendir": {"kFolderRead"},
-    "readdir": {"kFolderRead", "kLookUp"},
-    "fsync": {"kFsync"}, "linkat": {"kLink"},
-    "renameat": {"kRename"}, "renameat2": {"kRename", "kRenameFlag"},
-    "mkdirat": {"kMkdir"}, "flock": {"kLock"}, "fcntl": {"kLock"},
-    "fchmod": {"kCreate", "kMkdir", "kLock", "kModeChange"}, "fchmodat": {"kModeChange"},
-    "fchownat": {"kModeChange"}, "pipe2": {"kCreate"},
-    "syscall": {"kDelete"},  # the folder removal's getdents64
-}
-OUTSIDE = {"sigaction", "sigprocmask", "raise", "kill", "waitpid", "waitid", "posix_spawn",
-           "getpid", "getppid", "geteuid", "getauxval", "prctl", "clock_gettime", "nanosleep",
-           "getrandom"}
+SEAM = "common/fault_seam.h"
+TABLE = "common/system_call_table.h"
+WRAPPERS = ("common/system_calls.h", "common/folder_calls.h")
 # Not system calls: the C and C++ library's own functions.
 LIBRARY = {"min", "max", "memcpy", "memset", "memcmp", "strlen", "strcmp", "strrchr", "strcpy",
-           "strtol", "strsignal", "strerror", "path", "string", "to_string", "wcscpy",
-           "to_wstring", "transform", "sort", "find_if", "fill", "equal", "accumulate", "move",
-           "begin", "end", "exit", "free", "getchar", "fputs", "fflush", "vprintf",
-           "symlink_status", "exists", "is_regular_file", "is_directory", "equivalent",
-           "directory_iterator", "release", "take", "finish", "add", "replace"}
-# Calls no fault reaches yet, by FILE:FUNCTION:CALL: each is to be given a
-# fault point, and then taken off this list.
-UNASKED = {
-    "common/descriptor_io.cpp:read_fully_at:pread",
-    "common/descriptor_io.cpp:write_all_bytes:write",
-    "common/file_descriptor.cpp:end_of_file_descriptor:lseek",
-    "common/file_descriptor.cpp:identity_of_file_descriptor:fstat",
-    "common/folder_lock.cpp:lock_current_folder:open",
-    "common/folder_lock.cpp:lock_with_retry:flock",
-    "common/interrupt_cleanup.cpp:remove_staging_file:unlink",
-    "common/output_files.cpp:close_output:close",
-    "common/output_files.cpp:examine_name:lstat",
-    "common/output_files.cpp:examine_name:stat",
-    "common/output_files.cpp:identity_of_descriptor:fstat",
-    "common/output_files.cpp:identity_of_path:stat",
-    "common/path_names.cpp:is_folder_name:stat",
-    "common/path_names.cpp:is_regular_file_name:stat",
-    "common/path_names.cpp:unsearchable_folder:faccessat",
-    "process/child_process.cpp:duplicate_descriptor:fcntl",
-    "process/child_process.cpp:executable_folder:readlink",
-    "process/child_process.cpp:helper_file_state:access",
-    "process/child_process.cpp:helper_file_state:stat",
-    "process/child_process.cpp:read_all:read",
-    "process/child_process.cpp:run_helper:pipe2",
-    "process/helper_trust.cpp:helper_trust:realpath",
-    "process/helper_trust.cpp:passes:lstat",
-    "process/helper_trust.cpp:passes:stat",
-    "publish/folder_removal.cpp:remove_entry:openat",
-    "publish/folder_removal.cpp:remove_entry:unlinkat",
-    "publish/folder_removal.cpp:remove_folder_at:unlinkat",
-    "publish/folder_removal.cpp:visit_entries_signal_safe:lseek",
-    "publish/folder_removal.cpp:visit_entries_signal_safe:syscall",
-    "publish/name_lock.cpp:mark:fcntl",
-    "publish/name_lock.cpp:marked_by_another:fcntl",
-    "publish/private_folder.cpp:on_signal:write",
-    "publish/private_folder.cpp:watch_folder:fcntl",
-}
+           "strtol", "strerror", "path", "string", "to_string", "transform", "sort", "find_if",
+           "fill", "equal", "accumulate", "move", "begin", "end", "exit", "free", "getchar",
+           "fputs", "fflush", "vprintf", "release", "take", "finish", "add", "replace"}
+# The C and C++ library's own ways to the file system, which would pass the
+# seam by: the stdio files and std::filesystem's operations (its paths,
+# which only spell, are fine).
+LIBRARY_FILES = re.compile(
+    r"(?<![\w.>])(?:std::)?(fopen|freopen|fread|fwrite|fclose|remove|rename|tmpfile|opendir)"
+    r"\s*\(|\b(?:fs|filesystem)::(?!path\b)(\w+)\s*\(")
 
 CALL = re.compile(r"(?<![\w.>])::([a-z_0-9]+)\s*\(")
-ASK = re.compile(r"\b(?:fault_strikes|strikes|look_up_fails)\(\s*(?:FaultOp::(\w+))?")
-HEADER = re.compile(r"^[A-Za-z].*?\b(\w+)\(")
+# strikes() is the buffered file layer's own question (binary_file_internal.h).
+ASK = re.compile(r"\b(?:fault_strikes|strikes)\(\s*(FaultOp::(\w+)|\w+)")
+ROW = re.compile(r'\{\s*"(\w+)"\s*,\s*(0|kinds_of\((.*?)\))\s*,\s*((?:"[^"]*"\s*)+)\}', re.S)
+KIND = re.compile(r"FaultOp::(\w+)")
+WRAPPER = re.compile(r"^inline\s+[^(]*?\b(\w+)\(", re.M)
+USE = re.compile(r"\bsys::(\w+)\(\s*([^,)]*)")
+RELAY = re.compile(r"^[A-Za-z][^;{]*?\b(\w+)\(\s*FaultOp\s+(\w+)", re.M)
 
 
-def functions(path: pathlib.Path):
-    """(name, first line, text) of each function, by its header at column 0."""
-    lines = path.read_text().splitlines()
+def line_of(text: str, at: int) -> int:
+    return text.count("\n", 0, at) + 1
+
+
+def without_comments(text: str) -> str:
+    # Kept line for line, so that offsets still give the line.
+    return re.sub(r"//[^\n]*", lambda m: " " * len(m.group(0)), text)
+
+
+def bodies(text: str, pattern: re.Pattern):
+    """(name, start offset, text) of each function whose header pattern
+    finds at a line's start, up to its closing brace at column 0."""
     found = []
-    for number, line in enumerate(lines):
-        m = HEADER.match(line)
-        if m and not line.startswith(("namespace", "struct", "class", "enum")):
-            found.append([m.group(1), number, []])
-        if found:
-            found[-1][2].append(line)
-    return [(name, start, "\n".join(body)) for name, start, body in found]
-
-
-def asks(text: str) -> set:
-    kinds = set()
-    for m in ASK.finditer(text):
-        kinds.add(m.group(1) or "kLookUp")
-    return kinds
+    for m in pattern.finditer(text):
+        end = text.find("\n}", m.start())
+        found.append((m.group(1), m.start(), text[m.start():end + 2 if end >= 0 else len(text)]))
+    return found
 
 
 def main() -> int:
     platform = pathlib.Path(sys.argv[1])
-    seam = (platform / "common" / "fault_seam.h").read_text()
-    enum = re.search(r"enum class FaultOp \{(.*?)\};", seam, re.S).group(1)
-    enum = re.sub(r"//[^\n]*", "", enum)
-    kinds = set(re.findall(r"\b(k\w+)\b", enum)) - {"kAny"}
     problems = []
-    everything = []
-    for path in sorted(platform.rglob("*.cpp")):
-        if path.name.endswith("_windows.cpp"):
+    enum = re.search(r"enum class FaultOp \{(.*?)\};",
+                     without_comments((platform / SEAM).read_text()), re.S)
+    kinds = set(re.findall(r"\b(k\w+)\b", enum.group(1))) - {"kAny"} if enum else set()
+
+    table_text = without_comments((platform / TABLE).read_text())
+    rows = {}
+    for m in ROW.finditer(table_text):
+        rows[m.group(1)] = set(KIND.findall(m.group(3) or ""))
+        if m.group(2) == "0" and not "".join(re.findall(r'"([^"]*)"', m.group(4))).strip():
+            problems.append(f"{TABLE}:{line_of(table_text, m.start())}: ::{m.group(1)} is never "
+                            f"failed, but its row gives no reason")
+    file_calls = {name for name, row in rows.items() if row}
+
+    named = set().union(*rows.values()) if rows else set()
+    for kind in sorted(kinds - named):
+        problems.append(f"FaultOp::{kind}: no row of the table of system calls may be failed "
+                        f"with it")
+    for kind in sorted(named - kinds):
+        problems.append(f"{TABLE}: the table names {kind}, which FaultOp lacks")
+
+    asked = set()
+    wrapped = {}  # wrapper name -> its call
+    own_kind = set()  # wrappers that take their kind from the caller
+    for rel in WRAPPERS:
+        text = without_comments((platform / rel).read_text())
+        for name, start, body in bodies(text, WRAPPER):
+            where = f"{rel}:{line_of(text, start)}: sys::{name}"
+            calls = [m for m in CALL.finditer(body) if m.group(1) not in LIBRARY]
+            if not calls:
+                problems.append(f"{where} makes no system call")
+                continue
+            call = calls[0].group(1)
+            wrapped[name] = call
+            if call not in file_calls:
+                problems.append(f"{where} makes ::{call}, which the table lists with no kinds")
+            ask = ASK.search(body)
+            if ask is None or ask.start() > calls[0].start():
+                problems.append(f"{where} makes ::{call} without asking the seam first")
+                continue
+            for m in ASK.finditer(body):
+                if m.group(2) is None:
+                    own_kind.add(name)
+                    continue
+                asked.add(m.group(2))
+                if m.group(2) not in rows.get(call, set()):
+                    problems.append(f"{where} asks {m.group(2)}, which is not a kind of ::{call}")
+
+    for path in sorted(platform.rglob("*")):
+        rel = path.relative_to(platform).as_posix()
+        if (path.suffix not in (".cpp", ".h") or "_windows" in path.name or
+                path.name == "windows_handles.h" or rel in WRAPPERS or rel == TABLE):
             continue
-        for name, start, text in functions(path):
-            everything.append((path, name, start, text))
-    asked_anywhere = set()
-    for _, _, _, text in everything:
-        asked_anywhere |= asks(text)
-
-    def callers_ask(name: str) -> bool:
-        callers = [t for _, n, _, t in everything
-                   if n != name and re.search(rf"(?<![\w:.>]){name}\(", t)]
-        return bool(callers) and all(asks(t) for t in callers)
-
-    unasked_seen = set()
-    for path, name, start, text in everything:
+        text = without_comments(path.read_text())
         for m in CALL.finditer(text):
             call = m.group(1)
-            if call in LIBRARY or call in OUTSIDE:
+            if call in LIBRARY or (call in rows and not rows[call]):
                 continue
-            rel = path.relative_to(platform)
-            if call not in FILE_CALLS:
-                problems.append(f"{rel}: {name}: ::{call} is a call this check does not know: "
-                                f"put it in FILE_CALLS or OUTSIDE")
+            where = f"{rel}:{line_of(text, m.start())}"
+            if call in rows:
+                problems.append(f"{where}: ::{call} is called directly: call its wrapper (sys::)")
+            else:
+                problems.append(f"{where}: ::{call} is a call the table of system calls does "
+                                f"not list")
+        for m in LIBRARY_FILES.finditer(text):
+            problems.append(f"{rel}:{line_of(text, m.start())}: {m.group(1) or m.group(2)} "
+                            f"reaches the file system past the seam: call a wrapper (sys::)")
+        # A call of the table made without its "::" is just as direct.
+        for m in re.finditer(rf"(?<![\w:.>~])({'|'.join(sorted(file_calls))})\s*\(", text):
+            problems.append(f"{rel}:{line_of(text, m.start())}: {m.group(1)} is called directly: "
+                            f"call its wrapper (sys::)")
+        # Functions of this file that pass their caller's kind on to a wrapper.
+        relays = {}
+        for name, _, body in bodies(text, RELAY):
+            parameter = RELAY.match(body).group(2)
+            for use in USE.finditer(body):
+                if use.group(1) in own_kind and use.group(2).strip() == parameter:
+                    relays[name] = use.group(1)
+        uses = [(use.start(), use.group(1), use.group(2).strip()) for use in USE.finditer(text)]
+        for name, wrapper in relays.items():
+            uses += [(m.start(), wrapper, m.group(1).strip())
+                     for m in re.finditer(rf"(?<![\w:]){name}\(\s*([^,)]*)", text)
+                     if not m.group(1).startswith("FaultOp ")]  # not its own header
+        for at, wrapper, argument in uses:
+            where = f"{rel}:{line_of(text, at)}"
+            if wrapper not in wrapped:
+                problems.append(f"{where}: sys::{wrapper} is no wrapper of {', '.join(WRAPPERS)}")
                 continue
-            if asks(text) or callers_ask(name):
+            if wrapper not in own_kind:
                 continue
-            key = f"{rel}:{name}:{call}"
-            if key in UNASKED:
-                unasked_seen.add(key)
+            kind = KIND.fullmatch(argument)
+            if kind is None:
+                if argument not in {parameter for _, parameter in RELAY.findall(text)}:
+                    problems.append(f"{where}: sys::{wrapper} is asked with {argument}, not a kind")
                 continue
-            problems.append(f"{rel}: {name}: ::{call} asks no fault point (nor do all its callers)")
-    for key in sorted(UNASKED - unasked_seen):
-        problems.append(f"{key}: asked for now (or gone): take it off UNASKED")
-    named = set().union(*FILE_CALLS.values())
-    for kind in sorted(kinds - named):
-        problems.append(f"FaultOp::{kind} fails no system call listed in FILE_CALLS")
-    for kind in sorted(named - kinds):
-        problems.append(f"FILE_CALLS names {kind}, which FaultOp lacks")
-    for kind in sorted(kinds - asked_anywhere):
+            asked.add(kind.group(1))
+            if kind.group(1) not in rows.get(wrapped[wrapper], set()):
+                problems.append(f"{where}: sys::{wrapper} is asked with {kind.group(1)}, which is "
+                                f"not a kind of ::{wrapped[wrapper]}")
+        asked |= {m.group(2) for m in ASK.finditer(text) if m.group(2)}
+
+    for call in sorted(file_calls - set(wrapped.values())):
+        problems.append(f"{TABLE}: ::{call} has kinds, but no wrapper makes it")
+    for kind in sorted(kinds - asked):
         problems.append(f"FaultOp::{kind} is asked nowhere in the layer")
     for p in problems:
         print(p)

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/publish/folder_files.h"
+#include "support/fault_plan.h"
 #include "support/folder_snapshot.h"
 #include "support/scratch_dir.h"
 
@@ -88,6 +89,35 @@ TEST(NameLock, NoWaitLastsPastItsLimit) {
   held.release();
   NameLock after;
   EXPECT_EQ(after.take(folder, {"m.st1"}, LockSide::kExclusive, nullptr, 1), 0);
+  close_descriptor(folder);
+}
+
+// Each call of a take failed in turn (its open, a mark, a query whether
+// another holds a mark): the take fails with the call's error and holds
+// nothing; a query that failed never passes for no other holder.
+TEST(NameLock, EachFailedCallFailsTheTake) {
+  const ScratchDir dir;
+  int folder = -1;
+  ASSERT_EQ(open_folder_path(dir.path(), folder), 0);
+  for (const LockSide side : {LockSide::kExclusive, LockSide::kShared}) {
+    int nth = 1;
+    for (; nth < 20; ++nth) {
+      set_fault_plan({.op = FaultOp::kLock, .nth = nth});
+      NameLock lock;
+      const int error = lock.take(folder, {"a.shp", "a.dbf"}, side, nullptr, 1);
+      const bool struck = fault_has_struck();
+      clear_fault_plan();
+      if (!struck) {
+        EXPECT_EQ(error, 0);
+        break;
+      }
+      EXPECT_EQ(error, EIO) << "call " << nth;
+      NameLock after;
+      EXPECT_EQ(after.take(folder, {"a.shp", "a.dbf"}, LockSide::kExclusive, nullptr, 1), 0)
+          << "call " << nth;
+    }
+    EXPECT_GE(nth, side == LockSide::kExclusive ? 8 : 6);  // the open, 2 marks, 2 or 4 queries
+  }
   close_descriptor(folder);
 }
 

@@ -1,5 +1,6 @@
 #include "support/fault_plan.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -21,6 +22,7 @@ bool path_matches(const char* pattern, const char* path) {
          std::strcmp(path + whole - part, pattern) == 0;
 }
 
+// Asked from signal handlers as well: it compares and counts, no more.
 class PlanSeam final : public v2to3::platform::FaultSeam {
  public:
   int error_for(v2to3::platform::FaultOp op, const char* path) override {
@@ -43,7 +45,7 @@ class PlanSeam final : public v2to3::platform::FaultSeam {
   long kernel_copy_chunk() override { return plan.kernel_copy_chunk; }
 
   FaultPlan plan;
-  int seen = 0;  // calls of the planned kind on the planned file so far
+  std::atomic<int> seen{0};  // calls of the planned kind on the planned file so far
 };
 
 PlanSeam g_plan_seam;

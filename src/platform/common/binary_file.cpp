@@ -97,9 +97,6 @@ BinaryFile* open_binary_file(const char* path, FileMode mode) {
   }
   std::strcpy(file->path, path);
   fault_before_open(path);
-  if (strikes(FaultOp::kOpen, file)) {
-    return nullptr;
-  }
   const int fd = open_file_descriptor(path, mode);
   if (fd < 0) {
     return nullptr;
@@ -184,9 +181,6 @@ bool close_binary_file(BinaryFile* file) {
 }
 
 bool delete_file(const char* path) {
-  if (fault_strikes(FaultOp::kDelete, path)) {
-    return false;
-  }
   return remove_file_name(path);
 }
 

@@ -1,8 +1,8 @@
 #include "platform/common/descriptor_io.h"
 
-#include <unistd.h>
-
 #include <cerrno>
+
+#include "platform/common/system_calls.h"
 
 namespace v2to3::platform {
 
@@ -10,8 +10,8 @@ std::int64_t read_fully_at(int fd, unsigned char* destination, std::size_t lengt
                            std::int64_t offset) {
   std::size_t done = 0;
   while (done < length) {
-    const ssize_t n = ::pread(fd, destination + done, length - done,
-                              static_cast<off_t>(offset) + static_cast<off_t>(done));
+    const ssize_t n = sys::pread(FaultOp::kRead, nullptr, fd, destination + done, length - done,
+                                 static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) {
         continue;
@@ -29,7 +29,7 @@ std::int64_t read_fully_at(int fd, unsigned char* destination, std::size_t lengt
 int write_all_bytes(int fd, const void* data, std::size_t length) {
   const auto* bytes = static_cast<const unsigned char*>(data);
   while (length > 0) {
-    const ssize_t n = ::write(fd, bytes, length);
+    const ssize_t n = sys::write(nullptr, fd, bytes, length);
     if (n < 0) {
       if (errno == EINTR) {
         continue;

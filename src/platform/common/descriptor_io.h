@@ -3,7 +3,8 @@
 // The two loops every file of the platform layer reads and writes
 // through: a read at a position that goes on until it has the bytes or the
 // file ends, and a write that goes on until every byte is handed on. Both
-// retry a call a signal interrupted.
+// retry a call a signal interrupted. Over Linux each call asks the fault
+// seam unnamed (kRead, kWrite): the callers' own points name the file.
 
 #include <cstddef>
 #include <cstdint>

@@ -19,11 +19,9 @@ void reset_disk_space_override() {
 
 bool query_disk_free_bytes(int drive, std::uint64_t* free_bytes) {
   *free_bytes = 0;
-  if (fault_strikes(FaultOp::kFreeSpace, nullptr)) {
-    return false;
-  }
   if (g_override.active) {
-    if (!g_override.valid_drive) {
+    // In place of the system's query, and failed as it would be.
+    if (fault_strikes(FaultOp::kFreeSpace, nullptr) || !g_override.valid_drive) {
       return false;
     }
     *free_bytes = g_override.free_bytes;

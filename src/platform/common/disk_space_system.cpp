@@ -1,6 +1,6 @@
 #include "platform/common/disk_space_system.h"
 
-#include <sys/statvfs.h>
+#include "platform/common/system_calls.h"
 
 namespace v2to3::platform {
 
@@ -11,7 +11,7 @@ bool system_disk_free_bytes(int drive, std::uint64_t* free_bytes) {
     return false;
   }
   struct statvfs info {};
-  if (::statvfs(".", &info) != 0) {
+  if (sys::statvfs(".", &info) != 0) {
     return false;
   }
   *free_bytes = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/common/fault_seam.h"
+
 namespace v2to3::platform {
 
 // Drive 0 is the drive of the current directory (no name: GetDiskFreeSpaceExW
@@ -9,7 +11,7 @@ namespace v2to3::platform {
 // drive of that letter. A drive that does not answer (no such drive, no
 // disk in it) is invalid.
 bool system_disk_free_bytes(int drive, std::uint64_t* free_bytes) {
-  if (drive < 0 || drive > 26) {
+  if (fault_strikes(FaultOp::kFreeSpace, nullptr) || drive < 0 || drive > 26) {
     return false;
   }
   const wchar_t root[] = {static_cast<wchar_t>(L'A' + drive - 1), L':', L'\\', L'\0'};

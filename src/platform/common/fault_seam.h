@@ -4,12 +4,18 @@ namespace v2to3::platform {
 
 // The seam through which tests make the file layer's system calls fail.
 //
-// Every fault point of src/platform/ asks fault_strikes() before its
-// system call. The programs never install a seam, so a point costs one load
-// and one branch; a test installs one (install_fault_seam, or the ready
-// "fail the Nth" plan of support/fault_plan.h) and the call it picks then
-// fails for real, with errno set, so that failure paths which cannot be
-// provoked from outside (a write failing in the middle of a copy) still run.
+// Every system call of the file layer is made through its wrapper
+// (system_calls.h, folder_calls.h), which asks fault_strikes() first; a few
+// points of the layer above the calls ask too (a buffered file's reads and
+// writes, a kernel copy or a rename flag refused). The programs never
+// install a seam, so a point costs one load and one branch; a test installs
+// one (install_fault_seam, or the ready "fail the Nth" plan of
+// support/fault_plan.h) and the call it picks then fails for real, with
+// errno set, so that failure paths which cannot be provoked from outside (a
+// write failing in the middle of a copy) still run.
+//
+// The signal handlers' clean-up asks the seam too, so a seam's error_for
+// must do only what a handler may: no allocation, no lock, no stdio.
 
 // The operations a fault can strike. New fault points add their operation
 // before kAny, which stands for every one of them.

@@ -1,11 +1,9 @@
 #include "platform/common/file_descriptor.h"
 #include "platform/common/file_status.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
+
+#include "platform/common/system_calls.h"
 
 namespace v2to3::platform {
 
@@ -23,30 +21,30 @@ int open_file_descriptor(const char* path, FileMode mode) {
   }
   int fd = -1;
   do {
-    fd = ::open(path, flags | O_CLOEXEC, 0666);
+    fd = sys::open(FaultOp::kOpen, path, flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
 
 std::int64_t end_of_file_descriptor(int fd) {
-  const off_t end = ::lseek(fd, 0, SEEK_END);
+  const off_t end = sys::lseek(FaultOp::kRead, nullptr, fd, 0, SEEK_END);
   return end < 0 ? -1 : static_cast<std::int64_t>(end);
 }
 
 FileIdentity identity_of_file_descriptor(int fd) {
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
+  if (sys::fstat(nullptr, fd, &info) != 0) {
     return FileIdentity{};
   }
   return identity_of(info);
 }
 
 bool close_file_descriptor(int fd) {
-  return ::close(fd) == 0 || errno == EINTR;
+  return sys::close(nullptr, fd) == 0 || errno == EINTR;
 }
 
 bool remove_file_name(const char* path) {
-  return ::unlink(path) == 0 || errno == ENOENT;
+  return sys::unlink(path) == 0 || errno == ENOENT;
 }
 
 }  // namespace v2to3::platform

@@ -14,6 +14,11 @@
 
 namespace v2to3::platform {
 
+// The fault seam is asked for the open and the removal with the file's
+// name (kOpen, kDelete), and for the calls on a descriptor unnamed: the
+// buffered layer's own points name the file for its reads, writes and
+// closes.
+
 // Opens path in mode; the descriptor, or -1 when the system refuses.
 int open_file_descriptor(const char* path, FileMode mode);
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/common/fault_seam.h"
 #include "platform/common/windows_handles.h"
 
 namespace v2to3::platform {
@@ -40,6 +41,9 @@ int errno_of(DWORD error) {
 }  // namespace
 
 int open_file_descriptor(const char* path, FileMode mode) {
+  if (fault_strikes(FaultOp::kOpen, path)) {
+    return -1;
+  }
   const std::wstring name = wide_name(path);
   if (name.empty()) {
     errno = ENOENT;
@@ -102,6 +106,9 @@ bool close_file_descriptor(int fd) {
 }
 
 bool remove_file_name(const char* path) {
+  if (fault_strikes(FaultOp::kDelete, path)) {
+    return false;
+  }
   const std::wstring name = wide_name(path);
   if (name.empty()) {
     return true;

@@ -1,15 +1,12 @@
 #include "platform/common/input_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "platform/common/descriptor_io.h"
 #include "platform/common/error_words.h"
 #include "platform/common/fault_seam.h"
 #include "platform/common/path_names.h"
+#include "platform/common/system_calls.h"
 #include "platform/common/unique_fd.h"
 
 namespace v2to3::platform {
@@ -34,9 +31,8 @@ int open_input_file(const std::string& path, std::string& reason) {
   // O_NONBLOCK: opening a FIFO would otherwise wait for a writer before
   // the descriptor can even be judged. Regular files ignore it.
   fault_before_open(path.c_str());
-  const int fd = fault_strikes(FaultOp::kOpen, path.c_str())
-                     ? -1
-                     : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd =
+      sys::open(FaultOp::kOpen, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     reason = open_reason_for(errno, path);
   }
@@ -45,7 +41,7 @@ int open_input_file(const std::string& path, std::string& reason) {
 
 bool describe_input_file(int fd, InputFileFacts& facts, std::string& reason) {
   struct stat info {};
-  if (fault_strikes(FaultOp::kLookUp, nullptr) || ::fstat(fd, &info) != 0) {
+  if (sys::fstat(nullptr, fd, &info) != 0) {
     reason = reason_for(errno);
     return false;
   }

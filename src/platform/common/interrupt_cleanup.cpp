@@ -1,6 +1,8 @@
 #include "platform/common/interrupt_cleanup.h"
 
-#include <unistd.h>
+#include <cerrno>
+
+#include "platform/common/system_calls.h"
 
 namespace v2to3::platform {
 
@@ -9,12 +11,15 @@ namespace {
 // Read by the handler; a plain pointer set once before any handler runs.
 const char* volatile g_cleanup_path = nullptr;
 
-// Only async-signal-safe calls.
+// Only async-signal-safe calls: unlink, and the fault seam's question,
+// which a seam answers without allocating or locking (fault_seam.h).
 void remove_staging_file(int /*signal_number*/) {
+  const int saved_errno = errno;
   const char* path = g_cleanup_path;
   if (path != nullptr) {
-    (void)::unlink(path);
+    (void)sys::unlink(path);
   }
+  errno = saved_errno;
 }
 
 }  // namespace

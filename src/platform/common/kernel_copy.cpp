@@ -1,13 +1,11 @@
 #include "platform/common/kernel_copy.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
 #include "platform/common/binary_file_internal.h"
 #include "platform/common/fault_seam.h"
+#include "platform/common/system_calls.h"
 
 namespace v2to3::platform {
 
@@ -42,9 +40,9 @@ void reserve_space(int fd, std::int64_t length) {
   if (length < kReserveFrom) {
     return;
   }
-  const off_t at = ::lseek(fd, 0, SEEK_CUR);
+  const off_t at = sys::lseek(FaultOp::kKernelCopy, nullptr, fd, 0, SEEK_CUR);
   if (at >= 0) {
-    (void)::fallocate(fd, FALLOC_FL_KEEP_SIZE, at, static_cast<off_t>(length));
+    (void)sys::fallocate(nullptr, fd, FALLOC_FL_KEEP_SIZE, at, static_cast<off_t>(length));
   }
 }
 
@@ -63,13 +61,10 @@ KernelCopy copy_in_kernel(BinaryFile* source, BinaryFile* destination, std::int6
       result.refused = true;
       return result;
     }
-    if (strikes(FaultOp::kKernelCopy, source)) {
-      return result;
-    }
     off_t offset = static_cast<off_t>(source->position);
     const std::int64_t wanted = std::min(length - result.copied, kernel_copy_chunk());
-    const ssize_t n = ::copy_file_range(source->fd, &offset, destination->fd, nullptr,
-                                        static_cast<std::size_t>(wanted), 0);
+    const ssize_t n = sys::copy_file_range(source->path, source->fd, &offset, destination->fd,
+                                           static_cast<std::size_t>(wanted));
     if (n < 0 && errno == EINTR) {
       continue;
     }

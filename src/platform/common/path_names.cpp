@@ -1,15 +1,11 @@
 #include "platform/common/path_names.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <filesystem>
-#include <system_error>
 
 #include "platform/common/file_names.h"
 #include "platform/common/file_status.h"
+#include "platform/common/system_calls.h"
 
 namespace v2to3::platform {
 
@@ -37,9 +33,10 @@ std::string stem_part(const std::string& path) {
 }
 
 bool name_exists(const std::string& path) {
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(path, ec);
-  return fs::exists(status) || status.type() == fs::file_type::none;
+  // A name that cannot be looked at for another reason than its absence
+  // is taken to be there.
+  struct stat info {};
+  return sys::lstat(path.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
 std::string unsearchable_folder(const std::string& path) {
@@ -47,7 +44,7 @@ std::string unsearchable_folder(const std::string& path) {
   std::string folder = path.starts_with('/') ? "/" : ".";
   std::size_t start = path.find_first_not_of('/');
   while (true) {
-    if (::faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0) {
+    if (sys::faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0) {
       return errno == EACCES ? folder : "";
     }
     const std::size_t slash = path.find('/', start);
@@ -61,12 +58,12 @@ std::string unsearchable_folder(const std::string& path) {
 
 bool is_regular_file_name(const std::string& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && is_regular_file(info);
+  return sys::stat(path.c_str(), &info) == 0 && is_regular_file(info);
 }
 
 bool is_folder_name(const std::string& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return sys::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool lead_to_one_file(const std::string& a, const std::string& b) {

@@ -6,16 +6,16 @@
 // close must be judged (an output, whose bytes a failing close may lose)
 // is closed by its own call, after release().
 
-#include <unistd.h>
-
 #include <utility>
+
+#include "platform/common/system_calls.h"
 
 namespace v2to3::platform {
 
 // Closes fd when it is one (0 or more).
 inline void close_descriptor(int fd) {
   if (fd >= 0) {
-    (void)::close(fd);
+    (void)sys::close(nullptr, fd);
   }
 }
 

@@ -1,11 +1,8 @@
 #include "platform/process/child_process.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +10,9 @@
 #include <cstring>
 
 #include "platform/common/file_status.h"
+#include "platform/common/path_separator.h"
+#include "platform/common/system_calls.h"
+#include "platform/common/unique_fd.h"
 #include "platform/publish/private_folder.h"
 
 namespace v2to3::platform {
@@ -22,7 +22,7 @@ namespace {
 void read_all(int fd, std::string& out) {
   std::array<char, 4096> piece{};
   for (;;) {
-    const ssize_t got = ::read(fd, piece.data(), piece.size());
+    const ssize_t got = sys::read(nullptr, fd, piece.data(), piece.size());
     if (got > 0) {
       out.append(piece.data(), static_cast<std::size_t>(got));
     } else if (got == 0 || errno != EINTR) {
@@ -91,25 +91,26 @@ pid_t start(const std::string& path, const HelperCommand& command,
 
 std::string executable_folder() {
   std::array<char, 4096> path{};
-  const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+  const ssize_t length = sys::readlink("/proc/self/exe", path.data(), path.size());
   if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) {
     return {};
   }
   const std::string exe(path.data(), static_cast<std::size_t>(length));
-  const std::size_t slash = exe.rfind('/');
-  return slash == std::string::npos ? std::string() : exe.substr(0, slash == 0 ? 1 : slash);
+  // The kernel names it from the root: "/a/b" is in "/a", "/b" in "/".
+  const std::string folder = folder_prefix(exe);
+  return folder.size() <= 1 ? folder : folder.substr(0, folder.size() - 1);
 }
 
 HelperFileState helper_file_state(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
+  if (sys::stat(path.c_str(), &info) != 0) {
     return HelperFileState::kMissing;
   }
   if (!is_regular_file(info)) {
     return HelperFileState::kNotRegular;
   }
-  return ::access(path.c_str(), X_OK) == 0 ? HelperFileState::kExecutable
-                                           : HelperFileState::kNotExecutable;
+  return sys::access(path.c_str(), X_OK) == 0 ? HelperFileState::kExecutable
+                                              : HelperFileState::kNotExecutable;
 }
 
 std::vector<std::string> environment_entries() {
@@ -124,16 +125,18 @@ HelperEnd run_helper(const std::string& path, const HelperCommand& command,
                      const std::vector<PassedDescriptor>& passed, bool capture_output,
                      const std::string& folders_parent) {
   HelperEnd end;
-  int output_pipe[2] = {-1, -1};
-  if (capture_output && ::pipe2(output_pipe, O_CLOEXEC) != 0) {
+  int ends[2] = {-1, -1};
+  if (capture_output && sys::pipe2(ends, O_CLOEXEC) != 0) {
     end.start_error = errno;
     return end;
   }
+  const UniqueFd output_read(ends[0]);
+  UniqueFd output_write(ends[1]);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   if (capture_output) {
-    posix_spawn_file_actions_adddup2(&actions, output_pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output_write.get(), STDOUT_FILENO);
   }
   for (const PassedDescriptor& p : passed) {
     posix_spawn_file_actions_adddup2(&actions, p.source, p.target);
@@ -147,18 +150,13 @@ HelperEnd run_helper(const std::string& path, const HelperCommand& command,
   pass_signals_to_child(pid);
   release_signals();
   posix_spawn_file_actions_destroy(&actions);
-  if (capture_output) {
-    close_descriptor(output_pipe[1]);
-  }
+  output_write.reset();  // the helper's copy alone is left: its end is the output's
   if (pid > 0) {
     end.started = true;
     if (capture_output) {
-      read_all(output_pipe[0], end.output);
+      read_all(output_read.get(), end.output);
     }
     wait_for(pid, folders_parent, end);
-  }
-  if (capture_output) {
-    close_descriptor(output_pipe[0]);
   }
   return end;
 }
@@ -169,7 +167,7 @@ std::string signal_text(int signal_number) {
 }
 
 int duplicate_descriptor(int fd, int lowest) {
-  return ::fcntl(fd, F_DUPFD_CLOEXEC, lowest);
+  return sys::duplicate(nullptr, fd, lowest);
 }
 
 }  // namespace v2to3::platform

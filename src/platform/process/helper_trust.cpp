@@ -1,10 +1,10 @@
 #include "platform/process/helper_trust.h"
 
 #include <sys/auxv.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
+
+#include "platform/common/system_calls.h"
 
 namespace v2to3::platform {
 
@@ -15,7 +15,7 @@ namespace {
 // nothing), and then by what it leads to.
 bool passes(const std::string& path, HelperTrust& trust) {
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) {
+  if (sys::lstat(path.c_str(), &info) != 0) {
     trust = {false, path, false};
     return false;
   }
@@ -23,7 +23,7 @@ bool passes(const std::string& path, HelperTrust& trust) {
     trust = {false, path, true};
     return false;
   }
-  if (::stat(path.c_str(), &info) != 0) {
+  if (sys::stat(path.c_str(), &info) != 0) {
     trust = {false, path, false};
     return false;
   }
@@ -74,15 +74,17 @@ HelperTrust helper_trust(const std::string& program, const std::string& top) {
   HelperTrust trust = chain_trust(program, top);
   // Where a link leads elsewhere, the folders there could replace the
   // program too: they are judged up to the root.
-  char* real = trust.trusted ? ::realpath(program.c_str(), nullptr) : nullptr;
-  if (real != nullptr) {
-    const std::string real_path = real;
-    std::free(real);
-    if (real_path != program) {
-      trust = chain_trust(real_path, "/");
-    }
+  if (!trust.trusted) {
+    return trust;
   }
-  return trust;
+  char* const real = sys::realpath(program.c_str());
+  if (real == nullptr) {
+    // Where it leads cannot be told, so neither can it be judged.
+    return {false, program, false};
+  }
+  const std::string real_path = real;
+  std::free(real);
+  return real_path == program ? trust : chain_trust(real_path, "/");
 }
 
 bool runs_with_raised_rights() {

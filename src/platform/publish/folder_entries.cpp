@@ -1,14 +1,11 @@
 #include "platform/publish/folder_entries.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <string>
 #include <utility>
 
-#include "platform/common/fault_seam.h"
 #include "platform/common/file_status.h"
+#include "platform/common/folder_calls.h"
 #include "platform/common/folder_listing.h"
 
 namespace v2to3::platform {
@@ -20,8 +17,7 @@ int list_folder_entries(int folder_fd, std::vector<FolderEntry>& entries) {
   }
   for (std::string& name : names) {
     struct stat info {};
-    if (fault_strikes(FaultOp::kLookUp, name.c_str()) ||
-        ::fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (sys::fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
       return errno;
     }
     FolderEntry e;

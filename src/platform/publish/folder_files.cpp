@@ -1,17 +1,12 @@
 #include "platform/publish/folder_files.h"
-#include "platform/common/call_result.h"
-
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/common/call_result.h"
-#include "platform/common/fault_seam.h"
 #include "platform/common/file_status.h"
+#include "platform/common/folder_calls.h"
 #include "platform/common/output_files.h"
+#include "platform/common/system_calls.h"
 #include "platform/publish/content_digest.h"
 
 namespace v2to3::platform {
@@ -28,9 +23,11 @@ void stamp_fields(EntryState& state, const struct stat& info) {
                       static_cast<std::int64_t>(info.st_mtim.tv_nsec);
 }
 
-int open_at(int folder_fd, const char* name, int flags, int& fd, unsigned int mode = 0) {
+// kind: what the open is for, as the fault seam knows it.
+int open_at(FaultOp kind, int folder_fd, const char* name, int flags, int& fd,
+            unsigned int mode = 0) {
   do {
-    fd = ::openat(folder_fd, name, flags | O_CLOEXEC, mode);
+    fd = sys::openat(kind, folder_fd, name, flags | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
   return fd < 0 ? errno : 0;
 }
@@ -38,28 +35,20 @@ int open_at(int folder_fd, const char* name, int flags, int& fd, unsigned int mo
 }  // namespace
 
 int open_folder_path(const std::string& path, int& fd) {
-  if (fault_strikes(FaultOp::kLookUp, path.c_str())) {
-    return errno;
-  }
-  return open_at(AT_FDCWD, path.c_str(), O_PATH | O_DIRECTORY, fd);
+  return open_at(FaultOp::kLookUp, AT_FDCWD, path.c_str(), O_PATH | O_DIRECTORY, fd);
 }
 
 EntryState examine_entry(int folder_fd, const std::string& name) {
-  if (fault_strikes(FaultOp::kLookUp, name.c_str())) {
-    EntryState failed;
-    failed.error = errno;
-    return failed;
-  }
   EntryState state;
   struct stat info {};
-  if (::fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (sys::fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     state.error = errno == ENOENT ? 0 : errno;
     return state;
   }
   stamp_fields(state, info);
   if (S_ISLNK(info.st_mode)) {
     state.is_link = true;
-    if (::fstatat(folder_fd, name.c_str(), &info, 0) != 0) {
+    if (sys::fstatat(folder_fd, name.c_str(), &info, 0) != 0) {
       // A link to nothing, or to something this process cannot reach.
       state.error = errno == ENOENT ? 0 : errno;
       return state;
@@ -71,40 +60,33 @@ EntryState examine_entry(int folder_fd, const std::string& name) {
 }
 
 int make_private_entry(int folder_fd, const std::string& name, int& opened) {
-  if (fault_strikes(FaultOp::kMkdir, name.c_str())) {
-    opened = -1;
-    return errno;
-  }
   opened = -1;
-  if (::mkdirat(folder_fd, name.c_str(), 0700) != 0) {
+  if (sys::mkdirat(folder_fd, name.c_str(), 0700) != 0) {
     return errno;
   }
   // Exactly 0700, whatever the umask, and without the set-group-ID bit a
   // folder of that bit hands down.
   int error = open_subfolder(folder_fd, name, opened);
-  if (error == 0 && ::fchmod(opened, 0700) != 0) {
+  if (error == 0 && sys::fchmod(FaultOp::kMkdir, name.c_str(), opened, 0700) != 0) {
     error = errno;
     close_descriptor(opened);
     opened = -1;
   }
   if (error != 0) {
-    (void)::unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR);
+    (void)sys::unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR);
   }
   return error;
 }
 
 int open_subfolder(int folder_fd, const std::string& name, int& opened) {
-  if (fault_strikes(FaultOp::kLookUp, name.c_str())) {
-    opened = -1;
-    return errno;
-  }
-  return open_at(folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, opened);
+  return open_at(FaultOp::kLookUp, folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW,
+                 opened);
 }
 
 EntryState examine_open(int fd) {
   EntryState state;
   struct stat info {};
-  if (fault_strikes(FaultOp::kLookUp, nullptr) || ::fstat(fd, &info) != 0) {
+  if (sys::fstat(nullptr, fd, &info) != 0) {
     state.error = errno;
     return state;
   }
@@ -115,28 +97,18 @@ EntryState examine_open(int fd) {
 }
 
 int create_file_at(int folder_fd, const std::string& name, int& fd) {
-  if (fault_strikes(FaultOp::kCreate, name.c_str())) {
-    fd = -1;
-    return errno;
-  }
-  return open_at(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, fd, 0666);
+  return open_at(FaultOp::kCreate, folder_fd, name.c_str(),
+                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, fd, 0666);
 }
 
 int open_file_at(int folder_fd, const std::string& name, int& fd) {
-  if (fault_strikes(FaultOp::kOpen, name.c_str())) {
-    fd = -1;
-    return errno;
-  }
-  return open_at(folder_fd, name.c_str(), O_RDWR | O_NOFOLLOW, fd);
+  return open_at(FaultOp::kOpen, folder_fd, name.c_str(), O_RDWR | O_NOFOLLOW, fd);
 }
 
 int stamp_file_at(int folder_fd, const std::string& name, bool sync, FileStamp& stamp) {
-  if (fault_strikes(FaultOp::kLookUp, name.c_str()) ||
-      (sync && fault_strikes(FaultOp::kFsync, name.c_str()))) {
-    return errno;
-  }
+  // The stamp is a look-up of the file, whose every call may fail as one.
   int opened = -1;
-  int error = open_at(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW, opened);
+  int error = open_at(FaultOp::kLookUp, folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW, opened);
   if (error != 0) {
     return error;
   }
@@ -144,7 +116,7 @@ int stamp_file_at(int folder_fd, const std::string& name, bool sync, FileStamp& 
   const int fd = file.get();
   struct stat info {};
   EntryState state;
-  error = result_of(::fstat(fd, &info));
+  error = result_of(sys::fstat(name.c_str(), fd, &info));
   if (error == 0 && !is_regular_file(info)) {
     error = EINVAL;
   }
@@ -152,7 +124,7 @@ int stamp_file_at(int folder_fd, const std::string& name, bool sync, FileStamp& 
   ContentDigest digest;
   static thread_local unsigned char piece[1 << 16];
   for (off_t at = 0; error == 0;) {
-    const ssize_t got = ::pread(fd, piece, sizeof piece, at);
+    const ssize_t got = sys::pread(FaultOp::kLookUp, name.c_str(), fd, piece, sizeof piece, at);
     if (got < 0 && errno == EINTR) {
       continue;
     }
@@ -164,7 +136,7 @@ int stamp_file_at(int folder_fd, const std::string& name, bool sync, FileStamp& 
     at += got;
   }
   if (error == 0 && sync) {
-    error = result_of(::fsync(fd));
+    error = result_of(sys::fsync(name.c_str(), fd));
   }
   if (error == 0) {
     stamp_fields(state, info);
@@ -175,11 +147,8 @@ int stamp_file_at(int folder_fd, const std::string& name, bool sync, FileStamp& 
 }
 
 int sync_folder(int folder_fd) {
-  if (fault_strikes(FaultOp::kFolderRead, nullptr) || fault_strikes(FaultOp::kFsync, nullptr)) {
-    return errno;
-  }
   int opened = -1;
-  const int error = open_at(folder_fd, ".", O_RDONLY | O_DIRECTORY, opened);
+  const int error = open_at(FaultOp::kFsync, folder_fd, ".", O_RDONLY | O_DIRECTORY, opened);
   if (error == EACCES || error == EPERM) {
     return 0;
   }
@@ -187,7 +156,7 @@ int sync_folder(int folder_fd) {
     return error;
   }
   const UniqueFd folder(opened);
-  int synced = result_of(::fsync(folder.get()));
+  int synced = result_of(sys::fsync(nullptr, folder.get()));
   // Some file systems cannot sync a folder; what they hold is as safe as
   // they make it.
   if (synced == EINVAL) {
@@ -198,17 +167,11 @@ int sync_folder(int folder_fd) {
 
 int rename_entry(int from_folder, const std::string& from, int to_folder, const std::string& to,
                  RenameMode mode) {
-  if (fault_strikes(FaultOp::kRename, to.c_str())) {
-    return errno;
-  }
   if (mode == RenameMode::kReplacing) {
-    return result_of(::renameat(from_folder, from.c_str(), to_folder, to.c_str()));
-  }
-  if (fault_strikes(FaultOp::kRenameFlag, to.c_str())) {
-    return errno;
+    return result_of(sys::renameat(from_folder, from.c_str(), to_folder, to.c_str()));
   }
   const unsigned int flag = mode == RenameMode::kExchange ? RENAME_EXCHANGE : RENAME_NOREPLACE;
-  return result_of(::renameat2(from_folder, from.c_str(), to_folder, to.c_str(), flag));
+  return result_of(sys::renameat2(from_folder, from.c_str(), to_folder, to.c_str(), flag));
 }
 
 bool refuses_rename_flag(int error) {
@@ -216,41 +179,29 @@ bool refuses_rename_flag(int error) {
 }
 
 int link_entry(int from_folder, const std::string& from, int to_folder, const std::string& to) {
-  if (fault_strikes(FaultOp::kLink, to.c_str())) {
-    return errno;
-  }
-  return result_of(::linkat(from_folder, from.c_str(), to_folder, to.c_str(), 0));
+  return result_of(sys::linkat(from_folder, from.c_str(), to_folder, to.c_str(), 0));
 }
 
 int unlink_entry(int folder_fd, const std::string& name) {
-  if (fault_strikes(FaultOp::kDelete, name.c_str())) {
-    return errno;
-  }
-  return result_of(::unlinkat(folder_fd, name.c_str(), 0));
+  return result_of(sys::unlinkat(folder_fd, name.c_str(), 0));
 }
 
 int remove_empty_folder(int folder_fd, const std::string& name) {
-  if (fault_strikes(FaultOp::kDelete, name.c_str())) {
-    return errno;
-  }
-  return result_of(::unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR));
+  return result_of(sys::unlinkat(folder_fd, name.c_str(), AT_REMOVEDIR));
 }
 
 void copy_mode_and_owner(int folder_fd, const std::string& name, const EntryState& from) {
-  if (fault_strikes(FaultOp::kModeChange, name.c_str())) {
-    return;  // as refused: the entry keeps what it has
+  // The owner first: a change of owner clears the set-user-ID bits. A
+  // change refused leaves the entry what it has.
+  if (sys::fchownat(folder_fd, name.c_str(), from.owner, from.group, AT_SYMLINK_NOFOLLOW) != 0) {
+    (void)sys::fchownat(folder_fd, name.c_str(), static_cast<uid_t>(-1), from.group,
+                        AT_SYMLINK_NOFOLLOW);
   }
-  // The owner first: a change of owner clears the set-user-ID bits.
-  if (::fchownat(folder_fd, name.c_str(), from.owner, from.group, AT_SYMLINK_NOFOLLOW) != 0) {
-    (void)::fchownat(folder_fd, name.c_str(), static_cast<uid_t>(-1), from.group,
-                     AT_SYMLINK_NOFOLLOW);
-  }
-  (void)::fchmodat(folder_fd, name.c_str(), from.mode, 0);
+  (void)sys::fchmodat(folder_fd, name.c_str(), from.mode, 0);
 }
 
 bool may_write_folder(int folder_fd) {
-  return !fault_strikes(FaultOp::kLookUp, nullptr) &&
-         ::faccessat(folder_fd, ".", W_OK | X_OK, AT_EACCESS) == 0;
+  return sys::faccessat(folder_fd, ".", W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 std::uint32_t effective_user() {

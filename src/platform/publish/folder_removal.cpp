@@ -1,13 +1,12 @@
 #include "platform/publish/folder_removal.h"
-#include "platform/common/unique_fd.h"
-
-#include <fcntl.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+
+#include "platform/common/folder_calls.h"
+#include "platform/common/system_calls.h"
+#include "platform/common/unique_fd.h"
 
 namespace v2to3::platform {
 
@@ -29,24 +28,25 @@ struct Removal {
 // Unlinks the entry, or empties and removes a folder.
 bool remove_entry(const char* name, void* context) {
   const auto& removal = *static_cast<const Removal*>(context);
-  if (::unlinkat(removal.folder_fd, name, 0) == 0) {
+  if (sys::unlinkat(removal.folder_fd, name, 0) == 0) {
     return true;
   }
   if (errno != EISDIR) {
     return false;
   }
-  if (::unlinkat(removal.folder_fd, name, AT_REMOVEDIR) == 0) {
+  if (sys::unlinkat(removal.folder_fd, name, AT_REMOVEDIR) == 0) {
     return true;
   }
-  const int inner = removal.depth > 0 ? ::openat(removal.folder_fd, name,
-                                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-                                      : -1;
-  if (inner < 0) {
+  if (removal.depth <= 0) {
     return false;
   }
-  clear_entries(inner, removal.depth - 1);
-  close_descriptor(inner);
-  return ::unlinkat(removal.folder_fd, name, AT_REMOVEDIR) == 0;
+  const UniqueFd inner(sys::openat(FaultOp::kDelete, removal.folder_fd, name,
+                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!inner) {
+    return false;
+  }
+  clear_entries(inner.get(), removal.depth - 1);
+  return sys::unlinkat(removal.folder_fd, name, AT_REMOVEDIR) == 0;
 }
 
 void clear_entries(int folder_fd, int depth) {
@@ -60,7 +60,7 @@ void clear_entries(int folder_fd, int depth) {
 
 bool visit_entries_signal_safe(int folder_fd, bool (*visit)(const char* name, void* context),
                                void* context) {
-  if (::lseek(folder_fd, 0, SEEK_SET) != 0) {
+  if (sys::lseek(FaultOp::kFolderRead, nullptr, folder_fd, 0, SEEK_SET) != 0) {
     return false;
   }
   // Read with getdents64 into a buffer on the stack, since readdir may
@@ -68,7 +68,7 @@ bool visit_entries_signal_safe(int folder_fd, bool (*visit)(const char* name, vo
   alignas(8) char buffer[4096];
   bool removed = false;
   for (;;) {
-    const long n = ::syscall(SYS_getdents64, folder_fd, buffer, sizeof buffer);
+    const long n = sys::getdents64(nullptr, folder_fd, buffer, sizeof buffer);
     if (n <= 0) {
       break;
     }
@@ -98,7 +98,7 @@ void clear_folder_entries(int folder_fd) {
 
 bool remove_folder_at(int parent_fd, int folder_fd, const char* name) {
   clear_folder_entries(folder_fd);
-  return ::unlinkat(parent_fd, name, AT_REMOVEDIR) == 0;
+  return sys::unlinkat(parent_fd, name, AT_REMOVEDIR) == 0;
 }
 
 }  // namespace v2to3::platform

@@ -1,15 +1,14 @@
 #include "platform/publish/name_lock.h"
 
-#include <fcntl.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <iterator>
 
-#include "platform/common/fault_seam.h"
+#include "platform/common/folder_calls.h"
+#include "platform/common/system_calls.h"
 #include "platform/common/unique_fd.h"
 
 namespace v2to3::platform {
@@ -32,22 +31,28 @@ int mark(int fd, long long offset, short type) {
   region.l_whence = SEEK_SET;
   region.l_start = offset;
   region.l_len = 1;
-  return ::fcntl(fd, F_OFD_SETLK, &region) == 0 ? 0 : errno;
+  return sys::lock_region(nullptr, fd, F_OFD_SETLK, &region) == 0 ? 0 : errno;
 }
 
-// Whether another open file holds a lock on the byte.
-bool marked_by_another(int fd, long long offset) {
-  struct flock region {};
-  region.l_type = F_WRLCK;
-  region.l_whence = SEEK_SET;
-  region.l_start = offset;
-  region.l_len = 1;
-  return ::fcntl(fd, F_OFD_GETLK, &region) == 0 && region.l_type != F_UNLCK;
-}
-
-bool any_marked(int fd, const std::vector<long long>& offsets, long long shift) {
-  return std::any_of(offsets.begin(), offsets.end(),
-                     [&](long long offset) { return marked_by_another(fd, offset + shift); });
+// Whether another open file holds a lock on any of the bytes; 0, or the
+// errno value of a query that failed, which tells nothing either way.
+int any_marked(int fd, const std::vector<long long>& offsets, long long shift, bool& marked) {
+  marked = false;
+  for (const long long offset : offsets) {
+    struct flock region {};
+    region.l_type = F_WRLCK;
+    region.l_whence = SEEK_SET;
+    region.l_start = offset + shift;
+    region.l_len = 1;
+    if (sys::lock_region(nullptr, fd, F_OFD_GETLK, &region) != 0) {
+      return errno;
+    }
+    if (region.l_type != F_UNLCK) {
+      marked = true;
+      return 0;
+    }
+  }
+  return 0;
 }
 
 int mark_all(int fd, const std::vector<long long>& offsets, long long shift, short type) {
@@ -80,10 +85,7 @@ void pause_a_little() {
 int NameLock::take(int folder_fd, const std::vector<std::string>& names, LockSide side,
                    const std::function<void()>& before_waiting, int wait_seconds) {
   release();
-  if (fault_strikes(FaultOp::kLock, nullptr)) {
-    return errno;
-  }
-  fd_ = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  fd_ = sys::openat(FaultOp::kLock, folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) {
     const int error = errno;
     return error == EACCES || error == EPERM ? 0 : error;
@@ -108,7 +110,11 @@ int NameLock::take(int folder_fd, const std::vector<std::string>& names, LockSid
       return 0;
     }
     // A writer backs off from another writer; a reader from any writer.
-    if (error == 0 && !any_marked(fd_, offsets_, 0)) {
+    bool marked = false;
+    if (error == 0) {
+      error = any_marked(fd_, offsets_, 0, marked);
+    }
+    if (error == 0 && !marked) {
       break;
     }
     (void)mark_all(fd_, offsets_, mine, F_UNLCK);
@@ -118,10 +124,15 @@ int NameLock::take(int folder_fd, const std::vector<std::string>& names, LockSid
     }
   }
   // A writer, alone among writers, lets the readers that came first end.
-  while (side == LockSide::kExclusive && any_marked(fd_, offsets_, theirs)) {
-    if (!wait()) {
+  while (side == LockSide::kExclusive) {
+    bool marked = false;
+    const int error = any_marked(fd_, offsets_, theirs, marked);
+    if (error == 0 && !marked) {
+      break;
+    }
+    if (error != 0 || !wait()) {
       release();
-      return ETIMEDOUT;
+      return error != 0 ? error : ETIMEDOUT;
     }
   }
   return 0;

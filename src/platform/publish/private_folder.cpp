@@ -1,6 +1,5 @@
 #include "platform/publish/private_folder.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/wait.h>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "platform/common/folder_listing.h"
+#include "platform/common/system_calls.h"
 #include "platform/publish/folder_files.h"
 #include "platform/publish/folder_removal.h"
 #include "platform/publish/open_file_contents.h"
@@ -75,12 +75,13 @@ void wait_for_child_within_grace(int child) {
 }
 
 // Only async-signal-safe calls: write, kill, waitpid, nanosleep and those of
-// folder_removal.h.
+// folder_removal.h (the fault seam's question before each answers without
+// allocating or locking: fault_seam.h).
 void on_signal(int signal_number) {
   const int saved_errno = errno;
   const std::size_t note = g_note_length.load();
   if (note > 0) {
-    const ssize_t written = ::write(STDERR_FILENO, g_note, note);
+    const ssize_t written = sys::write(nullptr, STDERR_FILENO, g_note, note);
     (void)written;  // nothing more can be done about a failed note
   }
   const int child = g_child.load();
@@ -106,8 +107,8 @@ int watch_folder(int parent_fd, int folder_fd, const char* name) {
     if (!slot.state.compare_exchange_strong(expected, kTaken)) {
       continue;
     }
-    slot.parent_fd = ::fcntl(parent_fd, F_DUPFD_CLOEXEC, 3);
-    slot.folder_fd = ::fcntl(folder_fd, F_DUPFD_CLOEXEC, 3);
+    slot.parent_fd = sys::duplicate(nullptr, parent_fd, 3);
+    slot.folder_fd = sys::duplicate(name, folder_fd, 3);
     if (slot.parent_fd < 0 || slot.folder_fd < 0) {
       close_slot(slot);
       slot.state.store(kFree);
@@ -142,20 +143,28 @@ void release_noting(const char* note) {
   release_signals();
 }
 
-// Whether the private folder holds a journal with a commit written in it.
-bool holds_a_commit(int folder_fd) {
+// Whether the private folder may hold a journal with a commit written in
+// it: a folder that cannot be listed, or a journal that cannot be read,
+// may, and is kept for the next run's recovery to judge.
+bool may_hold_a_commit(int folder_fd) {
   std::vector<std::string> entries;
-  (void)list_folder(folder_fd, entries);
+  if (list_folder(folder_fd, entries) != 0) {
+    return true;
+  }
   const std::string start = kCommitJournalStart;
   for (const std::string& entry : entries) {
-    int fd = -1;
-    std::string text;
-    if (entry.compare(0, start.size(), start) == 0 && open_file_at(folder_fd, entry, fd) == 0 &&
-        read_whole(fd, text) == 0 && !text.empty()) {
-      close_descriptor(fd);
+    if (entry.compare(0, start.size(), start) != 0) {
+      continue;
+    }
+    int opened = -1;
+    if (open_file_at(folder_fd, entry, opened) != 0) {
       return true;
     }
-    close_descriptor(fd);
+    const UniqueFd journal(opened);
+    std::string text;
+    if (read_whole(journal.get(), text) != 0 || !text.empty()) {
+      return true;
+    }
   }
   return false;
 }
@@ -251,7 +260,7 @@ void remove_private_folders_of(const std::string& parent, int pid) {
     // A link, a file or anything but a folder is not opened.
     if (name.compare(0, prefix.size(), prefix) == 0 &&
         open_subfolder(parent_fd, name, folder_fd) == 0) {
-      if (!holds_a_commit(folder_fd)) {
+      if (!may_hold_a_commit(folder_fd)) {
         (void)remove_folder_at(parent_fd, folder_fd, name.c_str());
       }
       close_descriptor(folder_fd);
