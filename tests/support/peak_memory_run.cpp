@@ -10,7 +10,7 @@
 // REPORT gets one line, "STATUS PEAK_KIB": the program's exit status, or
 // -1 when a signal ended it (127 when it could not be started). The status
 // of this process is 0 once REPORT is written, and 127 when it could not
-// start the program, wait for it or write REPORT.
+// fork, wait or write REPORT.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
