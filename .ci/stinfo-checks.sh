@@ -2,7 +2,8 @@
 # The inspector's part of CI, run by .ci/run after the release build: the
 # Debian package (contents, the sample run through the packaged programs,
 # lintian without an error tag), the Quick start in a fresh clone, stinfo
-# under valgrind, and its fuzzer.
+# under valgrind, stinfo built without GDAL and its tests there, and its
+# fuzzer.
 set -euo pipefail
 # No "| grep -q": grep would stop reading at its match, and the writer,
 # ended by SIGPIPE, would fail the pipeline under pipefail.
@@ -117,8 +118,15 @@ done
 
 echo "== stinfo built without GDAL"
 cmake -S . -B build/nogdal -DCMAKE_BUILD_TYPE=Release -DV2TO3_WITH_GDAL=OFF \
-  -DV2TO3_BUILD_TESTS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-cmake --build build/nogdal -j "$(nproc)" --target stinfo >/dev/null
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+cmake --build build/nogdal -j "$(nproc)" --target stinfo stinfo_tests >/dev/null
+# stinfo's own tests in that build: its runs without the export, and none
+# of the suites that need GDAL.
+if ! ctest --test-dir build/nogdal -j "$(nproc)" -L stinfo --output-on-failure \
+     >"$unpacked/nogdal-tests.log" 2>&1; then
+  cat "$unpacked/nogdal-tests.log" >&2
+  exit 1
+fi
 # The help wraps at 80 columns: its words are read with the breaks taken out.
 build/nogdal/stinfo --help | tr -s ' \n' '  ' | grep 'needs a build with GDAL' >/dev/null
 status=0

@@ -12,6 +12,10 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 jobs=${2:-1}
 
+# The fuzz build preset builds the fuzzers and what their runs use, not
+# every target: clang links no sanitizer runtime into a shared object, so
+# an instrumented GDAL plugin cannot link (-Wl,--no-undefined), and nothing
+# would load it. Here only this fuzzer and its seeds are built.
 bash tools/configure-preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" --target street_file_fuzzer make_fuzz_seeds >/dev/null
 fuzzer=$PWD/build/fuzz/fuzz/street_file_fuzzer

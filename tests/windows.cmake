@@ -18,7 +18,7 @@ target_include_directories(test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 include(support/fault_plan.cmake)
 target_link_libraries(test_support PUBLIC street_file_builder fault_plan GTest::gtest)
 
-add_executable(v2to3_unit_tests
+add_executable(v2to3_tests
   text/text_utils_test.cpp
   format/conversion_rules_test.cpp
   format/street_format_test.cpp
@@ -38,11 +38,11 @@ add_executable(v2to3_unit_tests
 )
 set_source_files_properties(control/cut_before_extension_test.cpp PROPERTIES
   COMPILE_DEFINITIONS V2TO3_WINDOWS_BUILD=1)
-target_link_libraries(v2to3_unit_tests PRIVATE v2to3_core test_support GTest::gtest_main)
+target_link_libraries(v2to3_tests PRIVATE v2to3_core test_support GTest::gtest_main)
 # One test of the whole program: each start of Wine takes about a second,
 # which a test per case would pay again and again.
-add_test(NAME v2to3_unit_tests COMMAND v2to3_unit_tests)
-set_tests_properties(v2to3_unit_tests PROPERTIES TIMEOUT 600 ENVIRONMENT WINEDEBUG=-all)
+add_test(NAME v2to3_tests COMMAND v2to3_tests)
+set_tests_properties(v2to3_tests PROPERTIES TIMEOUT 600 ENVIRONMENT WINEDEBUG=-all)
 # The program links none of the fault plan that only tests install.
 add_test(NAME v2to3_links_no_fault_plan
   COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DPROGRAM=$<TARGET_FILE:v2to3>

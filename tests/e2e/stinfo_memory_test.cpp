@@ -5,9 +5,11 @@
 // after its last segment's record gives, apart from the note on the
 // records behind them.
 //
-// Each run's peak resident size is the one wait4 reports for that child
-// (it includes any helper the child starts and waits for). Timings are
-// bench/run's business, not this test's.
+// Each run's peak resident size is the one wait4 reports for it (which
+// includes any helper it starts and waits for), taken by peak_memory_run,
+// which starts it from a small process of its own, so that the figure is
+// not this test program's size. Timings are bench/run's business, not this
+// test's.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -19,6 +21,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,9 +58,12 @@ struct MeasuredRun {
   std::string out;    // what it wrote on standard output
 };
 
-// Runs stinfo in folder with args, standard output into a file there.
+// Runs stinfo in folder with args, standard output into a file there,
+// through peak_memory_run, in a process group of its own that the deadline
+// ends whole.
 MeasuredRun run_measured(const ScratchDir& dir, const std::vector<std::string>& args) {
-  std::vector<std::string> words = {STINFO_PROGRAM};
+  const std::string report_path = dir.file("run.peak");
+  std::vector<std::string> words = {PEAK_MEMORY_RUN, report_path, STINFO_PROGRAM};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
@@ -67,13 +73,14 @@ MeasuredRun run_measured(const ScratchDir& dir, const std::vector<std::string>& 
   argv.push_back(nullptr);
   const std::string out_path = dir.file("run.out");
   MeasuredRun run;
+  (void)::unlink(report_path.c_str());
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int null = ::open("/dev/null", O_RDWR);
     const rlimit limit{kAddressSpaceLimit, kAddressSpaceLimit};
-    if (out < 0 || null < 0 || ::dup2(null, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(null, 2) < 0 ||
-        ::chdir(dir.path().c_str()) != 0 ||
+    if (::setpgid(0, 0) != 0 || out < 0 || null < 0 || ::dup2(null, 0) < 0 || ::dup2(out, 1) < 0 ||
+        ::dup2(null, 2) < 0 || ::chdir(dir.path().c_str()) != 0 ||
         (kLimitAddressSpace && ::setrlimit(RLIMIT_AS, &limit) != 0)) {
       ::_exit(127);
     }
@@ -85,20 +92,26 @@ MeasuredRun run_measured(const ScratchDir& dir, const std::vector<std::string>& 
     return run;
   }
   int wait_status = 0;
-  rusage usage{};
   const auto deadline = std::chrono::steady_clock::now() + kRunDeadline;
   pid_t ended = 0;
-  while ((ended = ::wait4(pid, &wait_status, WNOHANG, &usage)) == 0 &&
+  while ((ended = ::waitpid(pid, &wait_status, WNOHANG)) == 0 &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (ended == 0) {
-    ::kill(pid, SIGKILL);
-    (void)::wait4(pid, &wait_status, 0, &usage);
+    ::kill(-pid, SIGKILL);
+    (void)::waitpid(pid, &wait_status, 0);
     ADD_FAILURE() << args[0] << ": still running after the deadline";
+    return run;
   }
-  run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  run.peak_kib = usage.ru_maxrss;
+  if (!WIFEXITED(wait_status) || WEXITSTATUS(wait_status) != 0) {
+    ADD_FAILURE() << "peak_memory_run did not run stinfo " << args[0];
+    return run;
+  }
+  std::ifstream report(report_path);
+  if (!(report >> run.status >> run.peak_kib)) {
+    ADD_FAILURE() << "no status and peak in " << report_path;
+  }
   const Bytes out = read_whole_file(out_path);
   run.out.assign(out.begin(), out.end());
   return run;
