@@ -88,9 +88,13 @@ std::int16_t stage_address_records(const char* input_name, std::int32_t address_
     return 0;
   }
 
+  // The file read back later is checked against this identity; a staging
+  // file whose identity cannot be read could not be told from another file
+  // put under its name, so it is no copy (left empty, as without room).
   g_staging_identity = identity_of(staging);
-  const bool sized = seek_to_end(input);
-  const std::int64_t size = tell_position(input);
+  const bool identified = !(g_staging_identity == platform::FileIdentity{});
+  const bool sized = identified && seek_to_end(input);
+  const std::int64_t size = sized ? tell_position(input) : 0;
   const std::int64_t needed = size - address_start + kFreeSpaceMargin;
   if (!sized || has_free_space(staging_name, needed) == 0) {
     close_binary_file(input);

@@ -188,6 +188,31 @@ TEST_F(StagingTest, AFailedCopyLeavesNoPartialStagingFile) {
   }
 }
 
+TEST_F(StagingTest, ACopyIsMadeOnlyWithTheStagingFileIdentified) {
+  // Every look-up of the copy failing in turn: a copy answered as made must
+  // carry the identity the read-back is checked against, never an unknown
+  // one that an unknown identity of another file would match.
+  for (int nth = 1;; ++nth) {
+    set_fault_plan({.op = FaultOp::kLookUp, .nth = nth});
+    const std::int16_t made = stage(pattern(1000));
+    const bool struck = fault_has_struck();
+    clear_fault_plan();
+    if (made == 1) {
+      const FileIdentity unknown{};
+      EXPECT_FALSE(g_staging_identity == unknown) << "look-up " << nth;
+      BinaryFile* copy = open_binary_file("v2to3.tmp", FileMode::kRead);
+      ASSERT_NE(copy, nullptr);
+      EXPECT_TRUE(identity_of(copy) == g_staging_identity) << "look-up " << nth;
+      close_binary_file(copy);
+    }
+    if (!struck) {
+      EXPECT_EQ(made, 1);
+      break;
+    }
+    ASSERT_LT(nth, 50);
+  }
+}
+
 class FetchTest : public ConversionTest {
  protected:
   void stage_records(const Bytes& bytes) {
