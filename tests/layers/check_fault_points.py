@@ -116,12 +116,27 @@ def main() -> int:
                 if m.group(2) not in rows.get(call, set()):
                     problems.append(f"{where} asks {m.group(2)}, which is not a kind of ::{call}")
 
+    sources = []
     for path in sorted(platform.rglob("*")):
         rel = path.relative_to(platform).as_posix()
         if (path.suffix not in (".cpp", ".h") or "_windows" in path.name or
                 path.name == "windows_handles.h" or rel in WRAPPERS or rel == TABLE):
             continue
-        text = without_comments(path.read_text())
+        sources.append((rel, without_comments(path.read_text())))
+
+    # Functions that pass their caller's kind on to a wrapper, wherever they
+    # are called from, and the names of the parameters that carry it.
+    relays = {}
+    relay_parameters = set()
+    for _, text in sources:
+        for name, _, body in bodies(text, RELAY):
+            parameter = RELAY.match(body).group(2)
+            for use in USE.finditer(body):
+                if use.group(1) in own_kind and use.group(2).strip() == parameter:
+                    relays[name] = use.group(1)
+                    relay_parameters.add(parameter)
+
+    for rel, text in sources:
         for m in CALL.finditer(text):
             call = m.group(1)
             if call in LIBRARY or (call in rows and not rows[call]):
@@ -139,13 +154,6 @@ def main() -> int:
         for m in re.finditer(rf"(?<![\w:.>~])({'|'.join(sorted(file_calls))})\s*\(", text):
             problems.append(f"{rel}:{line_of(text, m.start())}: {m.group(1)} is called directly: "
                             f"call its wrapper (sys::)")
-        # Functions of this file that pass their caller's kind on to a wrapper.
-        relays = {}
-        for name, _, body in bodies(text, RELAY):
-            parameter = RELAY.match(body).group(2)
-            for use in USE.finditer(body):
-                if use.group(1) in own_kind and use.group(2).strip() == parameter:
-                    relays[name] = use.group(1)
         uses = [(use.start(), use.group(1), use.group(2).strip()) for use in USE.finditer(text)]
         for name, wrapper in relays.items():
             uses += [(m.start(), wrapper, m.group(1).strip())
@@ -160,7 +168,7 @@ def main() -> int:
                 continue
             kind = KIND.fullmatch(argument)
             if kind is None:
-                if argument not in {parameter for _, parameter in RELAY.findall(text)}:
+                if argument not in relay_parameters:
                     problems.append(f"{where}: sys::{wrapper} is asked with {argument}, not a kind")
                 continue
             asked.add(kind.group(1))

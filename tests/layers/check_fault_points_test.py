@@ -88,6 +88,9 @@ CASES = [
      "::getpid is never failed, but its row gives no reason"),
     ({"common/system_calls.h": OPEN},
      "::read has kinds, but no wrapper makes it"),
+    # A function passing its caller's kind on is followed into other files.
+    ({"publish/other.cpp": "int g() {\n  return open_at(FaultOp::kRead, \"b\");\n}\n"},
+     "publish/other.cpp:2: sys::open is asked with kRead, which is not a kind of ::open"),
     ({"common/user.cpp": USER.replace("FaultOp::kOpen", "kind_of_choice")},
      "sys::open is asked with kind_of_choice, not a kind"),
 ]

@@ -23,19 +23,18 @@ void stamp_fields(EntryState& state, const struct stat& info) {
                       static_cast<std::int64_t>(info.st_mtim.tv_nsec);
 }
 
-// kind: what the open is for, as the fault seam knows it.
-int open_at(FaultOp kind, int folder_fd, const char* name, int flags, int& fd,
-            unsigned int mode = 0) {
+}  // namespace
+
+int open_entry_at(FaultOp kind, int folder_fd, const char* name, int flags, int& fd,
+                  unsigned int mode) {
   do {
     fd = sys::openat(kind, folder_fd, name, flags | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
   return fd < 0 ? errno : 0;
 }
 
-}  // namespace
-
 int open_folder_path(const std::string& path, int& fd) {
-  return open_at(FaultOp::kLookUp, AT_FDCWD, path.c_str(), O_PATH | O_DIRECTORY, fd);
+  return open_entry_at(FaultOp::kLookUp, AT_FDCWD, path.c_str(), O_PATH | O_DIRECTORY, fd);
 }
 
 EntryState examine_entry(int folder_fd, const std::string& name) {
@@ -79,8 +78,8 @@ int make_private_entry(int folder_fd, const std::string& name, int& opened) {
 }
 
 int open_subfolder(int folder_fd, const std::string& name, int& opened) {
-  return open_at(FaultOp::kLookUp, folder_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW,
-                 opened);
+  return open_entry_at(FaultOp::kLookUp, folder_fd, name.c_str(),
+                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW, opened);
 }
 
 EntryState examine_open(int fd) {
@@ -97,18 +96,19 @@ EntryState examine_open(int fd) {
 }
 
 int create_file_at(int folder_fd, const std::string& name, int& fd) {
-  return open_at(FaultOp::kCreate, folder_fd, name.c_str(),
-                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, fd, 0666);
+  return open_entry_at(FaultOp::kCreate, folder_fd, name.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, fd, 0666);
 }
 
 int open_file_at(int folder_fd, const std::string& name, int& fd) {
-  return open_at(FaultOp::kOpen, folder_fd, name.c_str(), O_RDWR | O_NOFOLLOW, fd);
+  return open_entry_at(FaultOp::kOpen, folder_fd, name.c_str(), O_RDWR | O_NOFOLLOW, fd);
 }
 
 int stamp_file_at(int folder_fd, const std::string& name, bool sync, FileStamp& stamp) {
   // The stamp is a look-up of the file, whose every call may fail as one.
   int opened = -1;
-  int error = open_at(FaultOp::kLookUp, folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW, opened);
+  int error =
+      open_entry_at(FaultOp::kLookUp, folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW, opened);
   if (error != 0) {
     return error;
   }
@@ -148,7 +148,7 @@ int stamp_file_at(int folder_fd, const std::string& name, bool sync, FileStamp& 
 
 int sync_folder(int folder_fd) {
   int opened = -1;
-  const int error = open_at(FaultOp::kFsync, folder_fd, ".", O_RDONLY | O_DIRECTORY, opened);
+  const int error = open_entry_at(FaultOp::kFsync, folder_fd, ".", O_RDONLY | O_DIRECTORY, opened);
   if (error == EACCES || error == EPERM) {
     return 0;
   }

@@ -11,11 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/fault_seam.h"
 #include "platform/common/file_identity.h"
 #include "platform/common/file_kind.h"
 #include "platform/common/unique_fd.h"
 
 namespace v2to3::platform {
+
+// Opens name in the folder, close-on-exec, again after an interrupted call;
+// kind is what the open is for, as the fault seam knows it. Answers 0 with
+// fd, or the errno with fd -1.
+int open_entry_at(FaultOp kind, int folder_fd, const char* name, int flags, int& fd,
+                  unsigned int mode = 0);
 
 // Opens the folder at path, following links as typed, with O_PATH.
 int open_folder_path(const std::string& path, int& fd);

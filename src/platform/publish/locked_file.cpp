@@ -6,26 +6,16 @@
 #include "platform/common/folder_calls.h"
 #include "platform/common/system_calls.h"
 #include "platform/common/unique_fd.h"
+#include "platform/publish/folder_files.h"
 
 namespace v2to3::platform {
-
-namespace {
-
-int open_at(FaultOp kind, int folder_fd, const char* name, int flags, int& fd, unsigned int mode) {
-  do {
-    fd = sys::openat(kind, folder_fd, name, flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd < 0 ? errno : 0;
-}
-
-}  // namespace
 
 int create_locked_file_at(int folder_fd, const std::string& name, int& fd) {
   if (fault_strikes(FaultOp::kCreate, name.c_str())) {
     fd = -1;
     return errno;
   }
-  int error = open_at(FaultOp::kUnnamedFile, folder_fd, ".", O_TMPFILE | O_RDWR, fd, 0600);
+  int error = open_entry_at(FaultOp::kUnnamedFile, folder_fd, ".", O_TMPFILE | O_RDWR, fd, 0600);
   if (error == 0) {
     // 0600 whatever the umask, so that a later run of the user may open it.
     error = sys::fchmod(FaultOp::kCreate, name.c_str(), fd, 0600) == 0 ? lock_file(fd) : errno;
@@ -48,8 +38,8 @@ int create_locked_file_at(int folder_fd, const std::string& name, int& fd) {
   // Made under a name of its own first, locked, and only then linked in,
   // so that nobody finds the file by its name before it is locked.
   const std::string unlocked = name + ".new";
-  error = open_at(FaultOp::kCreate, folder_fd, unlocked.c_str(),
-                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, fd, 0600);
+  error = open_entry_at(FaultOp::kCreate, folder_fd, unlocked.c_str(),
+                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, fd, 0600);
   if (error == 0) {
     error = sys::fchmod(FaultOp::kCreate, name.c_str(), fd, 0600) == 0 ? lock_file(fd) : errno;
     if (error == 0) {
