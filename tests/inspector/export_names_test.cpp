@@ -269,24 +269,28 @@ TEST(ExportNames, NamePieces) {
     const char* path;
     const char* last;
     const char* folder;
+    const char* folder_to_open;
     const char* extension;
     const char* stem;
     const char* normal;
   } cases[] = {
-      {"a/b.shp", "b.shp", "a/", ".shp", "b", "a/b.shp"},
-      {"b.tar.gz", "b.tar.gz", "", ".gz", "b.tar", "b.tar.gz"},
-      {".prj", ".prj", "", "", ".prj", ".prj"},
-      {"dir.d/file", "file", "dir.d/", "", "file", "dir.d/file"},
-      {"a.", "a.", "", ".", "a", "a."},
-      {"./a//b/../c.x", "c.x", "./a//b/../", ".x", "c", "a/c.x"},
-      {"/../x", "x", "/../", "", "x", "/x"},
-      {"a/..", "..", "a/", "", "..", "."},
-      {"../a", "a", "../", "", "a", "../a"},
-      {"/", "", "/", "", "", "/"},
+      {"a/b.shp", "b.shp", "a/", "a", ".shp", "b", "a/b.shp"},
+      {"b.tar.gz", "b.tar.gz", "", ".", ".gz", "b.tar", "b.tar.gz"},
+      {".prj", ".prj", "", ".", "", ".prj", ".prj"},
+      {"dir.d/file", "file", "dir.d/", "dir.d", "", "file", "dir.d/file"},
+      {"a.", "a.", "", ".", ".", "a", "a."},
+      {"./a//b/../c.x", "c.x", "./a//b/../", "./a//b/..", ".x", "c", "a/c.x"},
+      {"/../x", "x", "/../", "/..", "", "x", "/x"},
+      {"a/..", "..", "a/", "a", "", "..", "."},
+      {"../a", "a", "../", "..", "", "a", "../a"},
+      {"/", "", "/", "/", "", "", "/"},
+      {"x//y.z", "y.z", "x//", "x", ".z", "y", "x/y.z"},
+      {"//y", "y", "//", "/", "", "y", "/y"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(last_component(c.path), c.last) << c.path;
     EXPECT_EQ(folder_prefix(c.path), c.folder) << c.path;
+    EXPECT_EQ(folder_of(c.path), c.folder_to_open) << c.path;
     EXPECT_EQ(extension_part(c.path), c.extension) << c.path;
     EXPECT_EQ(stem_part(c.path), c.stem) << c.path;
     EXPECT_EQ(lexically_normal_path(c.path), c.normal) << c.path;

@@ -48,15 +48,7 @@ std::string plain_path(const std::string& path) {
 }  // namespace
 
 std::string output_folder(const std::string& name) {
-  const std::size_t slash = name.rfind('/');
-  if (slash == std::string::npos) {
-    return ".";
-  }
-  std::string folder = name.substr(0, slash);
-  while (folder.size() > 1 && folder.back() == '/') {
-    folder.pop_back();
-  }
-  return folder.empty() ? std::string("/") : folder;
+  return v2to3::platform::folder_of(name);
 }
 
 OutputPublication::OutputPublication(OutputRules rules, std::ostream& err)
@@ -273,12 +265,11 @@ bool OutputPublication::may_write(const std::string& name) const {
 }
 
 const std::string* OutputPublication::final_name_of(const std::string& staged) const {
-  const std::size_t slash = staged.rfind('/');
-  if (private_fd_ < 0 || slash == std::string::npos ||
+  if (private_fd_ < 0 || v2to3::platform::folder_prefix(staged).empty() ||
       plain_path(output_folder(staged)) != plain_path(private_path_)) {
     return nullptr;
   }
-  const std::string component = staged.substr(slash + 1);
+  const std::string component = v2to3::platform::last_component(staged);
   const auto it = std::find_if(names_.begin(), names_.end(), [&](const std::string& name) {
     return v2to3::platform::last_component(name) == component;
   });

@@ -25,4 +25,18 @@ inline std::string folder_prefix(const std::string& path) {
   return path.substr(0, last_component_start(path.c_str()));
 }
 
+// The folder a path's last component is in, to open: "a/b.shp" -> "a",
+// "a//b" -> "a", "/b" -> "/", "b.shp" -> ".".
+inline std::string folder_of(const std::string& path) {
+  std::string folder = folder_prefix(path);
+  if (folder.empty()) {
+    return ".";
+  }
+  // Each separator it ends with, but for the root's own.
+  while (folder.size() > 1 && last_component_start(folder.c_str()) == folder.size()) {
+    folder.pop_back();
+  }
+  return folder;
+}
+
 }  // namespace v2to3::platform

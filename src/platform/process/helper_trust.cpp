@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/common/path_separator.h"
 #include "platform/common/system_calls.h"
 
 namespace v2to3::platform {
@@ -40,14 +41,6 @@ bool passes(const std::string& path, HelperTrust& trust) {
   return true;
 }
 
-std::string parent_of(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) {
-    return ".";
-  }
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 // program and its folders up to top, as named.
 HelperTrust chain_trust(const std::string& program, const std::string& top) {
   HelperTrust trust;
@@ -56,7 +49,7 @@ HelperTrust chain_trust(const std::string& program, const std::string& top) {
   }
   std::string folder = program;
   do {
-    const std::string next = parent_of(folder);
+    const std::string next = folder_of(folder);
     if (next == folder) {
       break;
     }
