@@ -31,6 +31,8 @@ import sys
 SEAM = "common/fault_seam.h"
 TABLE = "common/system_call_table.h"
 WRAPPERS = ("common/system_calls.h", "common/folder_calls.h")
+# Every file the compiler may read, not only the house's .cpp and .h.
+SOURCE_SUFFIXES = (".cpp", ".h", ".c", ".cc", ".cxx", ".hpp", ".hh", ".hxx", ".inc", ".ipp")
 # Not system calls: the C and C++ library's own functions.
 LIBRARY = {"min", "max", "memcpy", "memset", "memcmp", "strlen", "strcmp", "strrchr", "strcpy",
            "strtol", "strerror", "path", "string", "to_string", "transform", "sort", "find_if",
@@ -220,7 +222,7 @@ def main() -> int:
     sources = []
     for path in sorted(platform.rglob("*")):
         rel = path.relative_to(platform).as_posix()
-        if (path.suffix not in (".cpp", ".h") or "_windows" in path.name or
+        if (path.suffix not in SOURCE_SUFFIXES or "_windows" in path.name or
                 path.name == "windows_handles.h" or rel in WRAPPERS or rel == TABLE):
             continue
         sources.append((rel, without_strings(without_comments(path.read_text()))))

@@ -77,6 +77,8 @@ CASES = [
      "publish/direct.cpp:2: ::open is called directly"),
     ({"process/direct.h": "inline int f() { return ::read(0, nullptr, 0); }\n"},
      "process/direct.h:1: ::read is called directly"),
+    ({"process/direct.inc": "inline int f() { return ::read(0, nullptr, 0); }\n"},
+     "process/direct.inc:1: ::read is called directly"),
     ({"publish/plain.cpp": "int f() {\n  return read(0, nullptr, 0);\n}\n"},
      "publish/plain.cpp:2: read is called directly"),
     ({"common/library.cpp": "bool f() {\n  return fs::exists(\"a\") || std::fopen(\"b\", \"r\");\n}\n"},
