@@ -19,8 +19,9 @@ stand:
    own ways (stdio files, std::filesystem's operations, file streams, the
    other POSIX file functions, the headers whose calls only the wrappers
    make), nor names a call of the table past its wrapper (a pointer, a
-   using, a macro); the wrappers' files make their calls inside wrappers
-   only, one call to each.
+   using, a macro), nor names the wrappers otherwise than sys::; the
+   wrappers' files make their calls inside wrappers only, one call to
+   each.
 
     check_fault_points.py SRC_PLATFORM
 """
@@ -78,6 +79,9 @@ ROW = re.compile(r'\{\s*"(\w+)"\s*,\s*(0|kinds_of\((.*?)\))\s*,\s*((?:"[^"]*"\s*
 KIND = re.compile(r"FaultOp::(\w+)")
 WRAPPER = re.compile(r"^inline\s+[^(]*?\b(\w+)\(", re.M)
 USE = re.compile(r"\bsys::(\w+)\s*\(")
+# The wrappers by another name, whose questions the check would not see.
+OTHER_NAME = re.compile(r"\bnamespace\s+\w+\s*=\s*[\w:]*\bsys\s*;|"
+                        r"\busing\s+(?:namespace\s+)?[\w:]*\bsys\b")
 # A function at namespace scope and its parameters, up to its body.
 FUNCTION = re.compile(r"^[A-Za-z][^;{}()]*?\b(\w+)\(([^;{}()]*)\)[^;{}()]*\{", re.M)
 
@@ -286,6 +290,9 @@ def main() -> int:
         for m in re.finditer(rf"(?<![\w:.>~])({'|'.join(sorted(file_calls))})\s*\(", text):
             problems.append(f"{rel}:{line_of(text, m.start())}: {m.group(1)} is called directly: "
                             f"call its wrapper (sys::)")
+        for m in OTHER_NAME.finditer(text):
+            problems.append(f"{rel}:{line_of(text, m.start())}: the wrappers are named otherwise "
+                            f"than sys::, past the check of their kinds")
         for m in USE.finditer(text):
             if m.group(1) not in wrapped:
                 problems.append(f"{rel}:{line_of(text, m.start())}: sys::{m.group(1)} is no "

@@ -137,6 +137,8 @@ CASES = [
           ("using ::open;", "open is named past its wrapper"),
           ("#define OPEN_IT open", "a macro names open, past its wrapper"),
           ("#include <sys/mman.h>", "<sys/mman.h> declares calls only the wrappers make"),
+          ("namespace calls = platform::sys;", "the wrappers are named otherwise than sys::"),
+          ("using sys::open;", "the wrappers are named otherwise than sys::"),
       ]],
     # The wrappers' files: each wrapper makes one call, and no call is made
     # outside a wrapper.
