@@ -97,9 +97,10 @@ def without_comments(text: str) -> str:
 
 
 def without_strings(text: str) -> str:
-    # The words of a source's strings are no calls ("cannot open(...)").
-    return re.sub(r'"(?:[^"\\\n]|\\.)*"', lambda m: '"' + " " * (len(m.group(0)) - 2) + '"',
-                  text)
+    # The words of a source's strings are no calls ("cannot open(...)"); a
+    # character ('"') starts none.
+    return re.sub(r"'(?:[^'\\\n]|\\.)'|\"(?:[^\"\\\n]|\\.)*\"",
+                  lambda m: m.group(0)[0] + " " * (len(m.group(0)) - 2) + m.group(0)[0], text)
 
 
 def bodies(text: str, pattern: re.Pattern):
@@ -130,9 +131,9 @@ def arguments(text: str, at: int) -> list[str]:
 
 
 def kind_parameters(text: str):
-    """(start, end, index, name) of each function of text that takes a
-    FaultOp: the span of its body and the place and name of that
-    parameter."""
+    """(function, start, end, index, name) of each function of text that
+    takes a FaultOp: its name, the span of its body, and the place and name
+    of that parameter."""
     found = []
     for m in FUNCTION.finditer(text):
         for index, parameter in enumerate(m.group(2).split(",")):

@@ -77,6 +77,9 @@ CASES = [
      "publish/direct.cpp:2: ::open is called directly"),
     ({"process/direct.h": "inline int f() { return ::read(0, nullptr, 0); }\n"},
      "process/direct.h:1: ::read is called directly"),
+    # A quote character starts no string that would hide the call.
+    ({"process/quote.cpp": "int f() {\n  return '\"' + ::open(\"a\", 0);\n}\n"},
+     "process/quote.cpp:2: ::open is called directly"),
     ({"process/direct.inc": "inline int f() { return ::read(0, nullptr, 0); }\n"},
      "process/direct.inc:1: ::read is called directly"),
     ({"publish/plain.cpp": "int f() {\n  return read(0, nullptr, 0);\n}\n"},
