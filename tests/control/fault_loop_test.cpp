@@ -6,9 +6,11 @@
 // the ways a user can trust: "File not found." with nothing written, a
 // numbered file error, the incomplete end with status 1, or a complete run
 // whose three files are exactly those of the good run; never status 0 over
-// files that differ, and never a staging file left behind.
+// files that differ, and never a staging file left behind. A failed look-up
+// of a new file's name refuses the run as one that may be the input.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <set>
@@ -75,6 +77,11 @@ bool ends_not_found(const std::string& out) {
   return out.ends_with("\nFile not found. \nbye!");
 }
 
+// A look-up of a new file's name that cannot tell it from the input's.
+bool ends_refused(const std::string& out) {
+  return out.ends_with("\n* error - input and output files must be different *");
+}
+
 class FaultLoopTest : public ConversionTest {
  protected:
   void TearDown() override {
@@ -82,23 +89,29 @@ class FaultLoopTest : public ConversionTest {
     ConversionTest::TearDown();
   }
 
-  RunResult convert(int failing_operation) {
+  // The failing_operation-th operation of kind op fails; with
+  // output_is_input, "out.st2" is a link to the input.
+  RunResult convert(int failing_operation, FaultOp op = FaultOp::kAny,
+                    bool output_is_input = false) {
     reset_conversion_state();
     for (const char* name : {"out.st1", "out.st2", "out.st3", "v2to3.tmp"}) {
       delete_file(name);
+    }
+    if (output_is_input) {
+      EXPECT_EQ(::symlink("IN.ST", "out.st2"), 0);
     }
     // The typed names: "in" finds IN.ST only through the folder read.
     write_text_file("typed", "in\nout\n");
     EXPECT_NE(std::freopen("typed", "r", stdin), nullptr);
     if (failing_operation > 0) {
-      set_fault_plan({.op = FaultOp::kAny, .path = nullptr, .nth = failing_operation});
+      set_fault_plan({.op = op, .path = nullptr, .nth = failing_operation});
     }
     const PhaseOutcome outcome = run_phase([] { (void)run_conversion(); });
     RunResult r;
     r.out = outcome.out;
     r.status = outcome.status;
     r.st1 = read_whole_file("out.st1");
-    r.st2 = read_whole_file("out.st2");
+    r.st2 = output_is_input ? Bytes{} : read_whole_file("out.st2");
     r.st3 = read_whole_file("out.st3");
     r.staging_left = file_present("v2to3.tmp");
     return r;
@@ -127,10 +140,10 @@ TEST_F(FaultLoopTest, EveryFailedOperationEndsTheRunInATrustedWay) {
       EXPECT_EQ(r.st3, good.st3) << "operation " << n;
       EXPECT_EQ(r.out, good.out) << "operation " << n;
       endings.insert("complete");
-    } else if (ends_not_found(r.out)) {
+    } else if (ends_not_found(r.out) || ends_refused(r.out)) {
       EXPECT_EQ(r.status, 1) << "operation " << n;
       EXPECT_TRUE(r.st1.empty() && r.st2.empty() && r.st3.empty()) << "operation " << n;
-      endings.insert("not found");
+      endings.insert(ends_refused(r.out) ? "refused" : "not found");
     } else if (!code.empty()) {
       EXPECT_EQ(r.status, 1) << "operation " << n;
       endings.insert("code " + code);
@@ -145,10 +158,34 @@ TEST_F(FaultLoopTest, EveryFailedOperationEndsTheRunInATrustedWay) {
   EXPECT_LT(n, 1000) << "the fault plan never ran dry";
   // The loop reached every phase: the reader's, each writer's and the
   // staging copy's failures all showed up.
-  for (const char* ending : {"not found", "code 1", "code 8", "code 11", "code 13", "code 14",
-                             "incomplete", "complete"}) {
+  for (const char* ending : {"not found", "refused", "code 1", "code 8", "code 11", "code 13",
+                             "code 14", "incomplete", "complete"}) {
     EXPECT_EQ(endings.count(ending), 1U) << ending;
   }
+}
+
+// An output name that leads to the input is refused before anything is
+// written, whichever look-up fails: one that cannot tell is no answer that
+// the two differ, and the input is never written over.
+TEST_F(FaultLoopTest, NoFailedLookUpLetsTheRunWriteOverTheInput) {
+  const Bytes input = build_v2_street_file(small_file());
+  write_whole_file("IN.ST", input);
+  ASSERT_TRUE(ends_refused(convert(0, FaultOp::kAny, true).out));
+
+  int n = 1;
+  for (; n < 100; ++n) {
+    write_whole_file("IN.ST", input);
+    const RunResult r = convert(n, FaultOp::kLookUp, true);
+    if (!fault_has_struck()) {
+      break;
+    }
+    EXPECT_EQ(read_whole_file("IN.ST"), input) << "look-up " << n;
+    EXPECT_EQ(r.status, 1) << "look-up " << n;
+    EXPECT_TRUE(ends_refused(r.out) || ends_not_found(r.out)) << "look-up " << n << r.out;
+    EXPECT_TRUE(r.st1.empty() && r.st3.empty()) << "look-up " << n;
+    EXPECT_FALSE(r.staging_left) << "look-up " << n;
+  }
+  EXPECT_LT(n, 100) << "the fault plan never ran dry";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -18,8 +19,9 @@ namespace fs = std::filesystem;
 
 // Each look-up of the judgement failed in turn (the program's and its
 // folder's, as links and as what they lead to, and where the program
-// really lies): the helper is not trusted, and the path named is the
-// program's or its folder's.
+// really lies): the helper is not trusted, the path named is the
+// program's or its folder's, and the failure is said as such, not as a
+// fault found in them.
 TEST(HelperTrust, EachFailedLookUpLeavesTheHelperUntrusted) {
   const ScratchDir dir;
   const std::string program = fs::canonical(dir.path()).string() + "/helper";
@@ -39,6 +41,7 @@ TEST(HelperTrust, EachFailedLookUpLeavesTheHelperUntrusted) {
     }
     EXPECT_FALSE(trust.trusted) << "look-up " << nth;
     EXPECT_TRUE(trust.path == program || trust.path == top) << trust.path;
+    EXPECT_EQ(trust.error, EIO) << "look-up " << nth;
   }
   EXPECT_EQ(nth, 6);  // lstat and stat of both, then the resolution of the program
 }

@@ -3,6 +3,7 @@
 #include "inspector/common/display_text.h"
 #include "inspector/export/name_pieces.h"
 #include "inspector/export/street_export_protocol.h"
+#include "platform/common/error_words.h"
 #include "platform/common/path_names.h"
 #include "platform/process/child_process.h"
 #include "platform/process/helper_trust.h"
@@ -56,6 +57,9 @@ std::string helper_distrust(const std::string& path) {
     return {};
   }
   const std::string shown = common::display_name(trust.path);
+  if (trust.error != 0) {
+    return shown + " cannot be judged: " + v2to3::platform::error_words(trust.error);
+  }
   return trust.foreign_owner ? shown + " belongs to another user than root or you"
                              : shown + " may be written by other users than root and you";
 }

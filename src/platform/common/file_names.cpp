@@ -1,5 +1,6 @@
 #include "platform/common/file_names.h"
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -56,7 +57,11 @@ bool is_same_file(const char* a, const char* b) {
   struct stat sa {};
   struct stat sb {};
   if (sys::stat(a, &sa) != 0 || sys::stat(b, &sb) != 0) {
-    return false;
+    // No file there, or none this process could open either; a look-up
+    // that failed otherwise (EIO) cannot tell, and a file written through
+    // the name could be the other one.
+    return errno != ENOENT && errno != ENOTDIR && errno != ELOOP && errno != EACCES &&
+           errno != ENAMETOOLONG;
   }
   return identity_of(sa) == identity_of(sb);
 }

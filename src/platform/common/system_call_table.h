@@ -77,6 +77,8 @@ inline constexpr SystemCall kSystemCalls[] = {
     // Beside the file layer: never failed.
     {"posix_spawn", 0,
      "a helper that cannot be started is met for real (a file that is no program)"},
+    {"posix_spawn_file_actions_addopen", 0,
+     "the helper's input from /dev/null, opened as it starts: a failure is posix_spawn's"},
     {"waitpid", 0, "fails only for a process that is not this one's child"},
     {"waitid", 0, "fails only for a process that is not this one's child"},
     {"kill", 0,

@@ -2,6 +2,7 @@
 
 #include <sys/auxv.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/common/path_separator.h"
@@ -17,7 +18,7 @@ namespace {
 bool passes(const std::string& path, HelperTrust& trust) {
   struct stat info {};
   if (sys::lstat(path.c_str(), &info) != 0) {
-    trust = {false, path, false};
+    trust = {false, path, false, errno};
     return false;
   }
   if (S_ISLNK(info.st_mode) && info.st_uid != 0 && info.st_uid != ::geteuid()) {
@@ -25,7 +26,7 @@ bool passes(const std::string& path, HelperTrust& trust) {
     return false;
   }
   if (sys::stat(path.c_str(), &info) != 0) {
-    trust = {false, path, false};
+    trust = {false, path, false, errno};
     return false;
   }
   if (info.st_uid != 0 && info.st_uid != ::geteuid()) {
@@ -73,7 +74,7 @@ HelperTrust helper_trust(const std::string& program, const std::string& top) {
   char* const real = sys::realpath(program.c_str());
   if (real == nullptr) {
     // Where it leads cannot be told, so neither can it be judged.
-    return {false, program, false};
+    return {false, program, false, errno};
   }
   const std::string real_path = real;
   std::free(real);

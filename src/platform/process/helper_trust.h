@@ -21,6 +21,7 @@ struct HelperTrust {
   bool trusted = true;
   std::string path;            // of the file or folder that fails, when not trusted
   bool foreign_owner = false;  // else others may write to it
+  int error = 0;               // of a look-up that failed: then nothing was judged
 };
 
 // program lies at or below top (both as the same kind of path: absolute,
