@@ -1117,6 +1117,41 @@ TEST_F(PublicationCommitTest, WhatAppearsAtOutBeforeTheExchangeStays) {
   }
 }
 
+// On a file system with neither rename flags nor hard links, a free name is
+// taken by a plain rename after a look; a look that fails is no answer, so
+// a file another program put there meanwhile is never replaced.
+TEST_F(PublicationCommitTest, ALookThatFailsBeforeAPlainRenameReplacesNothing) {
+  const std::string out = dir_.file("map.svg");
+  ScriptSeam seam;
+  bool link_refused = false;
+  seam.script = [&](FaultOp at, const char* path) {
+    const bool at_out = path != nullptr && fs::path(path).filename() == "map.svg";
+    if (at == FaultOp::kRenameFlag) {
+      return EINVAL;
+    }
+    if (at == FaultOp::kLink && at_out) {
+      link_refused = true;
+      return EPERM;
+    }
+    if (at == FaultOp::kLookUp && at_out && link_refused) {
+      link_refused = false;
+      write_text_file(out, "ANOTHER PROGRAM'S");
+      return EIO;
+    }
+    return 0;
+  };
+  install_fault_seam(&seam);
+  std::ostringstream standard_output;
+  std::ostringstream err;
+  EXPECT_FALSE(publish_single_output(
+      out, {"the map", false, {}}, [](std::ostream& o) { o << "NEW"; }, standard_output, err));
+  install_fault_seam(nullptr);
+  EXPECT_EQ(text_of(out), "ANOTHER PROGRAM'S");
+  EXPECT_NE(err.str().find("cannot write the map"), std::string::npos) << err.str();
+  const FolderSnapshot after = snapshot_folder(dir_.path());
+  EXPECT_EQ(after.size(), 1U);
+}
+
 // OUT's folder is resolved once: through a link as typed, and should a
 // folder on the path be swapped for a link elsewhere mid-run, the output
 // still lands where the run resolved it.

@@ -34,7 +34,13 @@ int move_without_replacing(int from_folder, const std::string& from, int to_fold
   if (linked != EPERM && !v2to3::platform::refuses_rename_flag(linked)) {
     return linked;
   }
-  if (v2to3::platform::examine_entry(to_folder, to).present()) {
+  // A look that fails is no answer: the rename below would replace
+  // whatever is there.
+  const v2to3::platform::EntryState there = v2to3::platform::examine_entry(to_folder, to);
+  if (there.error != 0) {
+    return there.error;
+  }
+  if (there.present()) {
     return EEXIST;
   }
   return rename_entry(from_folder, from, to_folder, to, v2to3::platform::RenameMode::kReplacing);
