@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "inspector/report/json_document.h"
 #include "inspector/load/unfinished_commits.h"
+#include "inspector/report/json_document.h"
 #include "inspector/report/summary_report.h"
 #include "street_file_builder.h"
 #include "street_set_builder.h"
