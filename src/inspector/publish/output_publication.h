@@ -117,7 +117,7 @@ class OutputPublication {
   v2to3::platform::UniqueFd out_fd_;
   v2to3::platform::UniqueFd private_fd_;
   v2to3::platform::UniqueFd journal_fd_;
-  bool closed_ = false;  // begin() is not called again
+  bool closed_ = false;  // all closed: begin() is not called again
   int slot_ = -1;        // in the program's signal clean-up
 };
 
