@@ -1,7 +1,8 @@
 // Loading what the user named, by name and from descriptors another
 // process opened: the same content either way, a descriptor's position
 // neither used nor moved, a set's file that could not be opened reported
-// with its reason, and only regular files read.
+// with its reason, only regular files read, and no descriptor left open
+// when the recovery before a set's reading throws.
 
 #include "inspector/load/street_input.h"
 
@@ -11,9 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "inspector/load/unfinished_commits.h"
 #include "inspector/report/json_document.h"
 #include "inspector/report/summary_report.h"
 #include "street_file_builder.h"
@@ -124,6 +129,37 @@ TEST(StreetInput, OnlyARegularFileThatCanBeReadIsLoaded) {
     const LoadedInput loaded = load_old_file_from({c.fd, "x", ""});
     EXPECT_FALSE(loaded.content) << c.error;
     EXPECT_EQ(loaded.error, c.error);
+  }
+}
+
+// An unfinished commit on every set, whose recovery throws, as any C++
+// may (a string that cannot be allocated, a stream that throws).
+class ThrowingRecovery : public UnfinishedCommits {
+ public:
+  bool found(int /*folder_fd*/, const std::vector<std::string>& /*names*/) const override {
+    return true;
+  }
+  bool recover(int /*folder_fd*/, const std::string& /*folder_shown*/) const override {
+    throw std::runtime_error("recovery cut short");
+  }
+};
+
+std::ptrdiff_t open_descriptors() {
+  const std::filesystem::directory_iterator entries("/proc/self/fd");
+  return std::distance(begin(entries), end(entries));
+}
+
+TEST(StreetInput, ARecoveryThatThrowsLeavesNoDescriptorOpen) {
+  ScratchDir dir;
+  const V3Set s = one_segment_set();
+  write_whole_file(dir.file("t.st1"), build_st1(s));
+  write_whole_file(dir.file("t.st2"), build_st2(s));
+  write_whole_file(dir.file("t.st3"), build_st3(s));
+  const ThrowingRecovery recovery;
+  for (const std::string& name : {dir.file("t"), dir.file("t.st2")}) {
+    const std::ptrdiff_t before = open_descriptors();
+    EXPECT_THROW(OpenedInput(name, InputKind::kAny, &recovery), std::runtime_error) << name;
+    EXPECT_EQ(open_descriptors(), before) << name;
   }
 }
 

@@ -7,6 +7,7 @@
 #include "inspector/publish/commit_recovery.h"
 #include "inspector/publish/output_publication.h"
 #include "platform/common/output_files.h"
+#include "platform/common/unique_fd.h"
 #include "platform/publish/folder_files.h"
 
 namespace stinfo::driver {
@@ -33,11 +34,13 @@ std::string said(const std::ostringstream& messages) {
 // folder swapped on its path can send it elsewhere.
 int write_staged(const publish::OutputPublication& output, const std::string& file,
                  const std::vector<unsigned char>& bytes) {
-  int fd = -1;
-  int error = output.create_staged(file, fd);
+  int opened = -1;
+  int error = output.create_staged(file, opened);
   if (error == 0) {
-    error = v2to3::platform::write_fully(fd, bytes.data(), bytes.size());
-    const int closed = v2to3::platform::close_output(fd);
+    v2to3::platform::UniqueFd staged(opened);
+    error = v2to3::platform::write_fully(staged.get(), bytes.data(), bytes.size());
+    // Its close is judged: a failing one may have lost the bytes.
+    const int closed = v2to3::platform::close_output(staged.release());
     error = error != 0 ? error : closed;
   }
   return error;
@@ -47,13 +50,13 @@ int write_staged(const publish::OutputPublication& output, const std::string& fi
 
 std::string recover_set_folder(const std::string& st1) {
   const std::string folder = publish::output_folder(st1);
-  int fd = -1;
-  if (v2to3::platform::open_folder_path(folder, fd) != 0) {
+  int opened = -1;
+  if (v2to3::platform::open_folder_path(folder, opened) != 0) {
     return {};
   }
+  const v2to3::platform::UniqueFd fd(opened);
   std::ostringstream messages;
-  publish::recover_abandoned_commits(fd, folder, messages);
-  v2to3::platform::close_descriptor(fd);
+  publish::recover_abandoned_commits(fd.get(), folder, messages);
   return said(messages);
 }
 

@@ -19,6 +19,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "inspector/common/display_text.h"
@@ -33,6 +34,7 @@
 #include "platform/common/error_words.h"
 #include "platform/common/output_files.h"
 #include "platform/common/path_names.h"
+#include "platform/common/unique_fd.h"
 #include "platform/process/child_process.h"
 #include "platform/process/helper_trust.h"
 #include "platform/process/parent_process.h"
@@ -49,25 +51,20 @@ namespace {
 struct PassedInput {
   std::vector<std::string> args;
   std::vector<v2to3::platform::PassedDescriptor> descriptors;
-
-  PassedInput() = default;
-  PassedInput(const PassedInput&) = delete;
-  PassedInput& operator=(const PassedInput&) = delete;
-  ~PassedInput() {
-    for (const v2to3::platform::PassedDescriptor& d : descriptors) {
-      v2to3::platform::close_descriptor(d.source);
-    }
-  }
+  std::vector<v2to3::platform::UniqueFd> copies;  // the sources of descriptors
 
   // A copy above the numbers the helper receives, owned here, to be the
   // helper's target; false when none can be made.
   bool pass_as(int source, int target) {
-    const int fd =
-        source < 0 ? -1 : v2to3::platform::duplicate_descriptor(source, kFirstPassedDescriptor + 3);
-    if (fd >= 0) {
-      descriptors.push_back({fd, target});
+    v2to3::platform::UniqueFd copy(
+        source < 0 ? -1
+                   : v2to3::platform::duplicate_descriptor(source, kFirstPassedDescriptor + 3));
+    if (!copy) {
+      return false;
     }
-    return fd >= 0;
+    copies.push_back(std::move(copy));
+    descriptors.push_back({copies.back().get(), target});
+    return true;
   }
 
   // The descriptor number in the helper of an input stinfo has open, or

@@ -8,16 +8,19 @@
 #include "inspector/load/street_input.h"
 #include "platform/common/path_names.h"
 #include "platform/common/path_separator.h"
+#include "platform/common/unique_fd.h"
 #include "platform/publish/folder_files.h"
 
 namespace stinfo::load {
 
 void OpenedInput::hold_set(const std::array<std::string, 3>& members,
                            const UnfinishedCommits* commits) {
-  int folder_fd = -1;
-  if (v2to3::platform::open_folder_path(v2to3::platform::folder_part(members[0]), folder_fd) != 0) {
+  int opened = -1;
+  if (v2to3::platform::open_folder_path(v2to3::platform::folder_part(members[0]), opened) != 0) {
     return;  // then no file of it opens either, which is said
   }
+  const v2to3::platform::UniqueFd folder(opened);
+  const int folder_fd = folder.get();
   std::vector<std::string> names;
   std::transform(members.begin(), members.end(), std::back_inserter(names),
                  v2to3::platform::last_component);
@@ -39,7 +42,6 @@ void OpenedInput::hold_set(const std::array<std::string, 3>& members,
       break;
     }
   }
-  v2to3::platform::close_descriptor(folder_fd);
 }
 
 }  // namespace stinfo::load

@@ -5,6 +5,7 @@
 #include "inspector/common/display_text.h"
 #include "inspector/publish/commit_steps.h"
 #include "platform/common/folder_listing.h"
+#include "platform/common/unique_fd.h"
 #include "platform/publish/folder_files.h"
 #include "platform/publish/folder_removal.h"
 #include "platform/publish/locked_file.h"
@@ -85,18 +86,12 @@ std::string recovery_words(const CommitJournal& commit, int dropped, const UndoO
 }
 
 // A private folder of OUT's folder, and its journal, open and locked
-// while this lives.
+// while this lives. folders.private_folder is private_folder's.
 struct OpenedJournal {
   CommitFolders folders;
-  int journal_fd = -1;
+  v2to3::platform::UniqueFd private_folder;
+  v2to3::platform::UniqueFd journal;
   std::string text;
-  OpenedJournal() = default;
-  OpenedJournal(const OpenedJournal&) = delete;
-  OpenedJournal& operator=(const OpenedJournal&) = delete;
-  ~OpenedJournal() {
-    v2to3::platform::close_descriptor(journal_fd);
-    v2to3::platform::close_descriptor(folders.private_folder);
-  }
 };
 
 // Whether a private folder is one this run may obey: of its user, mode
@@ -116,9 +111,14 @@ bool obeyed(const v2to3::platform::EntryState& state) {
 bool open_abandoned_journal(int out_fd, const std::string& name, OpenedJournal& opened,
                             bool held_too = false) {
   opened.folders = CommitFolders{out_fd, -1};
-  if (!obeyed(v2to3::platform::examine_entry(out_fd, name)) ||
-      v2to3::platform::open_subfolder(out_fd, name, opened.folders.private_folder) != 0 ||
-      !obeyed(v2to3::platform::examine_open(opened.folders.private_folder))) {
+  if (!obeyed(v2to3::platform::examine_entry(out_fd, name))) {
+    return false;
+  }
+  int fd = -1;
+  const int error = v2to3::platform::open_subfolder(out_fd, name, fd);
+  opened.private_folder.reset(fd);
+  opened.folders.private_folder = fd;
+  if (error != 0 || !obeyed(v2to3::platform::examine_open(fd))) {
     return false;
   }
   std::vector<std::string> names;
@@ -134,11 +134,13 @@ bool open_abandoned_journal(int out_fd, const std::string& name, OpenedJournal& 
     (void)v2to3::platform::remove_folder_at(out_fd, opened.folders.private_folder, name.c_str());
   }
   // No journal yet, or its run still holds it.
-  return !journal.empty() &&
-         v2to3::platform::open_file_at(opened.folders.private_folder, journal, opened.journal_fd) ==
-             0 &&
-         (held_too || v2to3::platform::lock_file(opened.journal_fd) == 0) &&
-         v2to3::platform::read_whole(opened.journal_fd, opened.text) == 0;
+  int journal_fd = -1;
+  if (journal.empty() || v2to3::platform::open_file_at(fd, journal, journal_fd) != 0) {
+    return false;
+  }
+  opened.journal.reset(journal_fd);
+  return (held_too || v2to3::platform::lock_file(journal_fd) == 0) &&
+         v2to3::platform::read_whole(journal_fd, opened.text) == 0;
 }
 
 // Another user's private folder whose run has ended: never obeyed, but
@@ -165,7 +167,7 @@ void recover_folder(int out_fd, const std::string& name, const std::string& fold
     return;
   }
   const CommitFolders& folders = opened.folders;
-  const int journal_fd = opened.journal_fd;
+  const int journal_fd = opened.journal.get();
   CommitJournal commit;
   const JournalReading reading = decode_journal(opened.text, commit);
   if (reading == JournalReading::kUnreadable) {

@@ -59,7 +59,7 @@ OutputPublication::~OutputPublication() {
 }
 
 bool OutputPublication::begin(const std::vector<std::string>& final_names) {
-  if (final_names.empty() || out_fd_ != -1) {
+  if (final_names.empty() || out_fd_ || closed_) {
     throw std::logic_error("an output begins once, with its final names");
   }
   const auto folder_name = std::find_if(
@@ -85,7 +85,9 @@ bool OutputPublication::begin(const std::vector<std::string>& final_names) {
     throw std::logic_error("every file of an output lies in OUT's folder: " + *elsewhere);
   }
   names_ = final_names;
-  const int error = v2to3::platform::open_folder_path(folder_, out_fd_);
+  int opened = -1;
+  const int error = v2to3::platform::open_folder_path(folder_, opened);
+  out_fd_.reset(opened);
   if (error == ENOENT || error == ENOTDIR) {
     // Nothing can be made there: said of the folder, which is what to mend.
     err_ << "stinfo: " << common::display_name(names_.front())
@@ -97,7 +99,7 @@ bool OutputPublication::begin(const std::vector<std::string>& final_names) {
     report_failure(names_.front(), error);
     return false;
   }
-  recover_abandoned_commits(out_fd_, folder_, err_);
+  recover_abandoned_commits(out_fd_.get(), folder_, err_);
   return std::all_of(names_.begin(), names_.end(),
                      [this](const std::string& name) { return may_write(name); }) &&
          make_private_folder_here();
@@ -111,27 +113,31 @@ bool OutputPublication::make_private_folder_here() {
   int error = 0;
   do {
     private_name_ = v2to3::platform::new_private_folder_name();
-    error = v2to3::platform::make_private_entry(out_fd_, private_name_, private_fd_);
+    int opened = -1;
+    error = v2to3::platform::make_private_entry(out_fd_.get(), private_name_, opened);
+    private_fd_.reset(opened);
   } while (error == EEXIST);
   if (error == 0 && guard != nullptr) {
-    slot_ = guard->watch(out_fd_, private_fd_, private_name_.c_str());
+    slot_ = guard->watch(out_fd_.get(), private_fd_.get(), private_name_.c_str());
     error = slot_ < 0 ? EMFILE : 0;
   }
   if (error == 0) {
     // Its lock, held for the run's life, tells a live commit from an
     // abandoned one.
     tag_ = commit_tag(components_of(names_));
-    error = v2to3::platform::create_locked_file_at(private_fd_, journal_name(tag_), journal_fd_);
+    int opened = -1;
+    error = v2to3::platform::create_locked_file_at(private_fd_.get(), journal_name(tag_), opened);
+    journal_fd_.reset(opened);
   }
-  if (error != 0 && private_fd_ >= 0) {
-    (void)v2to3::platform::remove_folder_at(out_fd_, private_fd_, private_name_.c_str());
+  if (error != 0 && private_fd_) {
+    (void)v2to3::platform::remove_folder_at(out_fd_.get(), private_fd_.get(),
+                                            private_name_.c_str());
     if (guard != nullptr && slot_ >= 0) {
       guard->forget(slot_);
     }
     slot_ = -1;
-    v2to3::platform::close_descriptor(journal_fd_);
-    v2to3::platform::close_descriptor(private_fd_);
-    journal_fd_ = private_fd_ = -1;
+    journal_fd_.reset();
+    private_fd_.reset();
   }
   if (guard != nullptr) {
     guard->release(nullptr);
@@ -149,14 +155,14 @@ std::string OutputPublication::staged_path(const std::string& final_name) const 
 }
 
 int OutputPublication::create_staged(const std::string& final_name, int& fd) const {
-  return v2to3::platform::create_file_at(private_fd_, v2to3::platform::last_component(final_name),
-                                         fd);
+  return v2to3::platform::create_file_at(private_fd_.get(),
+                                         v2to3::platform::last_component(final_name), fd);
 }
 
 std::vector<std::string> OutputPublication::staged_entries() const {
   std::vector<std::string> names;
-  if (private_fd_ >= 0) {
-    (void)v2to3::platform::list_folder(private_fd_, names);
+  if (private_fd_) {
+    (void)v2to3::platform::list_folder(private_fd_.get(), names);
   }
   const std::string journal = journal_name(tag_);
   names.erase(std::remove(names.begin(), names.end(), journal), names.end());
@@ -168,11 +174,11 @@ bool OutputPublication::publish(const std::vector<std::string>& staged_paths,
   // One writer per name from the plan on: what it records as the earlier
   // files stays so until its commit is done.
   v2to3::platform::NameLock lock;
-  const int locked =
-      lock.take(out_fd_, components_of(names_), v2to3::platform::LockSide::kExclusive, [this] {
-        err_ << "stinfo: " << common::display_name(names_.front())
-             << ": waiting for another publication of it to finish...\n";
-      });
+  const int locked = lock.take(out_fd_.get(), components_of(names_),
+                               v2to3::platform::LockSide::kExclusive, [this] {
+                                 err_ << "stinfo: " << common::display_name(names_.front())
+                                      << ": waiting for another publication of it to finish...\n";
+                               });
   if (locked != 0) {
     refuse(names_.front(), locked == ETIMEDOUT
                                ? "another publication of it has not finished in " +
@@ -194,8 +200,8 @@ bool OutputPublication::publish(const std::vector<std::string>& staged_paths,
     const std::string note = "stinfo: " + common::display_name(names_.front()) + ": " +
                              rules_.what + " was written whole\n";
     CommitFailure failure;
-    ok =
-        run_commit(CommitFolders{out_fd_, private_fd_, slot_}, journal_fd_, journal, note, failure);
+    ok = run_commit(CommitFolders{out_fd_.get(), private_fd_.get(), slot_}, journal_fd_.get(),
+                    journal, note, failure);
     if (!ok && failure.refusal.empty()) {
       const auto name = std::find_if(names_.begin(), names_.end(), [&](const std::string& n) {
         return v2to3::platform::last_component(n) == failure.final_name;
@@ -223,7 +229,8 @@ bool OutputPublication::publish(const std::vector<std::string>& staged_paths,
   // After a whole commit the journal goes first, by itself: should that or
   // the folder's removal fail, the output stands, and what is left is said.
   const bool journal_gone =
-      !ok || private_fd_ < 0 || v2to3::platform::unlink_entry(private_fd_, journal_name(tag_)) == 0;
+      !ok || !private_fd_ ||
+      v2to3::platform::unlink_entry(private_fd_.get(), journal_name(tag_)) == 0;
   if (!journal_gone) {
     const v2to3::platform::PublicationGuard* guard = v2to3::platform::publication_guard();
     if (guard != nullptr && slot_ >= 0) {
@@ -252,7 +259,7 @@ void OutputPublication::refuse(const std::string& name, const std::string& why) 
 
 bool OutputPublication::may_write(const std::string& name) const {
   const v2to3::platform::EntryState state =
-      v2to3::platform::examine_entry(out_fd_, v2to3::platform::last_component(name));
+      v2to3::platform::examine_entry(out_fd_.get(), v2to3::platform::last_component(name));
   if (state.error != 0) {
     report_failure(name, state.error);
     return false;
@@ -265,7 +272,7 @@ bool OutputPublication::may_write(const std::string& name) const {
 }
 
 const std::string* OutputPublication::final_name_of(const std::string& staged) const {
-  if (private_fd_ < 0 || v2to3::platform::folder_prefix(staged).empty() ||
+  if (!private_fd_ || v2to3::platform::folder_prefix(staged).empty() ||
       plain_path(output_folder(staged)) != plain_path(private_path_)) {
     return nullptr;
   }
@@ -278,12 +285,13 @@ const std::string* OutputPublication::final_name_of(const std::string& staged) c
 
 bool OutputPublication::abandon() {
   bool gone = true;
-  if (private_fd_ >= 0) {
+  if (private_fd_) {
     const v2to3::platform::PublicationGuard* guard = v2to3::platform::publication_guard();
     if (guard != nullptr) {
       guard->hold();
     }
-    gone = v2to3::platform::remove_folder_at(out_fd_, private_fd_, private_name_.c_str());
+    gone =
+        v2to3::platform::remove_folder_at(out_fd_.get(), private_fd_.get(), private_name_.c_str());
     if (guard != nullptr && slot_ >= 0) {
       guard->forget(slot_);
     }
@@ -297,11 +305,10 @@ bool OutputPublication::abandon() {
 }
 
 void OutputPublication::close_all() {
-  v2to3::platform::close_descriptor(journal_fd_);
-  v2to3::platform::close_descriptor(private_fd_);
-  v2to3::platform::close_descriptor(out_fd_);
-  journal_fd_ = private_fd_ = -1;
-  out_fd_ = -2;  // begun: begin() is not called again
+  journal_fd_.reset();
+  private_fd_.reset();
+  out_fd_.reset();
+  closed_ = true;
 }
 
 }  // namespace stinfo::publish

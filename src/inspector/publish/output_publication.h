@@ -26,6 +26,7 @@
 
 #include "inspector/publish/replace_rule.h"
 #include "platform/common/file_identity.h"
+#include "platform/common/unique_fd.h"
 #include "platform/publish/private_folder.h"
 
 namespace stinfo::publish {
@@ -63,7 +64,7 @@ class OutputPublication {
   const std::string& private_folder() const { return private_path_; }
   // The private folder, open for reading (O_RDONLY | O_DIRECTORY), for a
   // helper that writes there through the descriptor; -1 before begin().
-  int private_folder_descriptor() const { return private_fd_; }
+  int private_folder_descriptor() const { return private_fd_.get(); }
   // Where the file of a declared final name is written.
   std::string staged_path(const std::string& final_name) const;
   // Creates the file of a declared final name in the private folder, for
@@ -113,10 +114,11 @@ class OutputPublication {
   std::string private_name_;  // in it
   std::string private_path_;
   std::string tag_;  // the start of the names of the journal and the earlier files
-  int out_fd_ = -1;
-  int private_fd_ = -1;
-  int journal_fd_ = -1;
-  int slot_ = -1;  // in the program's signal clean-up
+  v2to3::platform::UniqueFd out_fd_;
+  v2to3::platform::UniqueFd private_fd_;
+  v2to3::platform::UniqueFd journal_fd_;
+  bool closed_ = false;  // all closed: begin() is not called again
+  int slot_ = -1;        // in the program's signal clean-up
 };
 
 // The whole-file form for an output of one file: "-" writes to standard

@@ -27,12 +27,12 @@ bool OutputPublication::plan(const std::vector<std::string>& staged_paths,
     // Synced, and stamped as it is read once for the sync: the digest of its
     // bytes tells it later from anything written under its name since.
     const v2to3::platform::EntryState state =
-        v2to3::platform::examine_entry(private_fd_, step.staged);
+        v2to3::platform::examine_entry(private_fd_.get(), step.staged);
     const bool regular =
         state.error == 0 && !state.is_link && state.kind == v2to3::platform::FileKind::kRegular;
     const int error = state.error != 0 ? state.error
-                      : regular        ? stamp_file_at(private_fd_, step.staged, true, step.placed)
-                                       : 0;
+                      : regular ? stamp_file_at(private_fd_.get(), step.staged, true, step.placed)
+                                : 0;
     if (error != 0 || !regular) {
       if (error != 0) {
         report_failure(*name, error);
@@ -43,7 +43,7 @@ bool OutputPublication::plan(const std::vector<std::string>& staged_paths,
     }
     step.may_replace = rules_.overwrite;
     const v2to3::platform::EntryState earlier =
-        v2to3::platform::examine_entry(out_fd_, step.final_name);
+        v2to3::platform::examine_entry(out_fd_.get(), step.final_name);
     if (earlier.error != 0) {
       report_failure(*name, earlier.error);
       return false;
@@ -58,7 +58,7 @@ bool OutputPublication::plan(const std::vector<std::string>& staged_paths,
       step.had_earlier = true;
       step.earlier = earlier.stamp();
       if (!earlier.is_link) {
-        copy_mode_and_owner(private_fd_, step.staged, earlier);
+        copy_mode_and_owner(private_fd_.get(), step.staged, earlier);
       }
     }
     journal.steps.push_back(step);
@@ -75,7 +75,7 @@ bool OutputPublication::plan(const std::vector<std::string>& staged_paths,
         std::any_of(journal.steps.begin(), journal.steps.end(),
                     [&step](const CommitStep& s) { return s.final_name == step.final_name; });
     const v2to3::platform::EntryState earlier =
-        v2to3::platform::examine_entry(out_fd_, step.final_name);
+        v2to3::platform::examine_entry(out_fd_.get(), step.final_name);
     if (earlier.error != 0) {
       report_failure(names_[i], earlier.error);
       return false;
