@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/common/binary_file.h"
 #include "platform/common/file_names.h"
 #include "support/conversion_state.h"
+#include "support/fault_plan.h"
 
 namespace {
 
@@ -70,6 +72,14 @@ TEST_F(WindowsFilesTest, NamesAreUsedAsTypedInAnyCaseWithDriveAndBackslash) {
   write_text_file("other.st", kAwkwardBytes);
   EXPECT_FALSE(is_same_file("other.st", "maps.v2/chicago.st"));
   EXPECT_FALSE(is_same_file("absent.st", "absent.st"));
+  EXPECT_FALSE(is_same_file("nofolder\\out.st1", "other.st"));
+  // A look-up that fails otherwise cannot tell the names apart: a file
+  // written through the one could be the other.
+  set_fault_plan({.op = FaultOp::kLookUp, .path = "out.st1", .nth = 1, .error = EIO});
+  EXPECT_TRUE(is_same_file("out.st1", "other.st"));
+  set_fault_plan({.op = FaultOp::kLookUp, .path = "out.st1", .nth = 1, .error = ENOENT});
+  EXPECT_FALSE(is_same_file("out.st1", "other.st"));
+  clear_fault_plan();
 }
 
 TEST_F(WindowsFilesTest, OnlyAFileOnADiskIsAFile) {

@@ -19,8 +19,9 @@ bool is_readable_regular_file(const char* path);
 bool match_name_ignoring_case(char* path);
 
 // True when both paths name existing files and they are the same file (same
-// device and inode, links followed); over Linux also when a look-up fails in
-// a way that cannot tell (an I/O error), since then they may be.
+// device and inode, or volume and file index, links followed); also when a
+// look-up fails in a way that cannot tell (an I/O error), since then they
+// may be.
 bool is_same_file(const char* a, const char* b);
 
 }  // namespace v2to3::platform

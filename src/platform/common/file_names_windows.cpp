@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cerrno>
+
 #include "platform/common/fault_seam.h"
 #include "platform/common/windows_handles.h"
 
@@ -38,23 +40,54 @@ bool match_name_ignoring_case(char* path) {
   return false;
 }
 
+namespace {
+
+// A failed open for questions that says no file is there, or none this
+// process could use (nor write through the name): the name cannot lead to
+// the other file. Any other failure (an I/O error) cannot tell.
+bool opens_no_file(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_NOT_READY:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// True when the two names lead to one file, and when that cannot be told: a
+// file written through one name could then be the other one.
 bool is_same_file(const char* a, const char* b) {
   if (fault_strikes(FaultOp::kLookUp, a)) {
-    return false;
+    return errno != ENOENT && errno != EACCES;
   }
   const HANDLE first = open_for_questions(a);
   if (first == INVALID_HANDLE_VALUE) {
-    return false;
+    return !opens_no_file(GetLastError());
   }
   const HANDLE second = open_for_questions(b);
-  bool same = false;
-  if (second != INVALID_HANDLE_VALUE) {
-    const FileIdentity identity = identity_of_handle(first);
-    same = !(identity == FileIdentity{}) && identity == identity_of_handle(second);
-    CloseHandle(second);
+  if (second == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    CloseHandle(first);
+    return !opens_no_file(error);
   }
+  const FileIdentity identity = identity_of_handle(first);
+  const FileIdentity other = identity_of_handle(second);
+  CloseHandle(second);
   CloseHandle(first);
-  return same;
+  return identity == FileIdentity{} || other == FileIdentity{} || identity == other;
 }
 
 }  // namespace v2to3::platform

@@ -28,6 +28,7 @@ FileIdentity identity_of_handle(HANDLE handle) {
 HANDLE open_for_questions(const char* path) {
   const std::wstring name = wide_name(path);
   if (name.empty()) {
+    SetLastError(ERROR_INVALID_NAME);  // no wide spelling: no such file either
     return INVALID_HANDLE_VALUE;
   }
   return CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
