@@ -73,6 +73,10 @@ TEST_F(WindowsFilesTest, NamesAreUsedAsTypedInAnyCaseWithDriveAndBackslash) {
   EXPECT_FALSE(is_same_file("other.st", "maps.v2/chicago.st"));
   EXPECT_FALSE(is_same_file("absent.st", "absent.st"));
   EXPECT_FALSE(is_same_file("nofolder\\out.st1", "other.st"));
+  // A device opens under its name but is never the input, a file on a
+  // disk, though it has no identity to compare.
+  EXPECT_FALSE(is_same_file("NUL", "other.st"));
+  EXPECT_FALSE(is_same_file("other.st", "NUL"));
   // A look-up that fails otherwise cannot tell the names apart: a file
   // written through the one could be the other.
   set_fault_plan({.op = FaultOp::kLookUp, .path = "out.st1", .nth = 1, .error = EIO});

@@ -65,6 +65,14 @@ bool opens_no_file(DWORD error) {
   }
 }
 
+// A device or a pipe (NUL, CON, COM1) opens under its name but holds no
+// file on a disk, as the input is: its name cannot lead to the input, and
+// it has no identity to compare.
+bool is_device(HANDLE handle) {
+  const DWORD type = GetFileType(handle);
+  return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+}
+
 }  // namespace
 
 // True when the two names lead to one file, and when that cannot be told: a
@@ -83,11 +91,12 @@ bool is_same_file(const char* a, const char* b) {
     CloseHandle(first);
     return !opens_no_file(error);
   }
+  const bool device = is_device(first) || is_device(second);
   const FileIdentity identity = identity_of_handle(first);
   const FileIdentity other = identity_of_handle(second);
   CloseHandle(second);
   CloseHandle(first);
-  return identity == FileIdentity{} || other == FileIdentity{} || identity == other;
+  return !device && (identity == FileIdentity{} || other == FileIdentity{} || identity == other);
 }
 
 }  // namespace v2to3::platform
