@@ -309,25 +309,12 @@ class Update(ScratchTest):
             self.assertEqual(names.DeleteFeature(1), 0)
             return failing(names.SyncToDisk)
 
-        def word_saved_after_the_deletion(segments, names):
-            # The last name deleted and another added: the count stays, and
-            # the word would name the new street.
-            self.assertEqual(names.StartTransaction(), 0)
-            self.assertEqual(names.DeleteFeature(3), 0)
-            added = ogr.Feature(names.GetLayerDefn())
-            added["name"] = "Birch Rd"
-            self.assertEqual(names.CreateFeature(added), 0)
-            self.save(segments, lambda l: self.set_field(l, 0, "carried_wd", 3))
-            return failing(names.CommitTransaction)
-
         # Each: its steps, the refusal, the .st1 at the refusal and after the close.
         cases = [
             (rolled_back, "segment 2 and of 2 more segments indexes name_index 1, which it "
              "deletes, or a later name", self.before[0], self.before[0]),
             (names_synced_first, "segment 2 and of 2 more segments indexes name_index 1",
              self.before[0], self.with_words(self.FREE_NAME_1)),
-            (word_saved_after_the_deletion, "segment 0 indexes name_index 3",
-             self.with_words({0: 3}), self.with_words({0: 3})),
         ]
         for steps, words, refused_st1, closed_st1 in cases:
             with self.subTest(steps.__name__):
@@ -345,6 +332,58 @@ class Update(ScratchTest):
                         ds = segments = names = None
                 self.assertEqual(closing.seen, [])
                 self.assertEqual(set_files(self.base), [closed_st1] + self.before[1:])
+
+    def test_a_segments_save_is_refused_while_a_names_deletion_it_reaches_waits(self):
+        # The segments are published beside the names as saved: a carried
+        # word set to a place a waiting deletion moves would name there
+        # another street than the one the edited names show.
+        def word_set_after_the_deletion(segments, names):
+            self.free_name_1(segments)
+            self.assertEqual(segments.SyncToDisk(), 0)
+            self.assertEqual(names.DeleteFeature(1), 0)
+            self.set_field(segments, 0, "carried_wd", 1)  # Oak Ave, as edited
+            return failing(segments.SyncToDisk)
+
+        def last_name_replaced_in_batches(segments, names):
+            # The last name deleted and another added: the count stays, and
+            # the word would name Unused in the files, Birch Rd as edited.
+            self.assertEqual(names.StartTransaction(), 0)
+            self.assertEqual(names.DeleteFeature(3), 0)
+            added = ogr.Feature(names.GetLayerDefn())
+            added["name"] = "Birch Rd"
+            self.assertEqual(names.CreateFeature(added), 0)
+            self.assertEqual(segments.StartTransaction(), 0)
+            self.set_field(segments, 0, "carried_wd", 3)
+            return failing(segments.CommitTransaction)
+
+        # Each: its steps, the word set, the refusal, the .st1 at the
+        # refusal, and the names once saved.
+        cases = [
+            (word_set_after_the_deletion, 1, "segment 0 indexes name_index 1",
+             self.with_words(self.FREE_NAME_1), [NAMES[0], NAMES[2], NAMES[3]]),
+            (last_name_replaced_in_batches, 3, "segment 0 indexes name_index 3", self.before[0],
+             NAMES[:3] + ["Birch Rd"]),
+        ]
+        for steps, word, words, refused_st1, saved_names in cases:
+            with self.subTest(steps.__name__):
+                make_set(self.base)
+                ds, segments, names = self.open()
+                try:
+                    result, said = steps(segments, names)
+                    self.assertNotEqual(result, 0)
+                    self.assertIn(self.base + ".st1: nothing of this save of the segments was "
+                                  "written, since the carried word of " + words, said)
+                    self.assertEqual(set_files(self.base), [refused_st1] + self.before[1:])
+                    # The names saved first, the word then names what it showed.
+                    self.assertEqual(names.CommitTransaction(), 0)
+                    self.save(segments, lambda l: self.set_field(l, 0, "carried_wd", word))
+                finally:
+                    with sf.Messages() as closing:
+                        ds = segments = names = None
+                self.assertEqual(closing.seen, [])
+                st1, st2, st3 = set_files(self.base)
+                self.assertEqual(st1, patched(refused_st1, 300 + 8, struct.pack("<H", word)))
+                self.assertEqual((st2, st3), (self.before[1], sf.st3_bytes(saved_names)))
 
     def test_a_deletion_is_saved_once_the_segments_that_free_it_are(self):
         def committed_first(segments, names):

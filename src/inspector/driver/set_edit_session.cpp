@@ -50,11 +50,16 @@ std::optional<std::string> SetEditSession::save(SetTable table) {
   }
   // The names are published beside the segments as saved, not as edited:
   // a deletion a segments batch allowed waits for that batch's save.
+  // And the segments beside the names as saved: a carried word that
+  // reaches a deletion not yet saved waits for it.
   if (table == SetTable::kNames) {
     if (std::optional<std::string> moving = check_names_save(published_, working_)) {
       drop(table);
       return files_[0] + ": nothing of this save of the street names was written, since " + *moving;
     }
+  } else if (std::optional<std::string> moving = check_segments_save(published_, working_)) {
+    drop(table);
+    return files_[0] + ": nothing of this save of the segments was written, since " + *moving;
   }
   SetTables next = published_;
   copy_table(working_, next, table);

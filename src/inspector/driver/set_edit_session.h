@@ -13,7 +13,9 @@
 // bytes last published (another program wrote the set meanwhile), it
 // refuses and publishes nothing. A save that leaves every byte as it was
 // publishes nothing. A save of the names that deletes one a segment's
-// carried word as saved still reaches is refused (set_name_deletion.h).
+// carried word as saved still reaches is refused, and so is a save of the
+// segments whose carried word reaches a deletion of names not yet saved
+// (set_name_deletion.h).
 //
 // A batch opened by start() ends with save() or drop(); a change refused
 // inside it spoils the batch, whose save then drops it all, as a

@@ -8,6 +8,10 @@
 // segments as saved, which that save is published beside. A segments
 // batch that frees the name may yet be dropped, or the carried word saved
 // after the deletion; a segments batch saved first keeps the deletion.
+// The segments in turn are published beside the names as saved: while a
+// deletion waits for its save, a carried word as edited that indexes the
+// deleted place or a later one would name, in the files, another street
+// than in the names as edited, so that save is refused too.
 
 #include <cstddef>
 #include <optional>
@@ -30,5 +34,10 @@ std::optional<std::string> carried_words_reaching(
 // none, or the refusal while a saved segment's carried word indexes the
 // first saved name the edits delete or a later one.
 std::optional<std::string> check_names_save(const SetTables& saved, const SetTables& edited);
+
+// Before the segments as edited are published beside the names as saved:
+// none, or the refusal while the names as edited delete a saved name and
+// a segment's carried word as edited indexes it or a later saved name.
+std::optional<std::string> check_segments_save(const SetTables& saved, const SetTables& edited);
 
 }  // namespace stinfo::driver
