@@ -287,6 +287,15 @@ class Update(ScratchTest):
             st1 = patched(st1, 300 + 14 * segment + 8, struct.pack("<H", word))
         return st1
 
+    def refused(self, steps):
+        """The set made afresh and opened, and steps(segments, names) run,
+        which end refused: the dataset, its layers and what was said."""
+        make_set(self.base)
+        ds, segments, names = self.open()
+        result, said = steps(segments, names)
+        self.assertNotEqual(result, 0)
+        return ds, segments, names, said
+
     def test_a_names_save_is_refused_while_a_saved_carried_word_reaches_a_deletion(self):
         moved = ("nothing of this save of the street names was written, since in the segments "
                  "as saved the carried word of ")
@@ -318,11 +327,8 @@ class Update(ScratchTest):
         ]
         for steps, words, refused_st1, closed_st1 in cases:
             with self.subTest(steps.__name__):
-                make_set(self.base)
-                ds, segments, names = self.open()
+                ds, segments, names, said = self.refused(steps)
                 try:
-                    result, said = steps(segments, names)
-                    self.assertNotEqual(result, 0)
                     self.assertIn(self.base + ".st1: " + moved + words, said)
                     # The names' changes are dropped, and the files hold no deletion.
                     self.assertEqual([f["name"] for f in names], NAMES)
@@ -366,11 +372,8 @@ class Update(ScratchTest):
         ]
         for steps, word, words, refused_st1, saved_names in cases:
             with self.subTest(steps.__name__):
-                make_set(self.base)
-                ds, segments, names = self.open()
+                ds, segments, names, said = self.refused(steps)
                 try:
-                    result, said = steps(segments, names)
-                    self.assertNotEqual(result, 0)
                     self.assertIn(self.base + ".st1: nothing of this save of the segments was "
                                   "written, since the carried word of " + words, said)
                     self.assertEqual(set_files(self.base), [refused_st1] + self.before[1:])
