@@ -388,6 +388,22 @@ class Update(ScratchTest):
                 self.assertEqual(st1, patched(refused_st1, 300 + 8, struct.pack("<H", word)))
                 self.assertEqual((st2, st3), (self.before[1], sf.st3_bytes(saved_names)))
 
+    def test_a_segments_save_with_its_carried_words_as_saved_goes_on_beside_a_deletion(self):
+        # The batch that freed name 1 is rolled back: the saved words name
+        # what they named, and another change of the segments is saved.
+        ds, segments, names = self.open()
+        self.assertEqual(segments.StartTransaction(), 0)
+        self.free_name_1(segments)
+        self.assertEqual(names.DeleteFeature(1), 0)
+        self.assertEqual(segments.RollbackTransaction(), 0)
+        self.set_field(segments, 1, "subkind", 9)
+        self.assertEqual(segments.SyncToDisk(), 0)
+        self.assertEqual(set_files(self.base),
+                         [patched(self.before[0], 300 + 14 + 12, struct.pack("<H", flags(3, 9)))]
+                         + self.before[1:])
+        with sf.Messages():
+            ds = segments = names = None  # the names' save is refused at the close
+
     def test_a_deletion_is_saved_once_the_segments_that_free_it_are(self):
         def committed_first(segments, names):
             self.assertEqual(segments.StartTransaction(), 0)

@@ -4,12 +4,12 @@ namespace stinfo::driver {
 
 std::optional<std::string> carried_words_reaching(
     const std::vector<v2to3::format::SegmentRecordV3>& segments, std::size_t place,
-    std::size_t names) {
+    std::size_t names, const std::vector<bool>* only) {
   std::size_t pointing = 0;
   std::optional<std::size_t> first;
   for (std::size_t s = 0; s < segments.size(); ++s) {
     const std::size_t word = segments[s].carried_word;
-    if (word >= place && word < names) {
+    if (word >= place && word < names && (only == nullptr || (*only)[s])) {
       first = first ? first : s;
       ++pointing;
     }
@@ -51,9 +51,18 @@ std::optional<std::string> check_names_save(const SetTables& saved, const SetTab
 }
 
 std::optional<std::string> check_segments_save(const SetTables& saved, const SetTables& edited) {
+  // A carried word as saved still names in the files what it named; one
+  // set anew was judged by the names as edited.
+  const std::vector<v2to3::format::SegmentRecordV3>& segments = edited.content.new_segments;
+  std::vector<bool> set_anew(segments.size(), true);
+  for (std::size_t s = 0; s < segments.size(); ++s) {
+    const std::optional<std::size_t> origin = edited.segment_origins[s];
+    set_anew[s] =
+        !origin || saved.content.new_segments[*origin].carried_word != segments[s].carried_word;
+  }
   const std::size_t gone = first_moved_name(saved, edited);
   const std::optional<std::string> reaching =
-      carried_words_reaching(edited.content.new_segments, gone, saved.content.names.size());
+      carried_words_reaching(segments, gone, saved.content.names.size(), &set_anew);
   if (!reaching) {
     return std::nullopt;
   }
