@@ -77,6 +77,7 @@ TEST_F(WindowsFilesTest, NamesAreUsedAsTypedInAnyCaseWithDriveAndBackslash) {
   // disk, though it has no identity to compare.
   EXPECT_FALSE(is_same_file("NUL", "other.st"));
   EXPECT_FALSE(is_same_file("other.st", "NUL"));
+  EXPECT_FALSE(is_same_file("CON", "other.st"));
   // A look-up that fails otherwise cannot tell the names apart: a file
   // written through the one could be the other.
   set_fault_plan({.op = FaultOp::kLookUp, .path = "out.st1", .nth = 1, .error = EIO});

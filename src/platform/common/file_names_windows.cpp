@@ -59,6 +59,7 @@ bool opens_no_file(DWORD error) {
     case ERROR_BAD_NET_NAME:
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
+    case ERROR_INVALID_HANDLE:  // a console device (CON) opened with no access, under Wine
       return true;
     default:
       return false;
