@@ -6,6 +6,10 @@
 #   .ci/chroot-checks.sh --prepare SUITE...               only makes or
 #                                                         refreshes the chroots
 #
+# A SUITE named fresh-CODENAME (fresh-bookworm) is that release as a fresh
+# machine: only CMake, g++, Ninja and GoogleTest, made for the run, where
+# the README's two commands must install the rest and pass.
+#
 # With $V2TO3_CI_DEADLINE (seconds since the epoch, by which the whole CI
 # run must end) a suite is not started when less than
 # $V2TO3_CHROOT_NEEDS_SECONDS (default 900: a suite made afresh on 2 cores
@@ -170,11 +174,27 @@ prepare() {  # suite
 # The clone of a run under way, removed on every exit.
 clone=""
 
+# A fresh machine of the kind CI runs on: the suite with CMake, g++, Ninja
+# and GoogleTest and nothing else, made anew for each run (and removed
+# after), where the README's two commands must install what they need.
+make_fresh_chroot() {  # suite, folder
+  remove_tree "$2"
+  echo "chroot fresh-$1: making it in $2 with mmdebstrap from $(mirror)"
+  mmdebstrap --quiet --variant=apt --include=cmake,g++,ninja-build,googletest,libgtest-dev \
+    "$1" "$2" "$(mirror)"
+}
+
 # Prepares and runs one suite, in a process of its own (errexit holds in it
-# whatever the caller tests).
+# whatever the caller tests). A suite named fresh-SUITE is SUITE as a fresh
+# machine, where the README's commands run instead of the suite's checks.
 run_suite() {  # suite
-  local suite=$1 root=$cache/$1 status=0
-  prepare "$suite"
+  local suite=$1 root=$cache/$1 status=0 inside=()
+  if [[ $suite == fresh-* ]]; then
+    make_fresh_chroot "${suite#fresh-}" "$root"
+    inside=(--fresh)
+  else
+    prepare "$suite"
+  fi
   remove_tree "$root/build"
   mkdir -p "$root/build"
   clone=$root/build
@@ -183,10 +203,12 @@ run_suite() {  # suite
   git -C "$root/build/src" checkout -q --detach FETCH_HEAD
   echo "== chroot $suite: commit $(git rev-parse --short HEAD)"
   mount_into "$root"
-  in_group "${clean_env[@]}" chroot "$root" bash /build/src/.ci/chroot-inside.sh || status=$?
+  in_group "${clean_env[@]}" chroot "$root" bash /build/src/.ci/chroot-inside.sh "${inside[@]}" ||
+    status=$?
   unmount_all
   remove_tree "$root/build"
   clone=""
+  [ ${#inside[@]} -eq 0 ] || remove_tree "$root"
   return "$status"
 }
 
@@ -214,7 +236,11 @@ case ${1:-} in
     trap 'stop_group; exit 143' TERM
     for suite in "$@"; do
       lock_suite "$suite"
-      if [ "$mode" = --prepare ]; then prepare "$suite"; else run_suite "$suite"; fi
+      if [ "$mode" = --suite ]; then
+        run_suite "$suite"
+      elif [[ $suite != fresh-* ]]; then  # a fresh machine is made for each run
+        prepare "$suite"
+      fi
     done
     exit
     ;;

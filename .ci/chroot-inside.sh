@@ -4,8 +4,9 @@
 # tests, the release build, the tests labelled driver, export, stinfo and
 # qgis, then the Debian packages made here and installed here with apt-get,
 # this suite's ogrinfo finding the driver with no variable set, and the
-# installed stinfo's export. $V2TO3_CHROOT_JOBS is the build's and the
-# tests' parallelism.
+# installed stinfo's export. With --fresh, on a chroot that holds only what a
+# fresh machine has, the README's two commands instead. $V2TO3_CHROOT_JOBS
+# is the build's and the tests' parallelism.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -87,4 +88,18 @@ remove_packages() {
   [ ${#installed[@]} -eq 0 ] || apt-get purge -y -qq "${installed[@]}" >/dev/null
 }
 
-run
+# A fresh machine: the README's two commands, as typed first there.
+fresh() {
+  local started=$SECONDS
+  echo "-- bash examples/run-sample.sh"
+  JOBS=$jobs bash examples/run-sample.sh
+  echo "-- bash tests/run-all.sh ($((SECONDS - started)) s so far)"
+  JOBS=$jobs bash tests/run-all.sh
+  echo "-- done in $((SECONDS - started)) s"
+}
+
+if [ "${1:-}" = --fresh ]; then
+  fresh
+else
+  run
+fi
